@@ -1,0 +1,70 @@
+#pragma once
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+// Byte streams the GIF classes read and write. The writer never sees a path: a file is one
+// more stream, so tests write into memory and compare bytes.
+
+// Raised when a stream does not take every byte of a write (disk full, I/O error).
+class EWriteError : public std::runtime_error {
+public:
+    EWriteError() : std::runtime_error("Stream write error") {}
+    explicit EWriteError(const char* what) : std::runtime_error(what) {}
+};
+
+class TStream {
+public:
+    virtual ~TStream() = default;
+    // Bytes taken; fewer than count means the write failed.
+    virtual size_t Write(const void* buffer, size_t count) = 0;
+    // Bytes read; fewer than count at the end of the data.
+    virtual size_t Read(void* buffer, size_t count) = 0;
+
+    // Writes all of buffer or raises EWriteError.
+    void WriteBuffer(const void* buffer, size_t count)
+    {
+        if (count != 0 && Write(buffer, count) != count)
+            throw EWriteError();
+    }
+    void WriteByte(uint8_t b) { WriteBuffer(&b, 1); }
+    void WriteWord(uint16_t w)  // little-endian, as every GIF number
+    {
+        const uint8_t bytes[2] = {uint8_t(w), uint8_t(w >> 8)};
+        WriteBuffer(bytes, 2);
+    }
+};
+
+// Growable in-memory stream with one position shared by reads and writes.
+class TMemoryStream : public TStream {
+public:
+    TMemoryStream() = default;
+    explicit TMemoryStream(std::vector<uint8_t> bytes) : data_(std::move(bytes)) {}
+
+    size_t Write(const void* buffer, size_t count) override
+    {
+        const auto* p = static_cast<const uint8_t*>(buffer);
+        if (pos_ + count > data_.size())
+            data_.resize(pos_ + count);
+        std::copy(p, p + count, data_.begin() + std::ptrdiff_t(pos_));
+        pos_ += count;
+        return count;
+    }
+    size_t Read(void* buffer, size_t count) override
+    {
+        const size_t n = pos_ >= data_.size() ? 0 : std::min(count, data_.size() - pos_);
+        std::copy_n(data_.begin() + std::ptrdiff_t(pos_), n, static_cast<uint8_t*>(buffer));
+        pos_ += n;
+        return n;
+    }
+    size_t Position() const { return pos_; }
+    void Seek(size_t position) { pos_ = position; }
+    size_t Size() const { return data_.size(); }
+    const std::vector<uint8_t>& Bytes() const { return data_; }
+
+private:
+    std::vector<uint8_t> data_;
+    size_t pos_ = 0;
+};

@@ -1,0 +1,103 @@
+#pragma once
+#include "surface/Font.h"
+#include "surface/Geometry.h"
+
+#include <QImage>
+#include <QStringView>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace surface {
+
+// Pixel layouts a bitmap can hold. Device is the layout new bitmaps get (32 bits, xRGB).
+enum class PixelFormat { Device, Bits1, Bits4, Bits8, Bits15, Bits16, Bits24, Bits32 };
+
+using ColorTable = std::array<Color, 256>;
+
+// A palette object: colours in order. Selecting one has no visible effect above 8 bits per pixel.
+class Palette {
+public:
+    explicit Palette(std::vector<Color> entries) : entries_(std::move(entries)) {}
+    const std::vector<Color>& entries() const { return entries_; }
+    int size() const { return int(entries_.size()); }
+
+private:
+    std::vector<Color> entries_;
+};
+
+// Off-screen bitmap with a brush, a font and text output. All rectangles are half-open and
+// clipped on both sides; positions may be negative.
+class Bitmap {
+public:
+    Bitmap();                    // 0 x 0, device format
+    Bitmap(int width, int height);  // device format, black
+    // 8-bit indexed bitmap: rows top to bottom, one byte per pixel, `stride` bytes apart.
+    static Bitmap indexed8(int width, int height, const ColorTable& table, const uint8_t* indices, int stride);
+
+    Bitmap(const Bitmap&);
+    Bitmap& operator=(const Bitmap&);
+    Bitmap(Bitmap&&) noexcept;
+    Bitmap& operator=(Bitmap&&) noexcept;
+    ~Bitmap();
+
+    int width() const;
+    int height() const;
+    bool isEmpty() const { return width() == 0 || height() == 0; }
+    // Keeps the pixel format; new content is black. Throws std::bad_alloc when it cannot allocate.
+    void setSize(int width, int height);
+
+    PixelFormat pixelFormat() const;
+    // Converts in place to 24 bits per pixel (R,G,B bytes); every pixel keeps its colour.
+    void convertTo24();
+
+    Color brushColor() const { return brush_; }
+    void setBrushColor(Color c) { brush_ = c; }
+    void fillRect(const Rect& r);
+
+    // Copies src's srcRect onto dst of this bitmap (same size); src may be *this, in which
+    // case overlap acts as if the whole source were read first.
+    void copyRect(const Rect& dst, const Bitmap& src, const Rect& srcRect);
+
+    Color pixel(int x, int y) const;
+
+    // Raw rows for hot loops. Layout follows pixelFormat(): Device/Bits32 = 4 bytes per pixel
+    // (QImage::Format_RGB32, native-endian 0xffRRGGBB), Bits24 = R,G,B bytes, Bits8 = indices.
+    const uint8_t* scanLine(int y) const;
+    uint8_t* scanLine(int y);  // signals a change
+    int bytesPerLine() const;
+    // Colour table of an indexed bitmap (empty for true colour).
+    std::vector<Color> colorTable() const;
+
+    void setFont(const FontSpec& f) { font_ = f; }
+    const FontSpec& font() const { return font_; }
+    // Advance width in pixels of the whole string in the current font.
+    int textWidth(QStringView text) const;
+    // Draws text with the top-left of its line box at (x, y): the glyphs' pixels in the font
+    // colour, clipped. The caller fills the area first; the surface never smooths glyphs.
+    void textOut(int x, int y, QStringView text);
+
+    // Nearest-neighbour stretch of the whole of src into dst, so each source pixel stays a sharp block.
+    void stretchDraw(const Rect& dst, const Bitmap& src);
+    // Like stretchDraw, but only where the 1-bit mask (same size as src) has a set bit.
+    void maskedDraw(const Rect& dst, const Bitmap& src, const Bitmap& mask);
+
+    // Called after every operation that changes pixels.
+    void setOnChange(std::function<void()> callback) { onChange_ = std::move(callback); }
+
+    // The pixels as a Qt image (for the preview control).
+    const QImage& image() const { return image_; }
+
+private:
+    void changed();
+
+    QImage image_;
+    Color brush_ = White;
+    FontSpec font_;
+    std::function<void()> onChange_;
+};
+
+} // namespace surface

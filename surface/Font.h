@@ -1,0 +1,42 @@
+#pragma once
+#include "surface/Geometry.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace surface {
+
+// A font as the renderer asks for it. The character height is
+// round(points * ScreenPixelsPerInch() / 72) pixels, internal leading excluded.
+struct FontSpec {
+    QString name = QStringLiteral("System");
+    int points = 8;
+    bool bold = false;
+    bool italic = false;
+    Color color = Black;
+    bool operator==(const FontSpec&) const = default;
+};
+
+// Installed font family names, including the standard names that the font layer maps onto
+// fonts of this machine ("Terminal", "Fixedsys", "System", "MS Sans Serif").
+QStringList InstalledFamilies();
+// Whether a family of that name is installed, letter case ignored.
+bool IsFontInstalled(const QString& family);
+
+// One report of a family's enumeration: character cell height and internal leading, in pixels.
+struct FontReport {
+    int height = 0;
+    int internalLeading = 0;
+    bool operator==(const FontReport&) const = default;
+};
+// One report per bitmap strike; a scalable face gives a single report that converts to
+// 24 points. An unknown family gives none.
+std::vector<FontReport> EnumFontFamily(const QString& family);
+
+// Logical pixels per inch of the screen: 96, the same offscreen and under any X server, so
+// glyphs come out identical everywhere.
+int ScreenPixelsPerInch();
+
+} // namespace surface
