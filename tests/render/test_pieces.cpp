@@ -1,0 +1,115 @@
+#include "render/Pieces.h"
+#include "render/support_print.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace render {
+namespace {
+
+using Pieces = std::vector<QString>;
+
+// Every code unit is 5 pixels wide, except 'W', which is 40.
+int FixedWidth(QStringView s)
+{
+    int width = 0;
+    for (QChar c : s)
+        width += c == u'W' ? 40 : 5;
+    return width;
+}
+
+struct SplitCase {
+    const char* name;
+    QString text;
+    int width;
+    Pieces expected;
+};
+
+TEST(SplitPieces, CutsByTheRules)
+{
+    const SplitCase cases[] = {
+        {"empty text", QString(), 32, {}},
+        {"blanks only", QStringLiteral("  \t "), 32, {}},
+        {"fits", QStringLiteral("Hello"), 32, {QStringLiteral("Hello")}},
+        {"trimmed first", QStringLiteral("  Hello \t"), 32, {QStringLiteral("Hello")}},
+        {"width equal to the sign still fits", QStringLiteral("abcdef"), 30, {QStringLiteral("abcdef")}},
+        {"one over the sign", QStringLiteral("abcdefg"), 30, {QStringLiteral("abcdef"), QStringLiteral("g")}},
+        {"break at the last space", QStringLiteral("The first message"), 50,
+         {QStringLiteral("The first"), QStringLiteral("message")}},
+        {"first word wider than the sign", QStringLiteral("Abcdefghij kl"), 32,
+         {QStringLiteral("Abcdef"), QStringLiteral("ghij"), QStringLiteral("kl")}},
+        {"single character wider than the sign", QStringLiteral("W"), 32, {QStringLiteral("W")}},
+        {"two wide characters", QStringLiteral("WW"), 32, {QStringLiteral("W"), QStringLiteral("W")}},
+        {"wide character after a narrow one", QStringLiteral("aW"), 32, {QStringLiteral("a"), QStringLiteral("W")}},
+        {"wide character after a space", QStringLiteral("a W"), 32, {QStringLiteral("a"), QStringLiteral("W")}},
+        {"two spaces before the break", QStringLiteral("ab  cdefg"), 32,
+         {QStringLiteral("ab "), QStringLiteral("cdefg")}},
+        {"three spaces before the break", QStringLiteral("ab   cdefgh"), 32,
+         {QStringLiteral("ab  "), QStringLiteral("cdefgh")}},
+        {"space that does not fit", QStringLiteral("abcdef gh"), 30,
+         {QStringLiteral("abcdef"), QStringLiteral("gh")}},
+        {"tab is no break point", QStringLiteral("ab\tcdefgh"), 32,
+         {QStringLiteral("ab\tcde"), QStringLiteral("fgh")}},
+        {"remainder trimmed of controls", QStringLiteral("abcdef\t\tgh"), 30,
+         {QStringLiteral("abcdef"), QStringLiteral("gh")}},
+        {"several pieces", QStringLiteral("one two three four five"), 50,
+         {QStringLiteral("one two"), QStringLiteral("three four"), QStringLiteral("five")}},
+        {"zero width sign", QStringLiteral("ab c"), 0,
+         {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}},
+    };
+    for (const SplitCase& c : cases)
+        EXPECT_EQ(SplitPieces(c.text, c.width, FixedWidth), c.expected) << c.name;
+}
+
+TEST(SplitPieces, NeverCutsASurrogatePairInTwo)
+{
+    const QString face = QString::fromUcs4(U"\U0001F600");
+    ASSERT_EQ(face.size(), 2);
+    const SplitCase cases[] = {
+        // The high half still fits, the low half does not: the piece takes the pair.
+        {"pair across the edge", QStringLiteral("abcde") + face + QStringLiteral("f"), 32,
+         {QStringLiteral("abcde") + face, QStringLiteral("f")}},
+        // Each half alone is wider than the sign.
+        {"pairs wider than the sign", face + face, 4, {face, face}},
+        {"pair that fits whole", QStringLiteral("abcd") + face + QStringLiteral("x"), 32,
+         {QStringLiteral("abcd") + face, QStringLiteral("x")}},
+        {"pair after the break", QStringLiteral("abcd ") + face + face, 32,
+         {QStringLiteral("abcd"), face + face}},
+    };
+    for (const SplitCase& c : cases) {
+        const Pieces pieces = SplitPieces(c.text, c.width, FixedWidth);
+        EXPECT_EQ(pieces, c.expected) << c.name;
+        for (const QString& p : pieces)
+            EXPECT_FALSE(p.back().isHighSurrogate()) << c.name;
+    }
+}
+
+TEST(SplitPieces, MeasuresWholePrefixesNotSumsOfCharacters)
+{
+    // Each "AV" pair kerns by 3 pixels, so "AVAVAVA" is 26 pixels wide, not 35.
+    const MeasureText kerned = [](QStringView s) {
+        int width = 5 * int(s.size());
+        for (qsizetype i = 1; i < s.size(); ++i)
+            if (s[i - 1] == u'A' && s[i] == u'V')
+                width -= 3;
+        return width;
+    };
+    EXPECT_EQ(SplitPieces(QStringLiteral("AVAVAVA"), 30, kerned), Pieces{QStringLiteral("AVAVAVA")});
+
+    std::vector<QString> measured;
+    const MeasureText recording = [&](QStringView s) {
+        measured.push_back(s.toString());
+        return FixedWidth(s);
+    };
+    SplitPieces(QStringLiteral("ab cdefg"), 32, recording);
+    const std::vector<QString> expected = {
+        QStringLiteral("a"),      QStringLiteral("ab"),      QStringLiteral("ab "),    QStringLiteral("ab c"),
+        QStringLiteral("ab cd"),  QStringLiteral("ab cde"),  QStringLiteral("ab cdef"),  // too wide: cut at the space
+        QStringLiteral("c"),      QStringLiteral("cd"),      QStringLiteral("cde"),    QStringLiteral("cdef"),
+        QStringLiteral("cdefg")};
+    EXPECT_EQ(measured, expected);
+}
+
+} // namespace
+} // namespace render
