@@ -37,7 +37,15 @@ public:
     Bitmap(int width, int height);  // device format, black
     // 8-bit indexed bitmap: rows top to bottom, one byte per pixel, `stride` bytes apart.
     static Bitmap indexed8(int width, int height, const ColorTable& table, const uint8_t* indices, int stride);
+    // 1-bit bitmap (a mask): rows top to bottom, 8 pixels per byte with the most significant
+    // bit first, `stride` bytes apart. A set bit reads as white, a clear one as black.
+    static Bitmap mask1(int width, int height, const uint8_t* bits, int stride);
+    // Adopts an image: 1-bit, 8-bit indexed, 15-, 16-, 24- and 32-bit images keep their layout
+    // (RGB32 reports Device), any other layout is converted to the device format.
+    static Bitmap fromImage(const QImage& image);
 
+    // Copies share pixels until either side writes. The change callback belongs to the object:
+    // a copy starts without one, an assignment keeps the target's and fires it.
     Bitmap(const Bitmap&);
     Bitmap& operator=(const Bitmap&);
     Bitmap(Bitmap&&) noexcept;
@@ -58,10 +66,12 @@ public:
     void setBrushColor(Color c) { brush_ = c; }
     void fillRect(const Rect& r);
 
-    // Copies src's srcRect onto dst of this bitmap (same size); src may be *this, in which
-    // case overlap acts as if the whole source were read first.
+    // Copies src's srcRect onto dst of this bitmap (same size; a dst of another size gets the
+    // source stretched as by stretchDraw); src may be *this, in which case overlap acts as if
+    // the whole source were read first. Pixel formats may differ.
     void copyRect(const Rect& dst, const Bitmap& src, const Rect& srcRect);
 
+    // Black outside the bitmap.
     Color pixel(int x, int y) const;
 
     // Raw rows for hot loops. Layout follows pixelFormat(): Device/Bits32 = 4 bytes per pixel
@@ -82,7 +92,8 @@ public:
 
     // Nearest-neighbour stretch of the whole of src into dst, so each source pixel stays a sharp block.
     void stretchDraw(const Rect& dst, const Bitmap& src);
-    // Like stretchDraw, but only where the 1-bit mask (same size as src) has a set bit.
+    // Like stretchDraw, but only where the 1-bit mask (same size as src) has a set bit; with a
+    // mask of another depth, every pixel that is not black counts as set.
     void maskedDraw(const Rect& dst, const Bitmap& src, const Bitmap& mask);
 
     // Called after every operation that changes pixels.
@@ -95,6 +106,7 @@ private:
     void changed();
 
     QImage image_;
+    QImage::Format format_ = QImage::Format_RGB32;  // layout of image_, kept while it is empty
     Color brush_ = White;
     FontSpec font_;
     std::function<void()> onChange_;

@@ -1,0 +1,462 @@
+#include "surface/Bitmap.h"
+
+#include "surface/PixelRows.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <vector>
+
+namespace surface {
+namespace {
+
+QRgb toRgb(Color c)
+{
+    return qRgb(c.r, c.g, c.b);
+}
+
+Color toColor(QRgb c)
+{
+    return {uint8_t(qRed(c)), uint8_t(qGreen(c)), uint8_t(qBlue(c))};
+}
+
+bool isIndexed(QImage::Format f)
+{
+    return f == QImage::Format_Indexed8 || f == QImage::Format_Mono || f == QImage::Format_MonoLSB;
+}
+
+bool keepsLayout(QImage::Format f)
+{
+    switch (f) {
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+    case QImage::Format_Indexed8:
+    case QImage::Format_RGB555:
+    case QImage::Format_RGB16:
+    case QImage::Format_RGB888:
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+        return true;
+    default:
+        return false;
+    }
+}
+
+Rect intersected(const Rect& a, const Rect& b)
+{
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+}
+
+Rect bounds(const QImage& image)
+{
+    return {0, 0, image.width(), image.height()};
+}
+
+// Clips an equal-size pair of rectangles against both images; false when nothing is left.
+bool clipPair(Rect& dst, Rect& src, const QImage& dstImage, const QImage& srcImage)
+{
+    const int dx = dst.left - src.left;
+    const int dy = dst.top - src.top;
+    const Rect d = intersected(intersected(src, bounds(srcImage)).translated(dx, dy), intersected(dst, bounds(dstImage)));
+    if (d.isEmpty())
+        return false;
+    dst = d;
+    src = d.translated(-dx, -dy);
+    return true;
+}
+
+// Same bytes mean the same colours: raw rows can be moved.
+bool sameLayout(const QImage& a, const QImage& b)
+{
+    return a.format() == b.format() && (!isIndexed(a.format()) || a.colorTable() == b.colorTable());
+}
+
+// Moves raw pixel rows; dst and src may be the same image, in which case the row order and
+// memmove make overlap behave as if the whole source were read first.
+void copyRaw(QImage& dst, const Rect& d, const QImage& src, const Rect& s)
+{
+    const int depth = dst.depth();
+    const int h = d.height();
+    const bool bottomUp = &dst == &src && d.top > s.top;
+    std::vector<uchar> bits;
+    for (int i = 0; i < h; ++i) {
+        const int row = bottomUp ? h - 1 - i : i;
+        uchar* to = dst.scanLine(d.top + row);
+        const uchar* from = src.constScanLine(s.top + row);
+        if (depth >= 8) {
+            const int bytes = depth / 8;
+            std::memmove(to + d.left * bytes, from + s.left * bytes, size_t(d.width()) * bytes);
+            continue;
+        }
+        const bool msbFirst = dst.format() == QImage::Format_Mono;
+        bits.resize(size_t(d.width()));
+        for (int x = 0; x < d.width(); ++x) {
+            const int sx = s.left + x;
+            bits[x] = msbFirst ? (from[sx >> 3] >> (7 - (sx & 7))) & 1 : (from[sx >> 3] >> (sx & 7)) & 1;
+        }
+        for (int x = 0; x < d.width(); ++x) {
+            const int dx = d.left + x;
+            const uchar m = msbFirst ? uchar(0x80 >> (dx & 7)) : uchar(1 << (dx & 7));
+            to[dx >> 3] = bits[x] ? (to[dx >> 3] | m) : (to[dx >> 3] & uchar(~m));
+        }
+    }
+}
+
+// Copies between layouts through one row of 0xffRRGGBB values.
+void copyConverted(QImage& dst, const Rect& d, const QImage& src, const Rect& s)
+{
+    RowReader reader(src);
+    RowWriter writer(dst);
+    std::vector<QRgb> row(size_t(d.width()));
+    for (int y = 0; y < d.height(); ++y) {
+        reader.read(s.left, s.top + y, d.width(), row.data());
+        writer.write(d.left, d.top + y, d.width(), row.data());
+    }
+}
+
+// Source coordinate of each destination position under nearest-neighbour scaling (pixel
+// centres), -1 where it falls outside the source.
+std::vector<int> sampleMap(int dstFrom, int dstTo, int dstStart, int dstSize, int srcStart, int srcSize, int srcLimit)
+{
+    std::vector<int> map;
+    map.reserve(size_t(std::max(0, dstTo - dstFrom)));
+    for (int p = dstFrom; p < dstTo; ++p) {
+        const int s = srcStart + int((2 * int64_t(p - dstStart) + 1) * srcSize / (2 * int64_t(dstSize)));
+        map.push_back(s >= 0 && s < srcLimit ? s : -1);
+    }
+    return map;
+}
+
+bool isOneBit(QImage::Format f)
+{
+    return f == QImage::Format_Mono || f == QImage::Format_MonoLSB;
+}
+
+bool maskBit(const QImage& mask, const uchar* line, const QRgb* colors, int x)
+{
+    switch (mask.format()) {
+    case QImage::Format_Mono:
+        return (line[x >> 3] >> (7 - (x & 7))) & 1;
+    case QImage::Format_MonoLSB:
+        return (line[x >> 3] >> (x & 7)) & 1;
+    default:
+        return (colors[x] & 0xffffff) != 0;
+    }
+}
+
+// Nearest-neighbour drawing of src's srcRect into dst's dstRect, each source pixel a solid
+// block; with a mask, only where its bit is set. True when any pixel was written.
+bool drawScaled(QImage& dst, const Rect& dstRect, const QImage& src, const Rect& srcRect, const QImage* mask)
+{
+    if (dstRect.isEmpty() || srcRect.isEmpty() || src.isNull())
+        return false;
+    const Rect clip = intersected(dstRect, bounds(dst));
+    if (clip.isEmpty())
+        return false;
+    const std::vector<int> columns = sampleMap(clip.left, clip.right, dstRect.left, dstRect.width(), srcRect.left,
+                                               srcRect.width(), src.width());
+    const std::vector<int> rows = sampleMap(clip.top, clip.bottom, dstRect.top, dstRect.height(), srcRect.top,
+                                            srcRect.height(), src.height());
+    const bool maskInRange = mask && mask->width() >= src.width() && mask->height() >= src.height();
+    if (mask && !maskInRange)
+        return false;
+
+    RowReader reader(src);
+    std::optional<RowReader> maskReader;
+    if (mask && !isOneBit(mask->format()))
+        maskReader.emplace(*mask);
+    RowWriter writer(dst);
+    std::vector<QRgb> srcRow(size_t(src.width()));
+    std::vector<QRgb> maskRow(maskReader ? size_t(src.width()) : 0);
+    std::vector<QRgb> out(columns.size());
+    int loadedRow = -1;
+    bool wrote = false;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const int sy = rows[r];
+        if (sy < 0)
+            continue;
+        if (sy != loadedRow) {
+            reader.read(0, sy, src.width(), srcRow.data());
+            if (maskReader)
+                maskReader->read(0, sy, src.width(), maskRow.data());
+            loadedRow = sy;
+        }
+        const uchar* maskLine = mask ? mask->constScanLine(sy) : nullptr;
+        const int y = clip.top + int(r);
+        size_t i = 0;
+        while (i < columns.size()) {
+            auto drawn = [&](size_t k) {
+                return columns[k] >= 0 && (!mask || maskBit(*mask, maskLine, maskRow.data(), columns[k]));
+            };
+            if (!drawn(i)) {
+                ++i;
+                continue;
+            }
+            const size_t start = i;
+            for (; i < columns.size() && drawn(i); ++i)
+                out[i] = srcRow[size_t(columns[i])];
+            writer.write(clip.left + int(start), y, int(i - start), out.data() + start);
+            wrote = true;
+        }
+    }
+    return wrote;
+}
+
+QImage allocate(int width, int height, QImage::Format format)
+{
+    QImage image(width, height, format);
+    if (image.isNull())
+        throw std::bad_alloc();
+    return image;
+}
+
+void fillImage(QImage& image, const Rect& r, QRgb color)
+{
+    RowWriter writer(image);
+    const std::vector<QRgb> row(size_t(r.width()), color);
+    for (int y = r.top; y < r.bottom; ++y)
+        writer.write(r.left, y, r.width(), row.data());
+}
+
+} // namespace
+
+Bitmap::Bitmap() = default;
+
+Bitmap::Bitmap(int width, int height)
+{
+    setSize(width, height);
+}
+
+Bitmap Bitmap::indexed8(int width, int height, const ColorTable& table, const uint8_t* indices, int stride)
+{
+    Bitmap b;
+    b.format_ = QImage::Format_Indexed8;
+    if (width <= 0 || height <= 0)
+        return b;
+    b.image_ = allocate(width, height, QImage::Format_Indexed8);
+    QList<QRgb> colors;
+    colors.reserve(256);
+    for (const Color& c : table)
+        colors.push_back(toRgb(c));
+    b.image_.setColorTable(colors);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(b.image_.scanLine(y), indices + size_t(y) * size_t(stride), size_t(width));
+    return b;
+}
+
+Bitmap Bitmap::mask1(int width, int height, const uint8_t* bits, int stride)
+{
+    Bitmap b;
+    b.format_ = QImage::Format_Mono;
+    if (width <= 0 || height <= 0)
+        return b;
+    b.image_ = allocate(width, height, QImage::Format_Mono);
+    b.image_.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    const size_t rowBytes = size_t(width + 7) / 8;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(b.image_.scanLine(y), bits + size_t(y) * size_t(stride), rowBytes);
+    return b;
+}
+
+Bitmap Bitmap::fromImage(const QImage& image)
+{
+    Bitmap b;
+    b.image_ = keepsLayout(image.format()) ? image : image.convertToFormat(QImage::Format_RGB32);
+    if (!image.isNull())
+        b.format_ = b.image_.format();
+    return b;
+}
+
+Bitmap::Bitmap(const Bitmap& other) : image_(other.image_), format_(other.format_), brush_(other.brush_), font_(other.font_) {}
+
+Bitmap& Bitmap::operator=(const Bitmap& other)
+{
+    image_ = other.image_;
+    format_ = other.format_;
+    brush_ = other.brush_;
+    font_ = other.font_;
+    changed();
+    return *this;
+}
+
+Bitmap::Bitmap(Bitmap&& other) noexcept
+    : image_(std::move(other.image_)), format_(other.format_), brush_(other.brush_), font_(std::move(other.font_))
+{
+}
+
+Bitmap& Bitmap::operator=(Bitmap&& other) noexcept
+{
+    image_ = std::move(other.image_);
+    format_ = other.format_;
+    brush_ = other.brush_;
+    font_ = std::move(other.font_);
+    changed();
+    return *this;
+}
+
+Bitmap::~Bitmap() = default;
+
+int Bitmap::width() const
+{
+    return image_.width();
+}
+
+int Bitmap::height() const
+{
+    return image_.height();
+}
+
+void Bitmap::setSize(int width, int height)
+{
+    width = std::max(0, width);
+    height = std::max(0, height);
+    if (width == this->width() && height == this->height())
+        return;
+    if (width == 0 || height == 0) {
+        image_ = QImage();
+        changed();
+        return;
+    }
+    QImage next = allocate(width, height, format_);
+    if (isIndexed(format_)) {
+        QList<QRgb> table = image_.colorTable();
+        table.resize(format_ == QImage::Format_Indexed8 ? 256 : 2, qRgb(0, 0, 0));
+        next.setColorTable(table);
+    }
+    fillImage(next, bounds(next), qRgb(0, 0, 0));
+    Rect keep = intersected(bounds(next), bounds(image_));
+    if (!keep.isEmpty())
+        copyRaw(next, keep, image_, keep);
+    image_ = std::move(next);
+    changed();
+}
+
+PixelFormat Bitmap::pixelFormat() const
+{
+    switch (format_) {
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+        return PixelFormat::Bits1;
+    case QImage::Format_Indexed8:
+        return PixelFormat::Bits8;
+    case QImage::Format_RGB555:
+        return PixelFormat::Bits15;
+    case QImage::Format_RGB16:
+        return PixelFormat::Bits16;
+    case QImage::Format_RGB888:
+        return PixelFormat::Bits24;
+    case QImage::Format_RGB32:
+        return PixelFormat::Device;
+    default:
+        return PixelFormat::Bits32;
+    }
+}
+
+void Bitmap::convertTo24()
+{
+    if (format_ == QImage::Format_RGB888)
+        return;
+    format_ = QImage::Format_RGB888;
+    if (image_.isNull())
+        return;
+    QImage next = allocate(width(), height(), QImage::Format_RGB888);
+    copyConverted(next, bounds(next), image_, bounds(image_));
+    image_ = std::move(next);
+    changed();
+}
+
+void Bitmap::fillRect(const Rect& r)
+{
+    const Rect clip = intersected(r, bounds(image_));
+    if (clip.isEmpty())
+        return;
+    fillImage(image_, clip, toRgb(brush_));
+    changed();
+}
+
+void Bitmap::copyRect(const Rect& dst, const Bitmap& src, const Rect& srcRect)
+{
+    if (dst.width() != srcRect.width() || dst.height() != srcRect.height()) {
+        const QImage source = src.image_;  // shares pixels, so writing here detaches: reads stay as before
+        if (drawScaled(image_, dst, source, srcRect, nullptr))
+            changed();
+        return;
+    }
+    Rect d = dst;
+    Rect s = srcRect;
+    const QImage& source = &src == this ? image_ : src.image_;
+    if (!clipPair(d, s, image_, source))
+        return;
+    if (sameLayout(image_, source))
+        copyRaw(image_, d, source, s);
+    else
+        copyConverted(image_, d, source, s);
+    changed();
+}
+
+Color Bitmap::pixel(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= width() || y >= height())
+        return Black;
+    const uchar* line = image_.constScanLine(y);
+    switch (image_.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+        return toColor(reinterpret_cast<const QRgb*>(line)[x]);
+    case QImage::Format_RGB888:
+        return {line[3 * x], line[3 * x + 1], line[3 * x + 2]};
+    default:
+        return toColor(image_.pixel(x, y));
+    }
+}
+
+const uint8_t* Bitmap::scanLine(int y) const
+{
+    return image_.constScanLine(y);
+}
+
+uint8_t* Bitmap::scanLine(int y)
+{
+    uint8_t* line = image_.scanLine(y);
+    changed();
+    return line;
+}
+
+int Bitmap::bytesPerLine() const
+{
+    return int(image_.bytesPerLine());
+}
+
+std::vector<Color> Bitmap::colorTable() const
+{
+    std::vector<Color> table;
+    if (!isIndexed(image_.format()))
+        return table;
+    for (QRgb c : image_.colorTable())
+        table.push_back(toColor(c));
+    return table;
+}
+
+void Bitmap::stretchDraw(const Rect& dst, const Bitmap& src)
+{
+    const QImage source = src.image_;
+    if (drawScaled(image_, dst, source, bounds(source), nullptr))
+        changed();
+}
+
+void Bitmap::maskedDraw(const Rect& dst, const Bitmap& src, const Bitmap& mask)
+{
+    const QImage source = src.image_;
+    const QImage maskImage = mask.image_;
+    if (drawScaled(image_, dst, source, bounds(source), &maskImage))
+        changed();
+}
+
+void Bitmap::changed()
+{
+    if (onChange_)
+        onChange_();
+}
+
+} // namespace surface
