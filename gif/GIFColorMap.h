@@ -1,0 +1,93 @@
+#pragma once
+#include "gif/Stream.h"
+#include "surface/Bitmap.h"
+#include "surface/Geometry.h"
+
+#include <memory>
+#include <vector>
+
+class TGIFImage;
+class TGIFSubImage;
+
+// Bits per pixel a colour map of n entries needs: 0 for none, else the smallest b >= 1 with
+// 2^b >= n (1 for 1..2, 2 for 3..4, ..., 8 for 129..256).
+int BitsForColorCount(int n);
+
+// A colour map: up to 256 colours in index order.
+class TGIFColorMap {
+public:
+    static constexpr int MaxColors = 256;
+
+    explicit TGIFColorMap(TGIFImage& image) : image_(&image) {}
+    virtual ~TGIFColorMap() = default;
+    TGIFColorMap(const TGIFColorMap&) = delete;
+    TGIFColorMap& operator=(const TGIFColorMap&) = delete;
+
+    TGIFImage& Image() const { return *image_; }
+    int Count() const { return int(entries_.size()); }  // 0..256
+    // Room for entries: 16 while 16 or fewer are needed, then multiples of 32, at most 256.
+    int Capacity() const { return capacity_; }
+    const surface::Color* Data() const { return entries_.data(); }
+    // Entry i; out of range warns "Invalid color index" and gives entry 0, or raises
+    // "Color table is empty" when there is none.
+    surface::Color Entry(int i) const;
+
+    // Entries are in order of decreasing use. Adding or removing an entry clears it.
+    bool Sorted() const { return sorted_; }
+    void SetSorted(bool sorted) { sorted_ = sorted; }
+
+    // Appends and returns the new index; "Color table overflow" when 256 entries are there.
+    int Add(surface::Color c);
+    // Index of an equal entry or -1: a sorted map gives the first match, an unsorted one the last.
+    int IndexOf(surface::Color c) const;
+    int AddUnique(surface::Color c);
+    // Removes entry i ("Invalid color index" when out of range); later entries move down.
+    void Delete(int i);
+    // No entries, no storage, not sorted; no change notification.
+    void Clear();
+
+    // Entries, capacity and sorted flag of source.
+    void Assign(const TGIFColorMap& source);
+    // Each import replaces the entries (at most 256 taken).
+    void ImportTriples(const surface::Color* colors, int n);
+    void ImportPalette(const surface::Palette& palette);
+
+    // A palette object of the entries in order; none for an empty map.
+    std::shared_ptr<const surface::Palette> MakePalette() const;
+
+    // The table in file form: the entries as R, G, B, padded with black to
+    // 2^BitsForColorCount(Count()) entries; nothing for an empty map.
+    void WriteColorTable(TStream& stream) const;
+
+    // Drops whatever was derived from the entries.
+    virtual void NotifyChanged() = 0;
+
+protected:
+    void ReportWarning(const char* text) const;
+
+private:
+    void Reserve(int needed);
+
+    TGIFImage* image_;  // not owned
+    std::vector<surface::Color> entries_;
+    int capacity_ = 0;
+    bool sorted_ = false;
+};
+
+// The header's map: the active map of every frame without local colours.
+class TGIFGlobalColorMap : public TGIFColorMap {
+public:
+    using TGIFColorMap::TGIFColorMap;
+    void NotifyChanged() override;
+};
+
+// A frame's own map.
+class TGIFLocalColorMap : public TGIFColorMap {
+public:
+    explicit TGIFLocalColorMap(TGIFSubImage& frame);
+    TGIFSubImage& SubImage() const { return *frame_; }
+    void NotifyChanged() override;
+
+private:
+    TGIFSubImage* frame_;  // not owned
+};

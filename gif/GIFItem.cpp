@@ -1,0 +1,8 @@
+#include "gif/GIFItem.h"
+
+#include "gif/GIFImage.h"
+
+void TGIFItem::ReportWarning(const QString& text) const
+{
+    image_->ReportWarning(text);
+}

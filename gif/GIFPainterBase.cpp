@@ -1,0 +1,3 @@
+#include "gif/GIFPainterBase.h"
+
+TGIFPainterBase::~TGIFPainterBase() = default;

@@ -1,0 +1,17 @@
+#pragma once
+
+class TGIFImage;
+class TGIFPainter;
+
+// What an image needs from a player that paints it: the image lists its players under its
+// painter lock, asks them to stop and, when it goes first, makes them forget it.
+class TGIFPainterBase {
+public:
+    virtual ~TGIFPainterBase();
+    // Asks the player to end as soon as it can; never waits.
+    virtual void RequestStop() = 0;
+    // True for a player that runs on a thread of its own.
+    virtual bool IsBackground() const = 0;
+    // The image is being destroyed: the player must not touch it any more.
+    virtual void ForgetImage() = 0;
+};

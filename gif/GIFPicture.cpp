@@ -1,0 +1,117 @@
+// Frame pictures and the palettes they are drawn with.
+#include "gif/ColorCube.h"
+#include "gif/GIFImage.h"
+
+#include <algorithm>
+#include <vector>
+
+std::shared_ptr<const surface::Palette> TGIFSubImage::Palette()
+{
+    if (bitmap_ && bitmapPalette_)
+        return bitmapPalette_;
+    if (localPalette_)
+        return localPalette_;
+    if (Image().DitherPictures())
+        return localPalette_ = ColorCube::Palette();
+    if (colorMap_.Count() == 0)
+        return Image().Palette();
+    return localPalette_ = colorMap_.MakePalette();
+}
+
+const surface::Bitmap* TGIFSubImage::GetBitmap()
+{
+    if (!bitmap_) {
+        if (Empty())
+            return nullptr;
+        BuildPicture();
+    }
+    if (transparent_ && controlExtension_ && (maskNeeded_ || !mask_))
+        BuildMask();
+    return bitmap_.get();
+}
+
+void TGIFSubImage::BuildPicture()
+{
+    const int width = Width(), height = Height();
+    if (!Image().DitherPictures()) {
+        auto palette = Palette();
+        surface::ColorTable table{};
+        if (palette)
+            std::copy_n(palette->entries().begin(), std::min(palette->size(), int(table.size())), table.begin());
+        bitmap_ = std::make_unique<surface::Bitmap>(surface::Bitmap::indexed8(width, height, table, data_.get(), width));
+        bitmapPalette_ = std::move(palette);
+        return;
+    }
+    // Indices outside the active map show as black.
+    surface::ColorTable colors{};
+    const TGIFColorMap& map = ActiveColorMap();
+    std::copy_n(map.Data(), map.Count(), colors.begin());
+    std::vector<uint8_t> rgb(dataSize_ * 3);
+    for (size_t i = 0; i < dataSize_; ++i) {
+        const surface::Color c = colors[data_[i]];
+        rgb[3 * i] = c.r;
+        rgb[3 * i + 1] = c.g;
+        rgb[3 * i + 2] = c.b;
+    }
+    std::vector<uint8_t> indices(dataSize_);
+    ColorCube::Dither(width, height, rgb.data(), ptrdiff_t(width) * 3, indices.data());
+    bitmap_ = std::make_unique<surface::Bitmap>(
+        surface::Bitmap::indexed8(width, height, ColorCube::ReductionTable(), indices.data(), width));
+    bitmapPalette_ = ColorCube::Palette();
+}
+
+void TGIFSubImage::BuildMask()
+{
+    static constexpr surface::ColorTable table = [] {
+        surface::ColorTable t{};
+        t[1] = surface::White;
+        return t;
+    }();
+    const uint8_t transparentIndex = controlExtension_->TransparentColorIndex();
+    std::vector<uint8_t> bits(dataSize_);
+    for (size_t i = 0; i < dataSize_; ++i)
+        bits[i] = data_[i] == transparentIndex ? 1 : 0;
+    mask_ = std::make_unique<surface::Bitmap>(surface::Bitmap::indexed8(Width(), Height(), table, bits.data(), Width()));
+    maskNeeded_ = false;
+}
+
+void TGIFSubImage::DropBitmap()
+{
+    bitmap_.reset();
+    bitmapPalette_.reset();
+}
+
+void TGIFSubImage::SetCachedBitmap(const surface::Bitmap& picture, std::shared_ptr<const surface::Palette> palette)
+{
+    bitmap_ = std::make_unique<surface::Bitmap>(picture);
+    bitmapPalette_ = std::move(palette);
+}
+
+std::shared_ptr<const surface::Palette> TGIFImage::Palette()
+{
+    if (inPalette_)
+        throw GIFException("No global or local color table defined");
+    inPalette_ = true;
+    struct Leave {
+        bool& flag;
+        ~Leave() { flag = false; }
+    } leave{inPalette_};
+
+    if (cachedBitmap_ && cachedBitmapPalette_)
+        return cachedBitmapPalette_;
+    if (globalPalette_)
+        return globalPalette_;
+    if (DitherPictures())
+        return globalPalette_ = ColorCube::Palette();
+    if (GlobalColorMap().Count() > 0)
+        return globalPalette_ = GlobalColorMap().MakePalette();
+    if (!Empty())
+        return FrameAt(0).Palette();
+    return nullptr;
+}
+
+bool TGIFImage::DitherPictures() const
+{
+    return (PaintFlags & GIFPaint::Dither) != 0 &&
+           ((PaintFlags & GIFPaint::DitherPaletteOnly) == 0 || PaletteDisplay());
+}

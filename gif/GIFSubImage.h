@@ -1,0 +1,136 @@
+#pragma once
+#include "gif/GIFColorMap.h"
+#include "gif/GIFExtensions.h"
+#include "gif/GIFItem.h"
+#include "gif/GIFList.h"
+#include "gif/Stream.h"
+#include "surface/Bitmap.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+class TGIFGraphicControlExtension;
+
+// Image descriptor in its file form.
+struct TGIFImageDescriptor {
+    uint8_t Separator = 0x2C;
+    uint16_t Left = 0;    // pixels from the logical screen's left edge
+    uint16_t Top = 0;     // pixels from the logical screen's top edge
+    uint16_t Width = 0;   // pixels
+    uint16_t Height = 0;  // pixels
+    // bit 7 local table flag, bit 6 interlace flag, bit 5 sort flag, bits 2-0 local table size
+    uint8_t PackedFields = 0;
+};
+
+// One frame: its place on the logical screen, one colour index per pixel, an optional local
+// colour map and its extension blocks. Its picture and palette are caches rebuilt on demand.
+class TGIFSubImage : public TGIFItem {
+public:
+    explicit TGIFSubImage(TGIFImage& owner);
+    ~TGIFSubImage() override;
+
+    // Bounds. Setting one stores it; a new width or height replaces the pixels by a zero-filled
+    // buffer of the new size, and a frame reaching beyond the logical screen grows the screen.
+    int Left() const { return descriptor_.Left; }
+    int Top() const { return descriptor_.Top; }
+    int Width() const { return descriptor_.Width; }
+    int Height() const { return descriptor_.Height; }
+    void SetLeft(int value);
+    void SetTop(int value);
+    void SetWidth(int value);
+    void SetHeight(int value);
+    const TGIFImageDescriptor& Descriptor() const { return descriptor_; }
+    // The whole descriptor at once; the bounds go through the same change as the setters.
+    void SetDescriptor(const TGIFImageDescriptor& value);
+    uint8_t DescriptorPacked() const { return descriptor_.PackedFields; }
+    void SetDescriptorPacked(uint8_t value) { descriptor_.PackedFields = value; }
+    bool Interlaced() const { return (descriptor_.PackedFields & 0x40) != 0; }
+
+    // Pixel indices: Width() x Height() bytes, rows top to bottom, back to back.
+    uint8_t* Data() { return data_.get(); }
+    const uint8_t* Data() const { return data_.get(); }
+    size_t DataSize() const { return dataSize_; }
+    // No pixels, or a width or height of 0.
+    bool Empty() const;
+    // Row y / pixel (x, y); allocates a missing buffer first. "Image is empty" for a frame of
+    // size 0, "Invalid pixel coordinates" outside the frame.
+    uint8_t* Scanline(int y);
+    uint8_t Pixel(int x, int y);
+    void SetPixel(int x, int y, uint8_t index);
+
+    // Mirrors the transparent colour flag of the control extension.
+    bool Transparent() const { return transparent_; }
+    void SetTransparent(bool value) { transparent_ = value; }
+
+    TGIFColorMap& ColorMap() { return colorMap_; }
+    const TGIFColorMap& ColorMap() const { return colorMap_; }
+    // The local map if it has entries, else the global map if it has, else the empty local map.
+    const TGIFColorMap& ActiveColorMap() const;
+
+    TGIFExtensionList& Extensions() { return extensions_; }
+    const TGIFExtensionList& Extensions() const { return extensions_; }
+    void AddExtension(std::unique_ptr<TGIFExtension> extension);
+    // The first graphic control extension created for this frame; not owned.
+    TGIFGraphicControlExtension* ControlExtension() const { return controlExtension_; }
+    void SetControlExtension(TGIFGraphicControlExtension* extension) { controlExtension_ = extension; }
+    // Reads extension blocks in file form into the extension list, up to the end of the data or
+    // an image separator / trailer (left unread).
+    void LoadExtensions(TMemoryStream& stream);
+
+    // 2 when the local map is flagged sorted or the frame has an extension.
+    int RequiredVersion() const override;
+
+    // Replaces the content by the bitmap reduced onto the colour cube; the bitmap is converted in
+    // place to 24 bits per pixel unless it is indexed (1, 4 or 8 bits), which is taken as it is.
+    void LoadFromBitmap(surface::Bitmap& bitmap);
+
+    // The frame's picture, built from the pixels on first use and kept; nullptr for an empty frame.
+    const surface::Bitmap* GetBitmap();
+    void DropBitmap();
+    bool HasBitmap() const { return bitmap_ != nullptr; }
+    const surface::Bitmap* CachedBitmap() const { return bitmap_.get(); }
+    // Gives the frame a picture of its own (a copy of another frame's).
+    void SetCachedBitmap(const surface::Bitmap& picture, std::shared_ptr<const surface::Palette> palette);
+    // For a transparent frame, after GetBitmap: an 8-bit picture of its size with index 1
+    // (white) exactly where the pixel is the transparent colour, 0 (black) elsewhere.
+    const surface::Bitmap* Mask() const { return mask_.get(); }
+
+    // The colours the frame's picture is drawn with; none when the image has no colours at all.
+    std::shared_ptr<const surface::Palette> Palette();
+    // Forgets the palette object built from the local map.
+    void DropPalette();
+
+    // Destroys the extensions, empties the local map, frees the pixels (size 0 x 0), makes the
+    // frame opaque without ControlExtension and drops the picture and mask.
+    void ClearFrame();
+
+    // Extensions, descriptor, local table and image data in file form (GIFWriter.cpp).
+    void SaveToStream(TStream& stream);
+    // Deep copy of another frame (GIFCopy.cpp).
+    void CopyFrom(const TGIFSubImage& source);
+
+    // Called by the local map when its entries change.
+    void LocalColorMapChanged();
+
+private:
+    void ChangeBounds(int left, int top, int width, int height);
+    void AllocateData();
+    void LoadIndexed(const surface::Bitmap& bitmap);
+    void BuildPicture();
+    void BuildMask();
+
+    TGIFImageDescriptor descriptor_;
+    std::unique_ptr<uint8_t[]> data_;
+    size_t dataSize_ = 0;  // Width() * Height() once allocated
+    TGIFLocalColorMap colorMap_;
+    TGIFExtensionList extensions_;
+    TGIFGraphicControlExtension* controlExtension_ = nullptr;  // not owned
+    bool transparent_ = false;
+
+    std::unique_ptr<surface::Bitmap> bitmap_;
+    std::shared_ptr<const surface::Palette> bitmapPalette_;  // the colours bitmap_ was built with
+    std::unique_ptr<surface::Bitmap> mask_;
+    bool maskNeeded_ = true;
+    std::shared_ptr<const surface::Palette> localPalette_;
+};
