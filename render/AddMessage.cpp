@@ -1,0 +1,123 @@
+#include "gif/GIFImage.h"
+#include "render/Effects.h"
+#include "render/MessageLine.h"
+#include "render/Pieces.h"
+#include "render/Renderer.h"
+
+namespace render {
+namespace {
+
+using surface::Bitmap;
+using surface::Rect;
+
+enum Style { Regular, Italic, Bold, BoldItalic };
+
+surface::FontSpec MessageFont(const MessageFields& fields, int points, const RenderSettings& settings)
+{
+    surface::FontSpec font;
+    // With no font list there is no entry to take, so the line's own name is asked for.
+    font.name = settings.fonts.isEmpty() ? fields.font : settings.fonts[FindFont(settings.fonts, fields.font)];
+    font.points = points;
+    const int style = FindName(settings.styles, fields.style);
+    font.bold = style == Bold || style == BoldItalic;
+    font.italic = style == Italic || style == BoldItalic;
+    font.color = surface::White;
+    return font;
+}
+
+void DrawStrip(Bitmap& strip, int x, int y, const QString& text)
+{
+    strip.fillRect({0, 0, strip.width(), strip.height()});
+    strip.textOut(x, y, text);
+}
+
+bool RowLit(const Bitmap& strip, int row, int left, int right)
+{
+    for (int x = left; x < right; ++x)
+        if (strip.pixel(x, row) == surface::White)
+            return true;
+    return false;
+}
+
+// First row holding an exactly white pixel in the text's columns, scanning from `from`
+// toward `to` (exclusive); -1 when none does. Grey smoothing pixels do not count.
+int FirstLitRow(const Bitmap& strip, const Rect& columns, int from, int to)
+{
+    const int dir = from < to ? 1 : -1;
+    for (int row = from; row != to; row += dir)
+        if (RowLit(strip, row, columns.left, columns.right))
+            return row;
+    return -1;
+}
+
+// Offset that puts the text's lit rows in the middle, an odd free row going below. Rows drawn
+// outside the strip are not seen, so a text taller than the sign keeps its top row at 0.
+int CentredOffset(Bitmap& strip, const Rect& columns, const QString& text)
+{
+    const int h = strip.height();
+    int y = -FirstLitRow(strip, columns, 0, h);
+    DrawStrip(strip, columns.left, y, text);
+    const int bottom = FirstLitRow(strip, columns, h - 1, -1);
+    return y + (h - 1 - bottom) / 2;
+}
+
+// The picture a message starts from: the previous message's last frame, or black.
+void DrawStartingPicture(TGIFImage& image, Bitmap& frame, const Rect& frameRect)
+{
+    const int count = image.FrameCount();
+    const Bitmap* last = count > 0 ? image.FrameAt(count - 1).GetBitmap() : nullptr;
+    if (last)
+        frame.copyRect(frameRect, *last, frameRect);
+    else
+        frame.fillRect(frameRect);
+}
+
+} // namespace
+
+void AddMessage(TGIFImage& image, const QString& line, const RenderSettings& settings)
+{
+    const MessageFields fields = ReadMessageLine(line);
+    const int points = ReadSizeField(fields.sizeField);
+    const int w = image.ScreenWidth(), h = image.ScreenHeight();
+    // A frame of no pixels would be an empty picture that nothing can show.
+    if (w <= 0 || h <= 0)
+        return;
+    const Rect frameRect{0, 0, w, h};
+
+    Bitmap strip;
+    strip.setFont(MessageFont(fields, points, settings));
+    const int textWidth = strip.textWidth(fields.text);
+    strip.setSize(textWidth + 2 * w, h);
+    strip.setBrushColor(surface::Black);
+    DrawStrip(strip, w, 0, fields.text);
+    int y = 0;
+    if (settings.vertical) {
+        y = CentredOffset(strip, {w, 0, w + textWidth, h}, fields.text);
+        DrawStrip(strip, w, y, fields.text);
+    }
+
+    Bitmap frame(w, h);
+    frame.setBrushColor(surface::Black);
+    if (!settings.animate) {
+        frame.copyRect(frameRect, strip, frameRect.translated(w, 0));
+        image.AppendFrame(frame);
+        return;
+    }
+
+    const int step = settings.shift8 ? 8 : 1;
+    EffectState state{.image = image,
+                      .effect = FindName(settings.effects, fields.effect),
+                      .strip = strip,
+                      .frame = frame,
+                      .frameRect = frameRect,
+                      .source = frameRect,
+                      .pieces = SplitPieces(fields.text, w, [&strip](QStringView s) { return strip.textWidth(s); }),
+                      .y = y,
+                      .step = step,
+                      .shift8 = settings.shift8,
+                      .delay = settings.delay};
+    DrawStartingPicture(image, frame, frameRect);
+    AppendEffectFrames(state);
+}
+
+} // namespace render

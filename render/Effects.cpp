@@ -1,0 +1,152 @@
+#include "render/Effects.h"
+
+#include "gif/GIFImage.h"
+#include "render/Stamp.h"
+#include "render/WriteText.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace render {
+namespace {
+
+using surface::Rect;
+
+constexpr int HoldDelay = 100;       // a complete piece stays one second
+constexpr int FlashDelay = 25;       // each half of a flash
+constexpr int VerticalFactor = 4;    // one row of vertical movement lasts four times the delay
+
+void AppendStamped(EffectState& s, int64_t delay)
+{
+    s.image.AppendFrame(s.frame);
+    StampFrame(s.image, delay);
+}
+
+void HoldLastFrame(TGIFImage& image)
+{
+    image.FrameAt(image.FrameCount() - 1).ControlExtension()->SetDelayTime(HoldDelay);
+}
+
+// The piece's picture is the strip's frame rectangle.
+void DrawPiece(EffectState& s, const QString& piece)
+{
+    WriteText(s.strip, s.frameRect, s.y, piece, s.shift8);
+}
+
+void ShowPiece(EffectState& s)
+{
+    s.frame.copyRect(s.frameRect, s.strip, s.frameRect);
+}
+
+void RotateStrip(EffectState& s)
+{
+    const int64_t delay = int64_t(s.delay) * s.step;
+    while (s.source.right <= s.strip.width()) {
+        s.frame.copyRect(s.frameRect, s.strip, s.source);
+        AppendStamped(s, delay);
+        s.source = s.source.translated(s.step, 0);
+    }
+}
+
+void HoldPieces(EffectState& s)
+{
+    for (const QString& piece : s.pieces) {
+        DrawPiece(s, piece);
+        ShowPiece(s);
+        AppendStamped(s, HoldDelay);
+    }
+}
+
+void FlashPieces(EffectState& s)
+{
+    s.frame.setBrushColor(surface::Black);
+    for (const QString& piece : s.pieces) {
+        DrawPiece(s, piece);
+        for (int blink = 0; blink < 2; ++blink) {
+            ShowPiece(s);
+            AppendStamped(s, FlashDelay);
+            s.frame.fillRect(s.frameRect);
+            AppendStamped(s, FlashDelay);
+        }
+    }
+}
+
+void WipePieces(EffectState& s)
+{
+    const int w = s.frameRect.width(), h = s.frameRect.height();
+    Rect first;
+    int dx = 0, dy = 0;
+    int64_t delay = s.delay;
+    switch (s.effect) {
+    case WipeLeft: first = {w - 1, 0, w, h}, dx = -1; break;
+    case WipeRight: first = {0, 0, 1, h}, dx = 1; break;
+    case WipeUp: first = {0, h - 1, w, h}, dy = -1, delay *= VerticalFactor; break;
+    default: first = {0, 0, w, 1}, dy = 1, delay *= VerticalFactor; break;
+    }
+    for (const QString& piece : s.pieces) {
+        DrawPiece(s, piece);
+        for (Rect slice = first; slice.left >= 0 && slice.left < w && slice.top >= 0 && slice.top < h;
+             slice = slice.translated(dx, dy)) {
+            s.frame.copyRect(slice, s.strip, slice);
+            AppendStamped(s, delay);
+        }
+        HoldLastFrame(s.image);
+    }
+}
+
+// Movement toward 0 from pos by at most |d|: the last move of a roll stops with the piece in
+// place even when the step does not divide the sign's width.
+int Approach(int pos, int d)
+{
+    return d < 0 ? std::max(d, -pos) : std::min(d, -pos);
+}
+
+void RollPieces(EffectState& s)
+{
+    const int w = s.frameRect.width(), h = s.frameRect.height();
+    int startX = 0, startY = 0, dx = 0, dy = 0;
+    int64_t delay = s.delay;
+    switch (s.effect) {
+    case RollLeft: startX = w, dx = -s.step, delay *= s.step; break;
+    case RollRight: startX = -w, dx = s.step, delay *= s.step; break;
+    case RollUp: startY = h, dy = -1, delay *= VerticalFactor; break;
+    default: startY = -h, dy = 1, delay *= VerticalFactor; break;
+    }
+    for (const QString& piece : s.pieces) {
+        DrawPiece(s, piece);
+        int x = startX, y = startY;
+        while (x != 0 || y != 0) {
+            const int mx = Approach(x, dx), my = Approach(y, dy);
+            x += mx;
+            y += my;
+            s.frame.copyRect(s.frameRect.translated(mx, my), s.frame, s.frameRect);
+            s.frame.copyRect(s.frameRect.translated(x, y), s.strip, s.frameRect);
+            AppendStamped(s, delay);
+        }
+        HoldLastFrame(s.image);
+    }
+}
+
+} // namespace
+
+void AppendEffectFrames(EffectState& s)
+{
+    if (s.frameRect.isEmpty())
+        return;
+    switch (s.effect) {
+    case Rotate: RotateStrip(s); break;
+    case Hold: HoldPieces(s); break;
+    case Flash: FlashPieces(s); break;
+    case WipeLeft:
+    case WipeRight:
+    case WipeUp:
+    case WipeDown: WipePieces(s); break;
+    case RollLeft:
+    case RollRight:
+    case RollUp:
+    case RollDown: RollPieces(s); break;
+    default: break;
+    }
+}
+
+} // namespace render

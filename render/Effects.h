@@ -1,0 +1,47 @@
+#pragma once
+#include "surface/Bitmap.h"
+
+#include <QString>
+
+#include <vector>
+
+class TGIFImage;
+
+namespace render {
+
+// Effect numbers: positions of the effect names in the effect list.
+enum Effect : int {
+    Rotate = 0,  // scroll of the whole text strip, right to left
+    Hold,
+    Flash,
+    WipeLeft,
+    WipeRight,
+    WipeUp,
+    WipeDown,
+    RollLeft,
+    RollRight,
+    RollUp,
+    RollDown,
+};
+
+// One message's animation as AddMessage prepares it. W and H are the image's screen size.
+struct EffectState {
+    TGIFImage& image;          // receives the frames
+    int effect = -1;           // Effect; any other number appends nothing
+    surface::Bitmap& strip;    // TW + 2W by H, black brush, message font in white, text drawn from
+                               // column W; its frame rectangle is where each piece is drawn
+    surface::Bitmap& frame;    // W by H, black brush; holds the starting picture, then each frame
+    surface::Rect frameRect;   // (0, 0, W, H)
+    surface::Rect source;      // Rotate's window over the strip; starts equal to frameRect
+    std::vector<QString> pieces;  // display-width parts of the text, in order
+    int y = 0;                 // pixels; top of the text's line box, may be negative
+    int step = 1;              // pixels of sideways movement per frame: 1, or 8 with 8-pixel shifts
+    bool shift8 = false;       // pieces drawn at x = 0 instead of centred
+    int delay = 1;             // hundredths of a second per pixel of sideways movement
+};
+
+// Appends the frames of state.effect, each stamped with its delay. Wipes and rolls hold each
+// piece's last frame for 100. A sign without pixels gets no frame.
+void AppendEffectFrames(EffectState& state);
+
+} // namespace render

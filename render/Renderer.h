@@ -1,0 +1,27 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+class TGIFImage;
+
+namespace render {
+
+// The window's controls that a message's rendering reads.
+struct RenderSettings {
+    QStringList effects;  // items of EffectComboBox (effect index = position, case-insensitive whole-name match)
+    QStringList fonts;    // items of FontComboBox (FindFont)
+    QStringList styles;   // items of StyleComboBox ("Regular", "Italic", "Bold", "Bold Italic")
+    bool vertical = true; // VerticalCheckBox
+    bool animate = false; // AnimateCheckBox
+    bool shift8 = false;  // Shift8CheckBox
+    int delay = 5;        // DelayEdit's value (the window already turned a non-integer text into 1)
+};
+
+// Renders one message line white on black into frames of the image's screen size: one frame
+// without extensions in still mode, the effect's frames with their delays when animated (each
+// message continuing from the picture of the image's last frame). A size column that is no
+// whole number throws std::invalid_argument before anything is drawn; a sign without pixels
+// gets no frame.
+void AddMessage(TGIFImage& image, const QString& line, const RenderSettings& settings);
+
+} // namespace render

@@ -1,0 +1,12 @@
+#include "render/WriteText.h"
+
+namespace render {
+
+void WriteText(surface::Bitmap& bitmap, const surface::Rect& rect, int y, QStringView text, bool shift8)
+{
+    const int x = shift8 ? 0 : (rect.right - bitmap.textWidth(text)) / 2;
+    bitmap.fillRect(rect);
+    bitmap.textOut(x, y, text);
+}
+
+} // namespace render
