@@ -1,0 +1,80 @@
+#include "gif/GIFImage.h"
+#include "gif/GIFWriter.h"
+
+#include <cstring>
+
+void TGIFImage::CopyFrom(const TGIFImage* source)
+{
+    if (source == this)
+        return;
+    ClearImage();
+    if (source == nullptr)
+        return;
+
+    // Warnings and progress of the copy go where the source's go, and nowhere afterwards.
+    struct ListenersBorrowed {
+        TGIFImage& copy;
+        ~ListenersBorrowed()
+        {
+            copy.OnWarning = nullptr;
+            copy.OnProgress = nullptr;
+        }
+    } borrowed{*this};
+    OnWarning = source->OnWarning;
+    OnProgress = source->OnProgress;
+
+    Header().Descriptor() = source->Header().Descriptor();
+    GlobalColorMap().Assign(source->GlobalColorMap());
+
+    // QuantizerBits, Encoding and SpeedPercent stay this image's own.
+    PainterPriority = source->PainterPriority;
+    PaintBackground = source->PaintBackground;
+    PaintFlags = source->PaintFlags;
+    ReductionMode = source->ReductionMode;
+    DitherKind = source->DitherKind;
+    FixedFrame = source->FixedFrame;
+    OnStartPaint = source->OnStartPaint;
+    OnFramePaint = source->OnFramePaint;
+    OnAfterPaint = source->OnAfterPaint;
+    OnLoop = source->OnLoop;
+    OnEndPaint = source->OnEndPaint;
+
+    for (const auto& sourceFrame : source->Images()) {
+        auto frame = std::make_unique<TGIFSubImage>(*this);
+        frame->CopyFrom(*sourceFrame);
+        AppendFrame(std::move(frame));
+    }
+
+    // The screen only ever grows to hold the frames.
+    for (const auto& frame : Images()) {
+        if (frame->Left() + frame->Width() > ScreenWidth())
+            SetScreenWidth(frame->Left() + frame->Width());
+        if (frame->Top() + frame->Height() > ScreenHeight())
+            SetScreenHeight(frame->Top() + frame->Height());
+    }
+}
+
+void TGIFSubImage::CopyFrom(const TGIFSubImage& source)
+{
+    if (&source == this)
+        return;
+    ClearFrame();
+    if (source.Empty())
+        return;
+
+    SetDescriptor(source.Descriptor());
+    SetTransparent(source.Transparent());
+    std::memcpy(Data(), source.Data(), DataSize());
+    ColorMap().Assign(source.ColorMap());
+
+    // Through their file form, so the copies are of the classes a reader makes of them.
+    if (!source.Extensions().IsEmpty()) {
+        TMemoryStream blocks;
+        SaveExtensionList(source.Extensions(), blocks);
+        blocks.Seek(0);
+        LoadExtensions(blocks);
+    }
+
+    if (source.bitmap_)
+        SetCachedBitmap(*source.bitmap_, source.bitmapPalette_);
+}

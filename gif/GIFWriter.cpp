@@ -1,0 +1,243 @@
+#include "gif/GIFWriter.h"
+
+#include "gif/GIFException.h"
+#include "gif/GIFImage.h"
+#include "gif/LZWEncoder.h"
+
+#include <QString>
+
+#include <array>
+#include <cmath>
+#include <string>
+
+namespace {
+
+constexpr uint8_t ImageSeparator = 0x2C;
+constexpr uint8_t BlockTerminator = 0x00;
+
+// Logical screen descriptor packed fields
+constexpr uint8_t GlobalTableFlag = 0x80;
+constexpr uint8_t GlobalSortFlag = 0x08;
+// Image descriptor packed fields
+constexpr uint8_t LocalTableFlag = 0x80;
+constexpr uint8_t LocalSortFlag = 0x20;
+constexpr uint8_t LocalTableBits = LocalTableFlag | LocalSortFlag | 0x07;
+
+void WriteProgress(const TGIFImage& image, int percent)
+{
+    if (image.OnProgress)
+        image.OnProgress(percent, QStringLiteral("Saving..."));
+}
+
+// "87a" is enough until a frame needs a GIF89a block; the first such frame settles it.
+int FileVersion(const TGIFImage& image)
+{
+    int version = 0;
+    for (const auto& frame : image.Images()) {
+        version = std::max(version, frame->RequiredVersion());
+        if (version == 2)
+            break;
+    }
+    return version;
+}
+
+void SaveHeader(TGIFImage& image, TStream& stream, int version)
+{
+    static constexpr char Signature[] = "GIF";
+    stream.WriteBuffer(Signature, 3);
+    stream.WriteBuffer(version == 1 ? "87a" : "89a", 3);
+
+    const TGIFColorMap& global = image.GlobalColorMap();
+    uint8_t packed = 0;
+    if (global.Count() > 0) {
+        packed |= GlobalTableFlag;
+        if (global.Sorted())
+            packed |= GlobalSortFlag;
+        packed |= uint8_t(BitsForColorCount(global.Count()) - 1);
+    } else {
+        packed |= uint8_t((image.PixelDepth() - 1) & 0x07);
+    }
+    // A resolution of -1 (no colours anywhere) wraps to 7.
+    packed |= uint8_t((image.ColorResolution() << 4) & 0x70);
+
+    TGIFScreenDescriptor& descriptor = image.Header().Descriptor();
+    descriptor.PackedFields = packed;
+    stream.WriteWord(descriptor.ScreenWidth);
+    stream.WriteWord(descriptor.ScreenHeight);
+    const uint8_t rest[3] = {descriptor.PackedFields, descriptor.BackgroundColorIndex, descriptor.AspectRatio};
+    stream.WriteBuffer(rest, sizeof rest);
+    if (packed & GlobalTableFlag)
+        global.WriteColorTable(stream);
+}
+
+// The frame part; pixelDepth is the image's, worked out once per save.
+void SaveFrame(TGIFSubImage& frame, TStream& stream, int pixelDepth, TLZWDictionary& table)
+{
+    SaveExtensionList(frame.Extensions(), stream);
+    if (frame.Empty())
+        return;
+
+    const TGIFColorMap& local = frame.ColorMap();
+    const int localCount = local.Count();
+    // The interlace flag and the reserved bits are the frame's own; the rest describes its table.
+    uint8_t packed = frame.DescriptorPacked() & uint8_t(~LocalTableBits);
+    if (localCount > 0) {
+        packed |= LocalTableFlag;
+        if (local.Sorted())
+            packed |= LocalSortFlag;
+        packed |= uint8_t(BitsForColorCount(localCount) - 1);
+    }
+    frame.SetDescriptorPacked(packed);
+
+    const TGIFImageDescriptor& descriptor = frame.Descriptor();
+    std::array<uint8_t, 10> block{};
+    block[0] = ImageSeparator;
+    const uint16_t words[4] = {descriptor.Left, descriptor.Top, descriptor.Width, descriptor.Height};
+    for (int i = 0; i < 4; ++i) {
+        block[size_t(1 + 2 * i)] = uint8_t(words[i]);
+        block[size_t(2 + 2 * i)] = uint8_t(words[i] >> 8);
+    }
+    block[9] = packed;
+    stream.WriteBuffer(block.data(), block.size());
+    local.WriteColorTable(stream);
+
+    const int bitsPerPixel = localCount > 0 ? BitsForColorCount(localCount) : pixelDepth;
+    const int colorLimit = localCount > 0 ? localCount : 1 << pixelDepth;
+    TLZWEncoder encoder(table);
+    encoder.Compress(stream, bitsPerPixel, frame.Width(), frame.Height(), frame.Interlaced(), frame.Data(),
+                     colorLimit);
+}
+
+// Data sub-blocks of at most 255 bytes each, without the terminator.
+void WriteDataBlocks(TStream& stream, const uint8_t* data, size_t size)
+{
+    while (size > 0) {
+        const auto n = uint8_t(std::min<size_t>(size, 255));
+        stream.WriteByte(n);
+        stream.WriteBuffer(data, n);
+        data += n;
+        size -= n;
+    }
+}
+
+void WriteText(TStream& stream, const std::string& text)
+{
+    WriteDataBlocks(stream, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    stream.WriteByte(BlockTerminator);
+}
+
+void WriteExtensionStart(TStream& stream, uint8_t label)
+{
+    const uint8_t start[2] = {GIFExtensionIntroducer, label};
+    stream.WriteBuffer(start, sizeof start);
+}
+
+}  // namespace
+
+void TGIFTrailer::SaveToStream(TStream& stream) const
+{
+    stream.WriteByte(Byte);
+}
+
+void SaveExtensionList(const TGIFExtensionList& extensions, TStream& stream)
+{
+    for (const auto& extension : extensions)
+        extension->SaveToStream(stream);
+}
+
+void TGIFImage::SaveToStream(TStream& stream)
+{
+    WriteProgress(*this, 0);
+    try {
+        const int version = FileVersion(*this);
+        if (version == 0)
+            throw GIFException("Unsupported GIF version");
+        SaveHeader(*this, stream, version);
+        const int pixelDepth = PixelDepth();
+        const int count = FrameCount();
+        TLZWDictionary table;
+        for (int i = 0; i < count; ++i) {
+            SaveFrame(FrameAt(i), stream, pixelDepth, table);
+            WriteProgress(*this, int(std::lround((i + 1) * 100.0 / count)));
+        }
+        TGIFTrailer(*this).SaveToStream(stream);
+    } catch (...) {
+        WriteProgress(*this, 0);
+        throw;
+    }
+    WriteProgress(*this, 100);
+}
+
+void TGIFSubImage::SaveToStream(TStream& stream)
+{
+    TLZWDictionary table;
+    SaveFrame(*this, stream, Image().PixelDepth(), table);
+}
+
+void TGIFColorMap::WriteColorTable(TStream& stream) const
+{
+    const int count = Count();
+    if (count == 0)
+        return;
+    // Padded with black to the power of two the size field can express.
+    std::array<uint8_t, 3 * MaxColors> table{};
+    const surface::Color* colors = Data();
+    for (int i = 0; i < count; ++i) {
+        table[size_t(3 * i)] = colors[i].r;
+        table[size_t(3 * i + 1)] = colors[i].g;
+        table[size_t(3 * i + 2)] = colors[i].b;
+    }
+    stream.WriteBuffer(table.data(), size_t(3) << BitsForColorCount(count));
+}
+
+void TGIFGraphicControlExtension::SaveToStream(TStream& stream) const
+{
+    WriteExtensionStart(stream, Label);
+    stream.WriteBuffer(block_.data(), block_.size());
+}
+
+void TGIFApplicationExtension::SaveToStream(TStream& stream) const
+{
+    WriteExtensionStart(stream, Label);
+    stream.WriteByte(IdentificationSize);
+    stream.WriteBuffer(identification_.data(), identification_.size());
+    SaveSubBlocks(stream);
+}
+
+void TGIFAppExtNSLoop::SaveSubBlocks(TStream& stream) const
+{
+    const uint8_t loop[5] = {3, 1, uint8_t(loopCount_), uint8_t(loopCount_ >> 8), 0};
+    // The terminator follows at once unless a buffer hint comes first.
+    stream.WriteBuffer(loop, bufferHint_ == 0 ? 5 : 4);
+    if (bufferHint_ != 0) {
+        const uint8_t hint[7] = {5,
+                                 2,
+                                 uint8_t(bufferHint_),
+                                 uint8_t(bufferHint_ >> 8),
+                                 uint8_t(bufferHint_ >> 16),
+                                 uint8_t(bufferHint_ >> 24),
+                                 BlockTerminator};
+        stream.WriteBuffer(hint, sizeof hint);
+    }
+}
+
+void TGIFUnknownAppExtension::SaveSubBlocks(TStream& stream) const
+{
+    for (const auto& block : blocks_)
+        WriteDataBlocks(stream, block.data(), block.size());
+    stream.WriteByte(BlockTerminator);
+}
+
+void TGIFCommentExtension::SaveToStream(TStream& stream) const
+{
+    WriteExtensionStart(stream, Label);
+    WriteText(stream, text_);
+}
+
+void TGIFTextExtension::SaveToStream(TStream& stream) const
+{
+    WriteExtensionStart(stream, Label);
+    stream.WriteByte(uint8_t(header_.size()));
+    stream.WriteBuffer(header_.data(), header_.size());
+    WriteText(stream, text_);
+}

@@ -1,0 +1,98 @@
+#pragma once
+#include "gif/LZWBlockWriter.h"
+#include "gif/LZWDictionary.h"
+#include "gif/Stream.h"
+
+#include <cstdint>
+#include <memory>
+
+// Turns one frame's pixel indices into GIF image data: the LZW minimum code size byte, the
+// variable-length codes packed least significant bit first into data sub-blocks, and the
+// block terminator.
+class TGIFEncoder {
+public:
+    virtual ~TGIFEncoder() = default;
+
+    // Writes the complete image data of one frame at the stream's position.
+    //   bitsPerPixel: 1..8 (raised to a minimum code size of at least 2)
+    //   pixels: width × height indices, rows top to bottom; none (or an empty size) writes
+    //           only the end code
+    //   colorLimit: number of valid indices; an index at or above it raises GIFException
+    //           "Color not in color table", leaving the bytes written so far and no terminator
+    void Compress(TStream& stream, int bitsPerPixel, int width, int height, bool interlaced,
+                  const uint8_t* pixels, int colorLimit);
+
+protected:
+    // Appends one code at the current width.
+    virtual void EmitCode(int code);
+    // Writes a clear code and empties the dictionary.
+    virtual void ResetTable() = 0;
+    // The compression loop over all pixels.
+    virtual void EncodePixels() = 0;
+
+    // Calls run(begin, end) for each stretch of pixels in encoding order: the whole buffer,
+    // or for an interlaced frame each row in the order of the four GIF interlace passes.
+    template <class Run>
+    void ForEachRun(Run&& run) const;
+
+    [[noreturn]] static void ColorError();
+
+    int ColorLimit = 0;
+    uint8_t MinCodeSize = 2;  // 2..8
+    int InitialWidth = 3;     // bits, MinCodeSize + 1
+    int CodeWidth = 3;        // bits, InitialWidth..12
+    int MaxCode = 7;          // 2^CodeWidth - 1, or 4096 at 12 bits
+    int ClearCode = 4;        // 2^MinCodeSize
+    int EndCode = 5;          // ClearCode + 1
+    uint32_t BitBuffer = 0;   // pending bits, least significant first
+    int BitCount = 0;         // valid bits in BitBuffer
+    int Width = 0;            // pixels
+    int Height = 0;           // pixels
+    bool Interlaced = false;
+    const uint8_t* Pixels = nullptr;
+    TGIFWriter* Writer = nullptr;  // valid during Compress
+};
+
+// The LZW encoder of the GIF format, with these choices: a clear code starts every frame, a
+// clear code follows once code 4094 has been assigned (4095 never is), the code width grows
+// only after the entry 2^width has been made (no early change), and no clear code precedes
+// the end code.
+class TLZWEncoder : public TGIFEncoder {
+public:
+    TLZWEncoder();
+    // Uses a table owned by the caller, so that a save prepares it once for all frames.
+    explicit TLZWEncoder(TLZWDictionary& table);
+    ~TLZWEncoder() override;
+
+protected:
+    void EmitCode(int code) override;
+    void ResetTable() override;
+    void EncodePixels() override;
+
+private:
+    static constexpr int LastCode = 4095;  // never assigned: the table is reset instead
+
+    void EncodeRun(const uint8_t* pixel, const uint8_t* end);
+
+    std::unique_ptr<TLZWDictionary> OwnTable;
+    TLZWDictionary& Table;
+    int NextCode = 6;           // code the next dictionary entry receives
+    bool ClearPending = false;  // the next code written is a clear code
+    int Prefix = 0;             // code of the string matched so far
+};
+
+template <class Run>
+void TGIFEncoder::ForEachRun(Run&& run) const
+{
+    if (!Interlaced) {
+        run(Pixels, Pixels + size_t(Width) * size_t(Height));
+        return;
+    }
+    static constexpr int PassStart[4] = {0, 4, 2, 1};
+    static constexpr int PassStep[4] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass)
+        for (int y = PassStart[pass]; y < Height; y += PassStep[pass]) {
+            const uint8_t* row = Pixels + size_t(y) * size_t(Width);
+            run(row, row + Width);
+        }
+}
