@@ -88,6 +88,7 @@ public:
     int textWidth(QStringView text) const;
     // Draws text with the top-left of its line box at (x, y): the glyphs' pixels in the font
     // colour, clipped. The caller fills the area first; the surface never smooths glyphs.
+    // The line box (textWidth by the font's cell height) is filled with the brush colour.
     void textOut(int x, int y, QStringView text);
 
     // Nearest-neighbour stretch of the whole of src into dst, so each source pixel stays a sharp block.

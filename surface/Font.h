@@ -19,6 +19,10 @@ struct FontSpec {
     bool operator==(const FontSpec&) const = default;
 };
 
+// Fonts are found through fontconfig, bitmap fonts included, and drawn by FreeType without
+// smoothing, the same on every display. A name that is neither installed nor a standard name
+// draws with the "System" substitute.
+
 // Installed font family names, including the standard names that the font layer maps onto
 // fonts of this machine ("Terminal", "Fixedsys", "System", "MS Sans Serif").
 QStringList InstalledFamilies();
@@ -34,6 +38,16 @@ struct FontReport {
 // One report per bitmap strike; a scalable face gives a single report that converts to
 // 24 points. An unknown family gives none.
 std::vector<FontReport> EnumFontFamily(const QString& family);
+
+// Metrics of the face a font spec draws with, in pixels; all 0 when no font can be found.
+// The line box of a text is `height` rows, its baseline `ascent` rows below the top.
+struct FontMetrics {
+    int height = 0;           // cell height: ascent plus descent
+    int ascent = 0;
+    int internalLeading = 0;  // height minus the character height
+    int characterHeight() const { return height - internalLeading; }
+};
+FontMetrics GetFontMetrics(const FontSpec& font);
 
 // Logical pixels per inch of the screen: 96, the same offscreen and under any X server, so
 // glyphs come out identical everywhere.

@@ -1,0 +1,69 @@
+#include "surface/Bitmap.h"
+
+#include "surface/CodePoints.h"
+#include "surface/FontLibrary.h"
+#include "surface/PixelRows.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace surface {
+
+int Bitmap::textWidth(QStringView text) const
+{
+    return FontLibrary::instance().withStrike(font_, [&](GlyphStrike* s) { return s ? s->textWidth(text) : 0; });
+}
+
+void Bitmap::textOut(int x, int y, QStringView text)
+{
+    const bool drew = FontLibrary::instance().withStrike(font_, [&](GlyphStrike* strike) {
+        if (!strike || image_.isNull())
+            return false;
+        const int w = width(), h = height();
+        const int boxLeft = std::max(x, 0), boxRight = std::min(x + strike->textWidth(text), w);
+        const int boxTop = std::max(y, 0), boxBottom = std::min(y + strike->cellHeight(), h);
+        bool wrote = false;
+        RowWriter writer(image_);
+        if (boxLeft < boxRight && boxTop < boxBottom) {
+            const std::vector<QRgb> brushRow(size_t(boxRight - boxLeft), qRgb(brush_.r, brush_.g, brush_.b));
+            for (int row = boxTop; row < boxBottom; ++row)
+                writer.write(boxLeft, row, boxRight - boxLeft, brushRow.data());
+            wrote = true;
+        }
+
+        const QRgb ink = qRgb(font_.color.r, font_.color.g, font_.color.b);
+        std::vector<QRgb> inkRow;
+        int pen = x;
+        ForEachCodePoint(text, [&](char32_t c) {
+            const Glyph& g = strike->glyph(c);
+            const int gx = pen + g.left, gy = y + g.top;
+            pen += g.advance;
+            if (gx >= w || gx + g.width <= 0)
+                return;
+            if (inkRow.size() < size_t(g.width))
+                inkRow.assign(size_t(g.width), ink);
+            const int firstRow = std::max(0, -gy), lastRow = std::min(g.height, h - gy);
+            const int firstCol = std::max(0, -gx), lastCol = std::min(g.width, w - gx);
+            for (int r = firstRow; r < lastRow; ++r) {
+                const uint8_t* bits = g.ink.data() + size_t(r) * size_t(g.width);
+                for (int c0 = firstCol; c0 < lastCol;) {
+                    if (!bits[c0]) {
+                        ++c0;
+                        continue;
+                    }
+                    int c1 = c0;
+                    while (c1 < lastCol && bits[c1])
+                        ++c1;
+                    writer.write(gx + c0, gy + r, c1 - c0, inkRow.data());
+                    wrote = true;
+                    c0 = c1;
+                }
+            }
+        });
+        return wrote;
+    });
+    if (drew)
+        changed();
+}
+
+} // namespace surface

@@ -1,0 +1,83 @@
+#pragma once
+#include "surface/Font.h"
+#include "surface/FontCatalog.h"
+#include "surface/GlyphStrike.h"
+
+#include <QHash>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace surface {
+
+// The process's fonts: the installed families, their faces opened with FreeType, and every
+// strike drawn so far with its glyphs. Built on first use; all access goes through its lock.
+class FontLibrary {
+public:
+    static FontLibrary& instance();
+
+    QStringList families();
+    bool isInstalled(const QString& family);
+    std::vector<FontReport> enumerate(const QString& family);
+
+    // Runs f with the strike that draws spec (null when not even the fallback family is
+    // installed), holding the lock.
+    template <class F>
+    auto withStrike(const FontSpec& spec, F&& f)
+    {
+        std::lock_guard lock(mutex_);
+        return f(strikeFor(spec));
+    }
+
+private:
+    struct FtLibraryDeleter {
+        void operator()(FT_Library l) const { FT_Done_FreeType(l); }
+    };
+    struct FaceDeleter {
+        void operator()(FT_Face f) const { FT_Done_Face(f); }
+    };
+    using FacePtr = std::unique_ptr<FT_FaceRec_, FaceDeleter>;
+
+    struct BitmapStrike {
+        FT_Face face;
+        int sizeIndex;
+        int pixelSize;  // character height of the strike
+    };
+    // What one style offers: bitmap strikes by ascending size, and an outline face if any.
+    struct StyleFaces {
+        std::vector<BitmapStrike> strikes;
+        FT_Face outline = nullptr;
+    };
+    struct Choice {
+        const FontStyle* style = nullptr;
+        bool synthBold = false;
+        bool synthItalic = false;
+    };
+    using StrikeKey = std::tuple<FT_Face, int, int, bool, bool>;  // face, size index, pixel size, synthesis
+    using SpecKey = std::tuple<QString, int, bool, bool>;         // folded name, points, bold, italic
+
+    FontLibrary();
+
+    const FontFamily* familyOf(const QString& name) const;  // standard names through their substitutes
+    const FontFamily* drawingFamily(const QString& name) const;
+    static Choice chooseStyle(const FontFamily& family, bool bold, bool italic);
+    FT_Face openFace(const FaceFile& file);
+    const StyleFaces& facesOf(const FontStyle& style);
+    GlyphStrike& strike(FT_Face face, int sizeIndex, int pixelSize, bool synthBold, bool synthItalic);
+    GlyphStrike* strikeFor(const FontSpec& spec);
+
+    std::mutex mutex_;
+    std::unique_ptr<FT_LibraryRec_, FtLibraryDeleter> freetype_;
+    FontCatalog catalog_;
+    std::map<std::pair<std::string, int>, FacePtr> faces_;  // null entries: files FreeType refused
+    std::map<const FontStyle*, StyleFaces> styleFaces_;
+    std::map<StrikeKey, std::unique_ptr<GlyphStrike>> strikes_;
+    std::map<SpecKey, GlyphStrike*> resolved_;
+};
+
+} // namespace surface

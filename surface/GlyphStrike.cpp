@@ -1,0 +1,194 @@
+#include "surface/GlyphStrike.h"
+
+#include "surface/CodePoints.h"
+
+#include FT_BITMAP_H
+#include FT_SIZES_H
+
+#include <algorithm>
+
+namespace surface {
+namespace {
+
+int ceilPixels(FT_Pos v)
+{
+    return int((v + 63) >> 6);
+}
+
+// Lit pixels of the rendered slot; non-monochrome bitmaps (embedded grey strikes) are cut at
+// half intensity so the text still has two colours only.
+std::vector<uint8_t> inkOf(FT_GlyphSlot slot)
+{
+    const FT_Bitmap& b = slot->bitmap;
+    std::vector<uint8_t> ink(size_t(b.width) * b.rows);
+    if (b.pixel_mode == FT_PIXEL_MODE_MONO) {
+        for (unsigned r = 0; r < b.rows; ++r) {
+            const unsigned char* row = b.buffer + ptrdiff_t(r) * b.pitch;
+            for (unsigned c = 0; c < b.width; ++c)
+                ink[r * b.width + c] = (row[c >> 3] >> (7 - (c & 7))) & 1;
+        }
+        return ink;
+    }
+    FT_Bitmap gray;
+    FT_Bitmap_Init(&gray);
+    if (FT_Bitmap_Convert(slot->library, &b, &gray, 1) == 0) {
+        const int levels = std::max<int>(2, gray.num_grays);
+        for (unsigned r = 0; r < gray.rows && r < b.rows; ++r) {
+            const unsigned char* row = gray.buffer + ptrdiff_t(r) * gray.pitch;
+            for (unsigned c = 0; c < gray.width && c < b.width; ++c)
+                ink[r * b.width + c] = 2 * row[c] >= levels ? 1 : 0;
+        }
+    }
+    FT_Bitmap_Done(slot->library, &gray);
+    return ink;
+}
+
+// Cuts blank rows and columns off, so the glyph's extent is its ink.
+void trim(Glyph& g)
+{
+    int x0 = g.width, x1 = -1, y0 = g.height, y1 = -1;
+    for (int y = 0; y < g.height; ++y)
+        for (int x = 0; x < g.width; ++x)
+            if (g.ink[size_t(y * g.width + x)]) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+    if (x1 < 0) {
+        g.width = g.height = 0;
+        g.ink.clear();
+        return;
+    }
+    const int w = x1 - x0 + 1, h = y1 - y0 + 1;
+    std::vector<uint8_t> ink(size_t(w * h));
+    for (int y = 0; y < h; ++y)
+        std::copy_n(g.ink.begin() + (y + y0) * g.width + x0, w, ink.begin() + y * w);
+    g.left += x0;
+    g.top += y0;
+    g.width = w;
+    g.height = h;
+    g.ink = std::move(ink);
+}
+
+} // namespace
+
+GlyphStrike::GlyphStrike(FT_Face face, int sizeIndex, int pixelSize, bool synthBold, bool synthItalic)
+    : face_(face), synthBold_(synthBold), synthItalic_(synthItalic)
+{
+    FT_New_Size(face_, &size_);
+    FT_Activate_Size(size_);
+    int emHeight = pixelSize;
+    if (sizeIndex >= 0) {
+        FT_Select_Size(face_, sizeIndex);
+        const FT_Bitmap_Size& s = face_->available_sizes[sizeIndex];
+        emHeight = s.y_ppem > 0 ? int((s.y_ppem + 32) >> 6) : s.height;
+    } else {
+        FT_Set_Pixel_Sizes(face_, 0, FT_UInt(pixelSize));
+    }
+    ascent_ = ceilPixels(face_->size->metrics.ascender);
+    const int descent = ceilPixels(-face_->size->metrics.descender);
+    cellHeight_ = std::max(ascent_ + descent, 1);
+    internalLeading_ = std::max(0, cellHeight_ - emHeight);
+}
+
+GlyphStrike::~GlyphStrike()
+{
+    if (size_)
+        FT_Done_Size(size_);
+}
+
+Glyph GlyphStrike::render(char32_t codePoint)
+{
+    FT_Activate_Size(size_);
+    const FT_UInt index = FT_Get_Char_Index(face_, codePoint);
+    constexpr FT_Int32 flags = FT_LOAD_RENDER | FT_LOAD_TARGET_MONO;
+    if (FT_Load_Glyph(face_, index, flags) != 0 && (index == 0 || FT_Load_Glyph(face_, 0, flags) != 0))
+        return {};
+    const FT_GlyphSlot slot = face_->glyph;
+    Glyph g;
+    g.advance = int((slot->advance.x + 32) >> 6);
+    g.left = slot->bitmap_left;
+    g.top = ascent_ - slot->bitmap_top;
+    g.width = int(slot->bitmap.width);
+    g.height = int(slot->bitmap.rows);
+    g.ink = inkOf(slot);
+    trim(g);
+    if (synthBold_)
+        synthesizeBold(g);
+    if (synthItalic_)
+        synthesizeItalic(g);
+    // Keep the ink inside the advance: no glyph reaches into its neighbours or left of the pen,
+    // so a prefix's width always bounds its drawing.
+    if (g.left < 0)
+        g.left = 0;
+    g.advance = std::max(g.advance, g.left + g.width);
+    return g;
+}
+
+// Each lit pixel also lights its right neighbour; the advance grows by that column.
+void GlyphStrike::synthesizeBold(Glyph& g) const
+{
+    ++g.advance;
+    if (g.width == 0)
+        return;
+    const int w = g.width + 1;
+    std::vector<uint8_t> ink(size_t(w * g.height));
+    for (int y = 0; y < g.height; ++y)
+        for (int x = 0; x < g.width; ++x)
+            if (g.ink[size_t(y * g.width + x)])
+                ink[size_t(y * w + x)] = ink[size_t(y * w + x + 1)] = 1;
+    g.width = w;
+    g.ink = std::move(ink);
+}
+
+// Rows lean right by one pixel per three rows above the bottom of the line box.
+void GlyphStrike::synthesizeItalic(Glyph& g) const
+{
+    if (g.width == 0)
+        return;
+    auto shift = [&](int row) { return std::max(0, cellHeight_ - 1 - (g.top + row)) / 3; };
+    int lo = shift(0), hi = shift(0);
+    for (int y = 1; y < g.height; ++y) {
+        lo = std::min(lo, shift(y));
+        hi = std::max(hi, shift(y));
+    }
+    const int w = g.width + hi - lo;
+    std::vector<uint8_t> ink(size_t(w * g.height));
+    for (int y = 0; y < g.height; ++y) {
+        const int s = shift(y) - lo;
+        std::copy_n(g.ink.begin() + y * g.width, g.width, ink.begin() + y * w + s);
+    }
+    g.left += lo;
+    g.width = w;
+    g.ink = std::move(ink);
+}
+
+const Glyph& GlyphStrike::glyph(char32_t codePoint)
+{
+    int32_t* slot = nullptr;
+    if (codePoint <= 0xffff) {
+        std::unique_ptr<Page>& page = basicPlane_[codePoint >> 8];
+        if (!page) {
+            page = std::make_unique<Page>();
+            page->fill(-1);
+        }
+        slot = &(*page)[codePoint & 0xff];
+    } else {
+        slot = &otherPlanes_.try_emplace(codePoint, -1).first->second;
+    }
+    if (*slot < 0) {
+        glyphs_.push_back(render(codePoint));
+        *slot = int32_t(glyphs_.size() - 1);
+    }
+    return glyphs_[size_t(*slot)];
+}
+
+int GlyphStrike::textWidth(QStringView text)
+{
+    int width = 0;
+    ForEachCodePoint(text, [&](char32_t c) { width += glyph(c).advance; });
+    return width;
+}
+
+} // namespace surface
