@@ -6,26 +6,39 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 
 namespace surface {
 namespace {
 
 struct Job {
-    const std::function<void()>* call;
-    std::exception_ptr error;
-    bool done = false;
+    std::function<void()> call;
+    std::exception_ptr error;  // what a sent call threw
+    bool sent = false;         // a worker waits for it; otherwise its errors go to the server
+    bool done = false;         // guarded by queueLock
 };
 
 // The one queue of the process: there is one UI thread to serve it.
 std::mutex queueLock;
 std::condition_variable jobDone;
-std::deque<Job*> pending;
+std::deque<std::shared_ptr<Job>> pending;
 
 bool onUiThread()
 {
     const QCoreApplication* app = QCoreApplication::instance();
     return app == nullptr || QThread::currentThread() == app->thread();
+}
+
+void enqueue(std::shared_ptr<Job> job)
+{
+    {
+        std::lock_guard lock(queueLock);
+        pending.push_back(std::move(job));
+    }
+    // Only a prompt for the event loop: the job itself travels through the queue, so the UI
+    // thread may equally serve it while it waits for us, before this event arrives.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { ServePendingHandOvers(); }, Qt::QueuedConnection);
 }
 
 } // namespace
@@ -36,33 +49,48 @@ void SendToUiThread(const std::function<void()>& call)
         call();
         return;
     }
-    Job job{&call, nullptr, false};
-    {
-        std::lock_guard lock(queueLock);
-        pending.push_back(&job);
-    }
-    // Wakes the event loop; if the UI thread is busy waiting for us it serves the queue itself.
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { ServePendingHandOvers(); }, Qt::QueuedConnection);
+    auto job = std::make_shared<Job>();
+    job->call = call;
+    job->sent = true;
+    enqueue(job);
     std::unique_lock lock(queueLock);
-    jobDone.wait(lock, [&] { return job.done; });
-    if (job.error)
-        std::rethrow_exception(job.error);
+    jobDone.wait(lock, [&] { return job->done; });
+    if (job->error)
+        std::rethrow_exception(job->error);
+}
+
+void PostToUiThread(std::function<void()> call)
+{
+    if (onUiThread()) {
+        call();
+        return;
+    }
+    auto job = std::make_shared<Job>();
+    job->call = std::move(call);
+    enqueue(std::move(job));
 }
 
 bool ServePendingHandOvers()
 {
+    if (QCoreApplication::instance() == nullptr || !onUiThread())
+        return false;
     bool served = false;
     for (;;) {
-        Job* job;
+        std::shared_ptr<Job> job;
         {
             std::lock_guard lock(queueLock);
             if (pending.empty())
                 break;
-            job = pending.front();
+            job = std::move(pending.front());
             pending.pop_front();
         }
+        served = true;
+        if (!job->sent) {
+            job->call();
+            continue;
+        }
         try {
-            (*job->call)();
+            job->call();
         } catch (...) {
             job->error = std::current_exception();
         }
@@ -71,7 +99,6 @@ bool ServePendingHandOvers()
             job->done = true;
         }
         jobDone.notify_all();
-        served = true;
     }
     return served;
 }

@@ -1,0 +1,132 @@
+#include "preview/GIFImageDraw.h"
+
+#include "preview/FrameMask.h"
+#include "preview/GIFPainter.h"
+#include "surface/HandOver.h"
+
+#include <QImage>
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The images whose draw is in progress on this (the UI) thread: the drawing flag of each.
+thread_local std::vector<const TGIFImage*> drawing;
+
+class DrawingFlag {
+public:
+    explicit DrawingFlag(const TGIFImage& image) : image_(image)
+    {
+        set_ = std::find(drawing.begin(), drawing.end(), &image_) == drawing.end();
+        if (set_)
+            drawing.push_back(&image_);
+    }
+    ~DrawingFlag()
+    {
+        if (set_)
+            drawing.erase(std::find(drawing.begin(), drawing.end(), &image_));
+    }
+    DrawingFlag(const DrawingFlag&) = delete;
+    DrawingFlag& operator=(const DrawingFlag&) = delete;
+
+    // False when the image was already drawing.
+    explicit operator bool() const { return set_; }
+
+private:
+    const TGIFImage& image_;
+    bool set_;
+};
+
+// a * b / c to the nearest whole number.
+int scaled(int a, int b, int c)
+{
+    return int((2 * int64_t(a) * b + c) / (2 * int64_t(c)));
+}
+
+QRect frameRect(const TGIFImage& image, const TGIFSubImage& frame, const QRect& rect)
+{
+    const int screenWidth = std::max(image.ScreenWidth(), 1);
+    const int screenHeight = std::max(image.ScreenHeight(), 1);
+    const int left = rect.left() + scaled(frame.Left(), rect.width(), screenWidth);
+    const int top = rect.top() + scaled(frame.Top(), rect.height(), screenHeight);
+    const int right = rect.left() + scaled(frame.Left() + frame.Width(), rect.width(), screenWidth);
+    const int bottom = rect.top() + scaled(frame.Top() + frame.Height(), rect.height(), screenHeight);
+    return QRect(left, top, right - left, bottom - top);
+}
+
+void stretch(QPainter& painter, const QRect& rect, const QImage& picture)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(rect, picture);
+    painter.restore();
+}
+
+void drawStill(TGIFImage& image, QPainter& painter, const QRect& rect)
+{
+    const int index = image.FixedFrame >= 0 && image.FixedFrame < image.FrameCount() ? image.FixedFrame : 0;
+    TGIFSubImage& frame = image.FrameAt(index);
+    const surface::Bitmap* picture = frame.GetBitmap();
+    if (!picture)
+        return;
+    QImage shown = picture->image();
+    if (frame.Transparent() && frame.ControlExtension() && (image.PaintFlags & GIFPaint::Transparent)) {
+        shown = shown.convertToFormat(QImage::Format_ARGB32);
+        shown.setAlphaChannel(OpaqueMask(frame).image());
+    }
+    stretch(painter, frameRect(image, frame, rect), shown);
+}
+
+// What lies under the image, when the painter's device can be read back.
+void copyBackground(QPainter& painter, const QRect& rect, surface::Bitmap& picture)
+{
+    QPaintDevice* device = painter.device();
+    if (device == nullptr || device->devType() != QInternal::Image)
+        return;
+    const surface::Bitmap under = surface::Bitmap::fromImage(*static_cast<QImage*>(device));
+    picture.copyRect({0, 0, picture.width(), picture.height()}, under,
+                     {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()});
+}
+
+bool inPainterList(TGIFImage& image, const TGIFPainter& player)
+{
+    std::lock_guard lock(image.PainterLock());
+    const auto& painters = image.Painters();
+    return std::find(painters.begin(), painters.end(), &player) != painters.end();
+}
+
+// Serves the player's hand-overs until it has drawn its first frame, has been stopped or has
+// ended, so the first draw already shows a frame.
+void waitForFirstFrame(TGIFImage& image, const TGIFPainter& player)
+{
+    // While the player is listed it has not ended, and it ends only on this thread.
+    while (inPainterList(image, player) && !player.Started() && !player.Terminated()) {
+        if (!surface::ServePendingHandOvers())
+            std::this_thread::yield();
+    }
+}
+
+} // namespace
+
+void Draw(TGIFImage& image, QPainter& painter, const QRect& rect, std::shared_ptr<TPlayerClock> clock)
+{
+    const DrawingFlag flag(image);
+    if (!flag || image.Empty())
+        return;
+    if (image.FrameCount() == 1 || !(image.PaintFlags & GIFPaint::Animate)) {
+        drawStill(image, painter, rect);
+        return;
+    }
+    if (!image.CachedBitmap()) {
+        image.StopDrawPainter();
+        surface::Bitmap& picture = image.EnsureCachedBitmap();
+        if (rect.isEmpty() || picture.isEmpty())
+            return;
+        copyBackground(painter, rect, picture);
+        waitForFirstFrame(image, TGIFPainter::Start(image, picture, std::move(clock)));
+    }
+    if (const surface::Bitmap* picture = image.CachedBitmap())
+        stretch(painter, rect, picture->image());
+}

@@ -1,0 +1,284 @@
+#include "preview/GIFPainter.h"
+
+#include "preview/FrameMask.h"
+#include "surface/HandOver.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace {
+
+class PlayerThread final : public QThread {
+public:
+    explicit PlayerThread(std::function<void()> body) : body_(std::move(body)) {}
+
+private:
+    void run() override { body_(); }
+
+    std::function<void()> body_;
+};
+
+// a * b / c to the nearest whole number, for the non-negative sizes of a picture.
+int scaled(int a, int b, int c)
+{
+    return int((2 * int64_t(a) * b + c) / (2 * int64_t(c)));
+}
+
+} // namespace
+
+TGIFPainter& TGIFPainter::Start(TGIFImage& image, surface::Bitmap& target, std::shared_ptr<TPlayerClock> clock)
+{
+    std::shared_ptr<TGIFPainter> player(new TGIFPainter(image, target, std::move(clock)));
+    TGIFPainter& self = *player;
+    {
+        std::lock_guard lock(image.PainterLock());
+        image.Painters().push_back(&self);
+        image.DrawPainter = &self;
+    }
+    self.thread_ = std::make_unique<PlayerThread>([player]() mutable {
+        player->Execute();
+        // The end job becomes the last owner, so the player is freed on the UI thread after its
+        // end, never here: freeing it waits for this thread.
+        surface::PostToUiThread([owner = std::move(player)] { owner->End(); });
+    });
+    self.thread_->start(self.priority_);
+    return self;
+}
+
+TGIFPainter::TGIFPainter(TGIFImage& image, surface::Bitmap& target, std::shared_ptr<TPlayerClock> clock)
+    : image_(&image), target_(&target), targetRect_{0, 0, target.width(), target.height()},
+      flags_(image.PaintFlags), speed_(image.SpeedPercent), priority_(image.PainterPriority), clock_(std::move(clock)),
+      onStartPaint_(image.OnStartPaint), onFramePaint_(image.OnFramePaint), onAfterPaint_(image.OnAfterPaint),
+      onLoop_(image.OnLoop), onEndPaint_(image.OnEndPaint), timer_(speed_, 0)
+{
+    bool restoresBackground = (flags_ & GIFPaint::ClearOnLoop) != 0;
+    bool restoresPrevious = false;
+    for (int i = 0; i < image.FrameCount(); ++i) {
+        if (const TGIFGraphicControlExtension* control = image.FrameAt(i).ControlExtension()) {
+            restoresBackground |= control->Disposal() == 2;
+            restoresPrevious |= control->Disposal() == 3;
+        }
+    }
+    const int width = targetRect_.width();
+    const int height = targetRect_.height();
+    const surface::Rect whole{0, 0, width, height};
+    if (restoresBackground && (flags_ & GIFPaint::Transparent)) {
+        background_ = std::make_unique<surface::Bitmap>(width, height);
+        background_->copyRect(whole, target, targetRect_);
+    }
+    if (restoresBackground || restoresPrevious) {
+        work_ = std::make_unique<surface::Bitmap>(width, height);
+        work_->copyRect(whole, target, targetRect_);
+        spare_ = std::make_unique<surface::Bitmap>(width, height);
+    }
+}
+
+TGIFPainter::~TGIFPainter()
+{
+    if (thread_)
+        thread_->wait();
+}
+
+void TGIFPainter::RequestStop()
+{
+    terminated_ = true;
+    wakeUp_.Signal();
+    if (priority_ != QThread::NormalPriority && thread_ && thread_->isRunning())
+        thread_->setPriority(QThread::NormalPriority);
+}
+
+void TGIFPainter::Execute()
+{
+    try {
+        PlayPasses();
+    } catch (...) {
+        pendingError_ = std::current_exception();
+        terminated_ = true;
+    }
+}
+
+void TGIFPainter::PlayPasses()
+{
+    activeFrame_ = 0;
+    Notify(onStartPaint_);
+    int passesLeft = 1;  // -1: for ever
+    int restartFrame = 0;
+    bool loopSeen = false;
+    delay_ = 0;
+    previousDisposal_ = 1;
+    timer_ = TFrameTimer(speed_, clock_->Milliseconds());
+
+    const bool animate = (flags_ & GIFPaint::Animate) != 0;
+    const bool loop = animate && (flags_ & GIFPaint::Loop) != 0;
+    while ((passesLeft != 0 || (flags_ & GIFPaint::LoopForever)) && !terminated_) {
+        activeFrame_ = restartFrame;
+        if (started_)
+            Notify(onLoop_);
+        while (activeFrame_ < image_->FrameCount() && !terminated_) {
+            TGIFSubImage& frame = image_->FrameAt(activeFrame_);
+            if (frame.Empty())
+                break;
+            PlayFrame(frame, passesLeft, restartFrame, loopSeen);
+            if (terminated_ || !animate)
+                break;
+            ++activeFrame_;
+        }
+        if (passesLeft > 0)
+            --passesLeft;
+        if (!loop)
+            break;
+    }
+    activeFrame_ = -1;
+    Notify(onEndPaint_);
+}
+
+void TGIFPainter::PlayFrame(TGIFSubImage& frame, int& passesLeft, int& restartFrame, bool& loopSeen)
+{
+    WaitBefore(frame);
+    if (terminated_)
+        return;
+    Notify(onFramePaint_);
+    if (terminated_)
+        return;
+
+    disposal_ = 1;
+    for (const auto& extension : frame.Extensions()) {
+        if (auto* looping = dynamic_cast<const TGIFAppExtNSLoop*>(extension.get())) {
+            if (!loopSeen) {
+                loopSeen = true;
+                const bool endless = looping->LoopCount() == 0 || (flags_ & GIFPaint::LoopForever);
+                passesLeft = endless ? -1 : looping->LoopCount();
+                restartFrame = activeFrame_;
+            }
+        } else if (auto* control = dynamic_cast<const TGIFGraphicControlExtension*>(extension.get())) {
+            disposal_ = control->Disposal();
+        }
+    }
+    OnUiThread([this, &frame] { DrawFrame(frame); });
+    previousDisposal_ = disposal_;
+    if (terminated_)
+        return;
+
+    const TGIFGraphicControlExtension* control = frame.ControlExtension();
+    delay_ = PlayedDelay(control ? std::optional<uint16_t>(control->DelayTime()) : std::nullopt);
+    Notify(onAfterPaint_);
+    if (activeFrame_ > 0)
+        image_->FrameAt(activeFrame_ - 1).DropBitmap();
+}
+
+void TGIFPainter::WaitBefore(TGIFSubImage& frame)
+{
+    if (delay_ <= 0) {
+        std::this_thread::yield();
+        return;
+    }
+    // Built here so that its cost falls into the wait, not onto the UI thread.
+    frame.GetBitmap();
+    const std::optional<int> wait = timer_.NextWait(delay_, clock_->Milliseconds());
+    if (wait && *wait <= 0)
+        return;
+    if (clock_->Wait(wakeUp_, wait))
+        timer_.Woken(clock_->Milliseconds());
+}
+
+void TGIFPainter::DrawFrame(TGIFSubImage& frame)
+{
+    surface::Bitmap* into = work_ ? work_.get() : target_;
+    switch (disposal_) {
+    case 0:
+    case 1:
+    case 2:
+        break;
+    case 3:
+        if (previousDisposal_ <= 1) {
+            into = target_;  // the work buffer keeps the picture from before this frame
+        } else if (previousDisposal_ <= 3) {
+            const surface::Rect whole{0, 0, targetRect_.width(), targetRect_.height()};
+            spare_->copyRect(whole, *work_, whole);
+            into = spare_.get();
+        } else {
+            return;
+        }
+        break;
+    default:
+        return;
+    }
+
+    if ((flags_ & GIFPaint::ClearOnLoop) && activeFrame_ == 0)
+        RestoreArea(image_->FrameAt(0));
+    const surface::Rect rect = into == target_ ? targetRect_ : surface::Rect{0, 0, targetRect_.width(), targetRect_.height()};
+    DrawPicture(*into, ScaledRect(frame, rect), frame);
+    if (into != target_)
+        target_->copyRect(targetRect_, *into, rect);
+    if (disposal_ == 2)
+        RestoreArea(frame);
+    started_ = true;
+}
+
+void TGIFPainter::DrawPicture(surface::Bitmap& into, const surface::Rect& area, TGIFSubImage& frame)
+{
+    const surface::Bitmap* picture = frame.GetBitmap();
+    if (!picture)
+        return;
+    if (frame.Transparent() && frame.ControlExtension() && (flags_ & GIFPaint::Transparent))
+        into.maskedDraw(area, *picture, OpaqueMask(frame));
+    else
+        into.stretchDraw(area, *picture);
+}
+
+void TGIFPainter::RestoreArea(const TGIFSubImage& frame)
+{
+    if (!background_)
+        return;
+    const surface::Rect area = ScaledRect(frame, {0, 0, targetRect_.width(), targetRect_.height()});
+    work_->copyRect(area, *background_, area);
+}
+
+surface::Rect TGIFPainter::ScaledRect(const TGIFSubImage& frame, const surface::Rect& rect) const
+{
+    const int screenWidth = std::max(image_->ScreenWidth(), 1);
+    const int screenHeight = std::max(image_->ScreenHeight(), 1);
+    return {rect.left + scaled(frame.Left(), rect.width(), screenWidth),
+            rect.top + scaled(frame.Top(), rect.height(), screenHeight),
+            rect.left + scaled(frame.Left() + frame.Width(), rect.width(), screenWidth),
+            rect.top + scaled(frame.Top() + frame.Height(), rect.height(), screenHeight)};
+}
+
+void TGIFPainter::OnUiThread(const std::function<void()>& call)
+{
+    // Checked again on the UI thread, where stops are asked for: a stop that comes while the
+    // call waits in the queue still keeps it from running.
+    surface::SendToUiThread([this, &call] {
+        if (!terminated_)
+            call();
+    });
+}
+
+void TGIFPainter::Notify(const TNotification& notification)
+{
+    if (notification && !terminated_)
+        OnUiThread([this, &notification] { notification(*this); });
+}
+
+void TGIFPainter::End()
+{
+    if (image_) {
+        if (pendingError_) {
+            try {
+                std::rethrow_exception(pendingError_);
+            } catch (const std::exception& error) {
+                image_->ReportWarning(QString::fromUtf8(error.what()));
+            } catch (...) {
+            }
+        }
+        std::lock_guard lock(image_->PainterLock());
+        if (image_->DrawPainter == this)
+            image_->DrawPainter = nullptr;
+        auto& painters = image_->Painters();
+        painters.erase(std::remove(painters.begin(), painters.end(), this), painters.end());
+    }
+    image_ = nullptr;
+    work_.reset();
+    spare_.reset();
+    background_.reset();
+}
