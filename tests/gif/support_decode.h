@@ -1,0 +1,55 @@
+#pragma once
+// Independent decoders for the GIF files the tests write: giflib, linked in, and Pillow, run
+// as tools/decode_gif.py. Neither shares code with the writer, so a fault in code widths,
+// sub-blocks or tables shows up as a decode failure or wrong pixels.
+#include "surface/Geometry.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct GiflibFrame {
+    int left = 0, top = 0, width = 0, height = 0;
+    bool interlaced = false;
+    std::vector<uint8_t> indices;  // width * height, rows top to bottom
+    std::vector<surface::Color> localMap;     // as stored, padding included
+    std::optional<int> delay;      // hundredths of a second, when a control block precedes
+};
+
+struct GiflibFile {
+    std::string version;  // "87a" or "89a"
+    int screenWidth = 0, screenHeight = 0;
+    std::vector<surface::Color> globalMap;  // as stored, padding included
+    std::optional<int> loopCount;
+    std::vector<GiflibFrame> frames;
+};
+
+// Decodes from memory with DGifOpen and DGifSlurp; a file giflib rejects fails the current test
+// with giflib's reason and gives an empty result.
+GiflibFile DecodeWithGiflib(const std::vector<uint8_t>& file);
+
+struct PillowFrame {
+    int width = 0, height = 0;  // the logical screen
+    std::string mode;           // "P" or "L" keep indices, "RGB" does not
+    std::optional<int> delayMs;
+    std::vector<surface::Color> rgb;              // width * height
+    std::optional<std::vector<uint8_t>> indices;  // width * height, in palette modes
+};
+
+struct PillowFile {
+    int frameCount = 0;
+    std::optional<int> loopCount;
+    std::vector<PillowFrame> frames;
+};
+
+// Runs tools/decode_gif.py with Debian's Python; a file Pillow rejects fails the current test.
+PillowFile DecodeWithPillow(const std::vector<uint8_t>& file);
+
+// A minimal file around one frame's image data, so that encoder output can go to both decoders:
+// screen and frame width x height, a global table of 2^bitsPerPixel grey levels, no extensions.
+std::vector<uint8_t> WrapImageData(const std::vector<uint8_t>& imageData, int width, int height, int bitsPerPixel,
+                                   bool interlaced = false);
+
+// Hex dump for failure messages.
+std::string Hex(const std::vector<uint8_t>& bytes);

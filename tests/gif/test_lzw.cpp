@@ -1,0 +1,485 @@
+// Image data of single frames: exact bytes where the format leaves a choice, the code stream's
+// structure where it does not, and both independent decoders for the pixels.
+#include "support_decode.h"
+
+#include "gif/GIFException.h"
+#include "gif/LZWBlockWriter.h"
+#include "gif/LZWEncoder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <ostream>
+#include <random>
+#include <string>
+
+namespace {
+
+struct Frame {
+    int bitsPerPixel = 1;
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    int colorLimit = 2;
+    bool interlaced = false;
+};
+
+std::vector<uint8_t> Compress(const Frame& f, bool withBuffer = true, TLZWDictionary* table = nullptr)
+{
+    TMemoryStream stream;
+    if (table) {
+        TLZWEncoder encoder(*table);
+        encoder.Compress(stream, f.bitsPerPixel, f.width, f.height, f.interlaced, withBuffer ? f.pixels.data() : nullptr,
+                         f.colorLimit);
+    } else {
+        TLZWEncoder encoder;
+        encoder.Compress(stream, f.bitsPerPixel, f.width, f.height, f.interlaced, withBuffer ? f.pixels.data() : nullptr,
+                         f.colorLimit);
+    }
+    return stream.Bytes();
+}
+
+std::vector<uint8_t> Bytes(std::initializer_list<int> values)
+{
+    std::vector<uint8_t> bytes;
+    for (const int v : values)
+        bytes.push_back(uint8_t(v));
+    return bytes;
+}
+
+Frame Uniform(int bitsPerPixel, int width, int height, uint8_t index)
+{
+    return {bitsPerPixel, width, height, std::vector<uint8_t>(size_t(width * height), index), 1 << bitsPerPixel};
+}
+
+Frame Noise(int bitsPerPixel, int width, int height, unsigned seed)
+{
+    Frame f = Uniform(bitsPerPixel, width, height, 0);
+    std::mt19937 random(seed);
+    for (auto& p : f.pixels)
+        p = uint8_t(random() & unsigned(f.colorLimit - 1));
+    return f;
+}
+
+// What a decoder sees in image data: the sub-block sizes and the codes at their widths, read
+// by the standard GIF rule (a code is one bit wider once the decoder's next entry reaches
+// 2^width, at most 12 bits).
+struct CodeStream {
+    int minCodeSize = 0;
+    std::vector<int> blockSizes;
+    bool terminated = false;  // a zero-length block ends the data, and nothing follows it
+    struct Code {
+        int value, width;
+    };
+    std::vector<Code> codes;
+};
+
+CodeStream Parse(const std::vector<uint8_t>& data)
+{
+    CodeStream s;
+    s.minCodeSize = data.at(0);
+    std::vector<uint8_t> bytes;
+    size_t pos = 1;
+    while (pos < data.size()) {
+        const int n = data[pos++];
+        if (n == 0) {
+            s.terminated = pos == data.size();
+            break;
+        }
+        s.blockSizes.push_back(n);
+        bytes.insert(bytes.end(), data.begin() + std::ptrdiff_t(pos),
+                     data.begin() + std::ptrdiff_t(std::min(pos + size_t(n), data.size())));
+        pos += size_t(n);
+    }
+    const int clear = 1 << s.minCodeSize, end = clear + 1;
+    int width = s.minCodeSize + 1, next = clear + 2;
+    bool first = true;
+    size_t bit = 0;
+    while (bit + size_t(width) <= bytes.size() * 8) {
+        int code = 0;
+        for (int i = 0; i < width; ++i, ++bit)
+            code |= ((bytes[bit / 8] >> (bit % 8)) & 1) << i;
+        s.codes.push_back({code, width});
+        if (code == clear) {
+            width = s.minCodeSize + 1;
+            next = clear + 2;
+            first = true;
+            continue;
+        }
+        if (code == end)
+            break;
+        if (!first)
+            ++next;
+        first = false;
+        if (next >= (1 << width) && width < 12)
+            ++width;
+    }
+    return s;
+}
+
+// Both decoders give back exactly the frame's pixels.
+void ExpectDecodersReproduce(const std::vector<uint8_t>& data, const Frame& f)
+{
+    const std::vector<uint8_t> file = WrapImageData(data, f.width, f.height, f.bitsPerPixel, f.interlaced);
+    const GiflibFile gif = DecodeWithGiflib(file);
+    ASSERT_EQ(gif.frames.size(), 1u);
+    EXPECT_TRUE(gif.frames[0].indices == f.pixels) << "giflib decodes other pixels";
+    const PillowFile pil = DecodeWithPillow(file);
+    ASSERT_EQ(pil.frameCount, 1);
+    ASSERT_TRUE(pil.frames[0].indices.has_value()) << pil.frames[0].mode;
+    EXPECT_TRUE(*pil.frames[0].indices == f.pixels) << "Pillow decodes other pixels";
+}
+
+std::string ErrorOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+// ---- exact bytes
+
+struct ExactCase {
+    const char* name;
+    Frame frame;
+    bool withBuffer;
+    std::vector<uint8_t> expected;
+};
+
+void PrintTo(const ExactCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ExactImageData : public testing::TestWithParam<ExactCase> {};
+
+TEST_P(ExactImageData, BytesAreAsSpecifiedAndDecode)
+{
+    const ExactCase& c = GetParam();
+    const std::vector<uint8_t> data = Compress(c.frame, c.withBuffer);
+    EXPECT_EQ(Hex(data), Hex(c.expected));
+    if (c.withBuffer && c.frame.width > 0 && c.frame.height > 0)
+        ExpectDecodersReproduce(data, c.frame);
+}
+
+Frame ZeroSized(int width, int height)
+{
+    Frame f = Uniform(1, 2, 2, 0);
+    f.width = width;
+    f.height = height;
+    return f;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ExactImageData,
+    testing::Values(
+        // clear 4, 0, 6, 0 at 3 bits, then the end code 5 already at 4 bits
+        ExactCase{"TwoByTwoZeros", Uniform(1, 2, 2, 0), true, Bytes({0x02, 0x02, 0x84, 0x51, 0x00})},
+        ExactCase{"FourByOneAlternating", {1, 4, 1, {0, 1, 0, 1}, 2}, true, Bytes({0x02, 0x02, 0x44, 0x5C, 0x00})},
+        ExactCase{"ThirtyTwoByEightZeros", Uniform(1, 32, 8, 0), true,
+                  Bytes({0x02, 0x0E, 0x84, 0x8F, 0xA9, 0xCB, 0xED, 0x0F, 0xA3, 0x9C, 0xB4, 0xDA, 0x8B, 0xB3, 0x3E, 0x05,
+                         0x00})},
+        // a two-bit frame uses the same minimum code size as a one-bit one
+        ExactCase{"TwoBitsTwoByTwoZeros", Uniform(2, 2, 2, 0), true, Bytes({0x02, 0x02, 0x84, 0x51, 0x00})},
+        // the end code alone
+        ExactCase{"NoPixelBuffer", Uniform(1, 2, 2, 0), false, Bytes({0x02, 0x01, 0x05, 0x00})},
+        ExactCase{"NoPixelBufferTwoBits", Uniform(2, 2, 2, 0), false, Bytes({0x02, 0x01, 0x05, 0x00})},
+        ExactCase{"ZeroWidth", ZeroSized(0, 2), true, Bytes({0x02, 0x01, 0x05, 0x00})},
+        ExactCase{"ZeroHeight", ZeroSized(2, 0), true, Bytes({0x02, 0x01, 0x05, 0x00})},
+        ExactCase{"NoPixelBufferEightBits", Uniform(8, 2, 2, 0), false, Bytes({0x08, 0x02, 0x01, 0x01, 0x00})},
+        // clear 256, 0, end 257, nine bits each
+        ExactCase{"EightBitsOnePixel", Uniform(8, 1, 1, 0), true, Bytes({0x08, 0x04, 0x00, 0x01, 0x04, 0x04, 0x00})},
+        // clear 256, 0, the first entry 258, end 257
+        ExactCase{"EightBitsThreeZeros", Uniform(8, 3, 1, 0), true,
+                  Bytes({0x08, 0x05, 0x00, 0x01, 0x08, 0x0C, 0x08, 0x00})}),
+    [](const testing::TestParamInfo<ExactCase>& info) { return std::string(info.param.name); });
+
+// ---- structure of the code stream
+
+TEST(ImageData, MinimumCodeSizeIsTheBitsPerPixelButAtLeastTwo)
+{
+    for (int bits = 1; bits <= 8; ++bits) {
+        const CodeStream s = Parse(Compress(Noise(bits, 16, 4, unsigned(bits))));
+        EXPECT_EQ(s.minCodeSize, std::max(bits, 2)) << bits << " bits per pixel";
+        ASSERT_FALSE(s.codes.empty());
+        EXPECT_EQ(s.codes.front().value, 1 << s.minCodeSize) << "the data starts with a clear code";
+        EXPECT_EQ(s.codes.back().value, (1 << s.minCodeSize) + 1) << "the data ends with the end code";
+        EXPECT_TRUE(s.terminated);
+    }
+}
+
+TEST(ImageData, FramesThatFillTheDictionaryClearAtTwelveBitsAndNeverUseCode4095)
+{
+    // One bit per pixel is the case where a dictionary of 4089 strings over a two-letter
+    // alphabet fills up; eight bits fill it in fewer pixels.
+    for (const Frame& f : {Noise(1, 200, 200, 1), Noise(8, 120, 100, 2), Noise(4, 160, 90, 3)}) {
+        SCOPED_TRACE(testing::Message() << f.bitsPerPixel << " bits per pixel");
+        const std::vector<uint8_t> data = Compress(f);
+        const CodeStream s = Parse(data);
+        const int clear = 1 << s.minCodeSize, end = clear + 1;
+        int clearsAtTwelveBits = 0;
+        for (size_t i = 0; i < s.codes.size(); ++i) {
+            const auto [value, width] = s.codes[i];
+            EXPECT_LE(width, 12);
+            EXPECT_LT(value, 4095) << "code " << i;
+            if (value == clear && i > 0) {
+                EXPECT_EQ(width, 12) << "clear code " << i << " before the dictionary is full";
+                ++clearsAtTwelveBits;
+            }
+        }
+        EXPECT_GE(clearsAtTwelveBits, 1);
+        ASSERT_GE(s.codes.size(), 2u);
+        EXPECT_EQ(s.codes.back().value, end);
+        EXPECT_NE(s.codes[s.codes.size() - 2].value, clear) << "no clear code just before the end code";
+        EXPECT_TRUE(s.terminated);
+        ExpectDecodersReproduce(data, f);
+    }
+}
+
+TEST(ImageData, SubBlocksHoldOneTo255BytesAndNoEmptyOneBeforeTheTerminator)
+{
+    for (const Frame& f : {Noise(8, 64, 64, 4), Noise(1, 100, 30, 5)}) {
+        const CodeStream s = Parse(Compress(f));
+        ASSERT_FALSE(s.blockSizes.empty());
+        for (size_t i = 0; i + 1 < s.blockSizes.size(); ++i)
+            EXPECT_EQ(s.blockSizes[i], 255) << "block " << i;
+        EXPECT_GE(s.blockSizes.back(), 1);
+        EXPECT_TRUE(s.terminated);
+    }
+}
+
+TEST(ImageData, CompressedDataOfExactly255BytesIsOneFullBlockThenTheTerminator)
+{
+    // 224 distinct pairs at 8 bits: clear, 224 codes and end, 226 x 9 bits = 255 bytes.
+    Frame f = Uniform(8, 224, 1, 0);
+    for (int i = 0; i < 224; ++i)
+        f.pixels[size_t(i)] = uint8_t(i);
+    const std::vector<uint8_t> data = Compress(f);
+    ASSERT_EQ(data.size(), 1u + 1u + 255u + 1u) << Hex(data);
+    EXPECT_EQ(data[0], 8);
+    EXPECT_EQ(data[1], 255);
+    EXPECT_EQ(data.back(), 0);
+    ExpectDecodersReproduce(data, f);
+
+    // One code more spills into a second block of one byte.
+    f = Uniform(8, 225, 1, 0);
+    for (int i = 0; i < 225; ++i)
+        f.pixels[size_t(i)] = uint8_t(i);
+    const CodeStream s = Parse(Compress(f));
+    EXPECT_THAT(s.blockSizes, testing::ElementsAre(255, 1));
+    EXPECT_TRUE(s.terminated);
+}
+
+TEST(ImageData, InterlacedFramesAreWrittenInTheFourPassOrder)
+{
+    // 9 rows, each a different index: pass order 0 8 | 4 | 2 6 | 1 3 5 7.
+    Frame f = Uniform(4, 3, 9, 0);
+    f.interlaced = true;
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 3; ++x)
+            f.pixels[size_t(y * 3 + x)] = uint8_t(y);
+    const std::vector<uint8_t> data = Compress(f);
+    ExpectDecodersReproduce(data, f);
+
+    Frame passOrder = f;
+    passOrder.interlaced = false;
+    const int order[9] = {0, 8, 4, 2, 6, 1, 3, 5, 7};
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 3; ++x)
+            passOrder.pixels[size_t(y * 3 + x)] = uint8_t(order[y]);
+    EXPECT_EQ(Hex(data), Hex(Compress(passOrder)));
+}
+
+// ---- pixels outside the colour limit
+
+struct ColorCase {
+    const char* name;
+    Frame frame;
+};
+
+void PrintTo(const ColorCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ColorOutsideTheLimit : public testing::TestWithParam<ColorCase> {};
+
+TEST_P(ColorOutsideTheLimit, Raises)
+{
+    EXPECT_EQ(ErrorOf([&] { Compress(GetParam().frame); }), "Color not in color table");
+}
+
+Frame WithPixel(Frame f, size_t at, uint8_t index)
+{
+    f.pixels[at] = index;
+    return f;
+}
+
+Frame Limited(Frame f, int limit)
+{
+    f.colorLimit = limit;
+    return f;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ColorOutsideTheLimit,
+    testing::Values(ColorCase{"IndexTwoInAOneBitFrame", WithPixel(Uniform(1, 4, 4, 0), 9, 2)},
+                    ColorCase{"TheFirstPixel", WithPixel(Uniform(1, 4, 4, 0), 0, 2)},
+                    ColorCase{"TheLastPixel", WithPixel(Uniform(1, 4, 4, 1), 15, 3)},
+                    // a local map of three entries: index 3 is out although two bits could hold it
+                    ColorCase{"IndexEqualToALimitBelowThePowerOfTwo", WithPixel(Limited(Uniform(2, 8, 2, 2), 3), 11, 3)},
+                    ColorCase{"EightBitsLimit200", WithPixel(Limited(Noise(8, 40, 40, 6), 200), 1000, 200)}),
+    [](const testing::TestParamInfo<ColorCase>& info) { return std::string(info.param.name); });
+
+TEST(ImageData, IndicesJustBelowTheLimitAreAccepted)
+{
+    Frame f = Limited(Uniform(2, 8, 2, 2), 3);
+    const std::vector<uint8_t> data = Compress(f);
+    EXPECT_EQ(data[0], 2);
+    ExpectDecodersReproduce(data, f);
+}
+
+TEST(ImageData, AnErrorLeavesTheBytesWrittenSoFarAndNoTerminator)
+{
+    const Frame good = Uniform(1, 32, 8, 0);
+    const Frame bad = WithPixel(good, 255, 2);
+    TMemoryStream stream;
+    TLZWEncoder encoder;
+    EXPECT_THROW(encoder.Compress(stream, 1, 32, 8, false, bad.pixels.data(), 2), GIFException);
+    const std::vector<uint8_t>& cut = stream.Bytes();
+    const std::vector<uint8_t> full = Compress(good);
+
+    // The codes for the first 255 pixels fill whole bytes of the one sub-block, which is
+    // written with its true length; the bits of an unfinished byte and the terminator are not.
+    ASSERT_GE(cut.size(), 3u) << Hex(cut);
+    EXPECT_EQ(cut[0], 0x02);
+    EXPECT_EQ(size_t(cut[1]), cut.size() - 2) << Hex(cut);
+    EXPECT_LT(cut[1], full[1]);
+    EXPECT_TRUE(std::equal(cut.begin() + 2, cut.end(), full.begin() + 2)) << Hex(cut) << "\n" << Hex(full);
+}
+
+TEST(ImageData, AnErrorAtTheFirstPixelWritesOnlyTheMinimumCodeSize)
+{
+    // The clear code's 3 bits never complete a byte; at 8 bits its first byte is a sub-block.
+    Frame oneBit = WithPixel(Uniform(1, 4, 4, 0), 0, 5);
+    TMemoryStream a;
+    EXPECT_THROW(TLZWEncoder().Compress(a, 1, 4, 4, false, oneBit.pixels.data(), 2), GIFException);
+    EXPECT_EQ(Hex(a.Bytes()), "02");
+
+    Frame eightBits = WithPixel(Uniform(8, 4, 4, 0), 0, 250);
+    TMemoryStream b;
+    EXPECT_THROW(TLZWEncoder().Compress(b, 8, 4, 4, false, eightBits.pixels.data(), 200), GIFException);
+    EXPECT_EQ(Hex(b.Bytes()), "08 01 00");
+}
+
+// ---- one table for many frames
+
+TEST(ImageData, ATableReusedAcrossFramesGivesTheBytesOfAFreshOne)
+{
+    TLZWDictionary table;
+    const Frame frames[] = {Noise(8, 50, 50, 7), Noise(1, 90, 90, 8), Uniform(1, 32, 8, 0), Noise(2, 30, 30, 9),
+                            Limited(Noise(8, 20, 20, 10), 256)};
+    for (const Frame& f : frames)
+        EXPECT_EQ(Hex(Compress(f, true, &table)), Hex(Compress(f))) << f.bitsPerPixel << " bits per pixel";
+
+
+    // A frame that failed half-way leaves nothing behind either.
+    EXPECT_THROW(Compress(WithPixel(Noise(7, 50, 50, 11), 2000, 200), true, &table), GIFException);
+    const Frame after = Noise(7, 50, 50, 11);
+    EXPECT_EQ(Hex(Compress(after, true, &table)), Hex(Compress(after)));
+}
+
+// ---- the stream
+
+// Takes the first `room` bytes, then refuses.
+class RefusingStream : public TStream {
+public:
+    explicit RefusingStream(size_t room) : room_(room) {}
+    size_t Write(const void* buffer, size_t count) override
+    {
+        const size_t n = std::min(count, room_);
+        const auto* p = static_cast<const uint8_t*>(buffer);
+        taken.insert(taken.end(), p, p + n);
+        room_ -= n;
+        return n;
+    }
+    size_t Read(void*, size_t) override { return 0; }
+    std::vector<uint8_t> taken;
+
+private:
+    size_t room_;
+};
+
+TEST(ImageData, AStreamThatRefusesBytesFailsTheWriteWhereverItStops)
+{
+    const Frame f = Noise(8, 40, 30, 12);
+    const std::vector<uint8_t> full = Compress(f);
+    for (size_t room = 0; room < full.size(); ++room) {
+        RefusingStream stream(room);
+        TLZWEncoder encoder;
+        EXPECT_THROW(encoder.Compress(stream, f.bitsPerPixel, f.width, f.height, false, f.pixels.data(), f.colorLimit),
+                     EWriteError)
+            << "room for " << room << " of " << full.size() << " bytes";
+        EXPECT_TRUE(std::equal(stream.taken.begin(), stream.taken.end(), full.begin()));
+    }
+}
+
+TEST(GIFStream, ReadingOrSeekingIsAnInvalidOperation)
+{
+    TMemoryStream target;
+    TGIFStream stream(target);
+    uint8_t byte = 0;
+    EXPECT_EQ(ErrorOf([&] { stream.Read(&byte, 1); }), "Invalid stream operation");
+    EXPECT_EQ(ErrorOf([&] { stream.Seek(0); }), "Invalid stream operation");
+    EXPECT_EQ(stream.Write("ab", 2), 2u);
+    EXPECT_EQ(Hex(target.Bytes()), "61 62");
+}
+
+TEST(GIFWriter, CutsWhatItIsGivenIntoSubBlocksOfAtMost255Bytes)
+{
+    struct Case {
+        std::vector<size_t> writes;
+        std::vector<int> blocks;
+    };
+    const Case cases[] = {
+        {{}, {}},                        // nothing written: not even an empty block
+        {{1}, {1}},
+        {{255}, {255}},                  // a full block is flushed at once and not again
+        {{256}, {255, 1}},
+        {{100, 100, 100}, {255, 45}},
+        {{600}, {255, 255, 90}},
+        {{0}, {}},
+    };
+    for (const Case& c : cases) {
+        TMemoryStream target;
+        std::vector<uint8_t> expectedData;
+        {
+            TGIFWriter writer(target);
+            uint8_t next = 0;
+            for (const size_t n : c.writes) {
+                std::vector<uint8_t> chunk(n);
+                for (auto& b : chunk)
+                    b = next++;
+                expectedData.insert(expectedData.end(), chunk.begin(), chunk.end());
+                EXPECT_EQ(writer.Write(chunk.data(), n), n);
+            }
+            writer.Close();
+        }
+        std::vector<int> blocks;
+        std::vector<uint8_t> data;
+        const std::vector<uint8_t>& out = target.Bytes();
+        for (size_t pos = 0; pos < out.size(); pos += size_t(out[pos]) + 1) {
+            blocks.push_back(out[pos]);
+            data.insert(data.end(), out.begin() + std::ptrdiff_t(pos) + 1,
+                        out.begin() + std::ptrdiff_t(std::min(out.size(), pos + 1 + out[pos])));
+        }
+        EXPECT_EQ(blocks, c.blocks);
+        EXPECT_EQ(data, expectedData);
+    }
+}
+
+}  // namespace
