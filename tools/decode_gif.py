@@ -13,30 +13,41 @@ import sys
 
 from PIL import GifImagePlugin, Image
 
-# Keep palette indices as long as frames share a palette, instead of converting every frame
-# after the first to RGB.
-GifImagePlugin.LOADING_STRATEGY = GifImagePlugin.LoadingStrategy.RGB_AFTER_DIFFERENT_PALETTE_ONLY
+
+def frames(data, strategy):
+    """Yields each frame of the file, loaded with the given palette strategy."""
+    GifImagePlugin.LOADING_STRATEGY = strategy
+    im = Image.open(io.BytesIO(data))
+    if im.format != "GIF":
+        sys.exit("not a GIF file")
+    for i in range(getattr(im, "n_frames", 1)):
+        im.seek(i)
+        im.load()
+        yield im
 
 
 def main():
-    im = Image.open(io.BytesIO(sys.stdin.buffer.read()))
-    if im.format != "GIF":
-        sys.exit("not a GIF file")
-    count = getattr(im, "n_frames", 1)
-    print(f"frames {count}")
-    lines = []
+    data = sys.stdin.buffer.read()
+    strategy = GifImagePlugin.LoadingStrategy
+    # Colours: every frame through its own palette. (Frames kept in palette mode may be shown
+    # with an earlier frame's local palette when they have none of their own.)
+    colors = []
     loop = None
-    for i in range(count):
-        im.seek(i)
-        im.load()
+    for im in frames(data, strategy.RGB_ALWAYS):
         loop = im.info.get("loop", loop)
         delay = im.info.get("duration")
-        rgb = im.convert("RGB").tobytes().hex()
-        indices = im.tobytes().hex() if im.mode in ("P", "L") else "-"
-        lines.append(f"frame {i} {im.width} {im.height} {im.mode} "
-                     f"{'none' if delay is None else delay} {rgb} {indices}")
+        colors.append((im.width, im.height, "none" if delay is None else delay,
+                       im.convert("RGB").tobytes().hex()))
+    # Indices, as long as frames share a palette.
+    modes = []
+    indices = []
+    for im in frames(data, strategy.RGB_AFTER_DIFFERENT_PALETTE_ONLY):
+        modes.append(im.mode)
+        indices.append(im.tobytes().hex() if im.mode in ("P", "L") else "-")
+    print(f"frames {len(colors)}")
     print(f"loop {'none' if loop is None else loop}")
-    print("\n".join(lines))
+    for i, (width, height, delay, rgb) in enumerate(colors):
+        print(f"frame {i} {width} {height} {modes[i]} {delay} {rgb} {indices[i]}")
 
 
 if __name__ == "__main__":

@@ -1,0 +1,612 @@
+// The file writer: blocks, their order and every field, checked as bytes, and every complete
+// file read back by giflib and by Pillow.
+#include "support_decode.h"
+#include "support_model.h"
+
+#include "gif/GIFImage.h"
+#include "gif/GIFWriter.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+
+using surface::Black;
+using surface::Color;
+using surface::White;
+using testing::ElementsAre;
+
+namespace {
+
+std::vector<uint8_t> Bytes(std::initializer_list<int> values)
+{
+    std::vector<uint8_t> bytes;
+    for (const int v : values)
+        bytes.push_back(uint8_t(v));
+    return bytes;
+}
+
+std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::vector<uint8_t> Text(const std::string& text)
+{
+    return {text.begin(), text.end()};
+}
+
+std::vector<uint8_t> Slice(const std::vector<uint8_t>& bytes, size_t from, size_t count)
+{
+    return {bytes.begin() + std::ptrdiff_t(from), bytes.begin() + std::ptrdiff_t(std::min(bytes.size(), from + count))};
+}
+
+std::string ErrorOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+TGIFGraphicControlExtension& AddControl(TGIFSubImage& frame, int delay)
+{
+    auto control = std::make_unique<TGIFGraphicControlExtension>(frame);
+    control->SetDelayTime(delay);
+    TGIFGraphicControlExtension& result = *control;
+    frame.AddExtension(std::move(control));
+    return result;
+}
+
+TGIFAppExtNSLoop& AddLoop(TGIFSubImage& frame, uint16_t loopCount = 0)
+{
+    auto loop = std::make_unique<TGIFAppExtNSLoop>(frame);
+    loop->SetLoopCount(loopCount);
+    TGIFAppExtNSLoop& result = *loop;
+    frame.AddExtension(std::move(loop));
+    return result;
+}
+
+TGIFSubImage& Append(TGIFImage& image, int width, int height, const std::vector<uint8_t>& indices)
+{
+    return image.FrameAt(image.AppendFrame(FrameOf(image, width, height, indices)));
+}
+
+void SetGlobalMap(TGIFImage& image, const std::vector<Color>& colors, bool sorted)
+{
+    image.GlobalColorMap().ImportTriples(colors.data(), int(colors.size()));
+    image.GlobalColorMap().SetSorted(sorted);
+}
+
+// The system's animation: 32 x 8, black and white sorted, the looping extension and a control
+// extension on the first frame, a control extension on every other.
+void MakeTypical(TGIFImage& image, const std::vector<std::vector<uint8_t>>& frames, const std::vector<int>& delays)
+{
+    image.SetScreenWidth(32);
+    image.SetScreenHeight(8);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        TGIFSubImage& frame = Append(image, 32, 8, frames[i]);
+        if (i == 0)
+            AddLoop(frame);
+        AddControl(frame, delays[i]);
+    }
+    SetGlobalMap(image, {Black, White}, true);
+}
+
+std::vector<uint8_t> TextLike(int width, int height, int shift)
+{
+    std::vector<uint8_t> indices(size_t(width * height));
+    for (int y = 1; y < height - 1; ++y)
+        for (int x = 0; x < width; ++x)
+            indices[size_t(y * width + x)] = uint8_t(((x + shift) / 3 + y) % 4 == 0);
+    return indices;
+}
+
+const TGIFColorMap& ActiveMap(const TGIFSubImage& frame)
+{
+    return frame.ColorMap().Count() > 0 ? frame.ColorMap() : frame.Image().GlobalColorMap();
+}
+
+// Both decoders read back what the image holds: frames, pixels, colours, delays, loop count.
+void ExpectDecodersReadBack(const std::vector<uint8_t>& file, TGIFImage& image)
+{
+    std::vector<const TGIFSubImage*> shown;
+    bool anyEmpty = false;
+    for (int i = 0; i < image.FrameCount(); ++i) {
+        if (image.FrameAt(i).Empty())
+            anyEmpty = true;
+        else
+            shown.push_back(&image.FrameAt(i));
+    }
+    std::optional<int> loopCount;
+    for (int i = 0; i < image.FrameCount() && !loopCount; ++i)
+        for (const auto& extension : image.FrameAt(i).Extensions())
+            if (const auto* loop = dynamic_cast<const TGIFAppExtNSLoop*>(extension.get()); loop && !loopCount)
+                loopCount = loop->LoopCount();
+    const auto delayOf = [](const TGIFSubImage& frame) -> std::optional<int> {
+        if (frame.ControlExtension() == nullptr)
+            return std::nullopt;
+        return frame.ControlExtension()->DelayTime();
+    };
+
+    const GiflibFile gif = DecodeWithGiflib(file);
+    ASSERT_EQ(gif.frames.size(), shown.size()) << "giflib";
+    EXPECT_EQ(gif.screenWidth, image.ScreenWidth());
+    EXPECT_EQ(gif.screenHeight, image.ScreenHeight());
+    EXPECT_EQ(gif.loopCount, loopCount) << "giflib";
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const TGIFSubImage& frame = *shown[i];
+        SCOPED_TRACE(testing::Message() << "giflib, frame " << i);
+        EXPECT_EQ(gif.frames[i].left, frame.Left());
+        EXPECT_EQ(gif.frames[i].top, frame.Top());
+        EXPECT_EQ(gif.frames[i].width, frame.Width());
+        EXPECT_EQ(gif.frames[i].height, frame.Height());
+        EXPECT_TRUE(gif.frames[i].indices == IndicesOf(frame));
+        const auto& map = frame.ColorMap().Count() > 0 ? gif.frames[i].localMap : gif.globalMap;
+        const std::vector<Color> entries = EntriesOf(ActiveMap(frame));
+        ASSERT_GE(map.size(), entries.size());
+        EXPECT_TRUE(std::equal(entries.begin(), entries.end(), map.begin()));
+        if (!anyEmpty) {
+            EXPECT_EQ(gif.frames[i].delay, delayOf(frame));
+        }
+    }
+
+    const PillowFile pil = DecodeWithPillow(file);
+    ASSERT_EQ(size_t(pil.frameCount), shown.size()) << "Pillow";
+    EXPECT_EQ(pil.loopCount, loopCount) << "Pillow";
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const TGIFSubImage& frame = *shown[i];
+        SCOPED_TRACE(testing::Message() << "Pillow, frame " << i);
+        const PillowFrame& p = pil.frames[i];
+        if (!anyEmpty) {
+            const std::optional<int> delay = delayOf(frame);
+            EXPECT_EQ(p.delayMs, delay ? std::optional<int>(*delay * 10) : std::nullopt);
+        }
+        // Pillow shows the logical screen; compare the frame's rectangle.
+        const std::vector<uint8_t> indices = IndicesOf(frame);
+        for (int y = 0; y < frame.Height(); ++y)
+            for (int x = 0; x < frame.Width(); ++x) {
+                const size_t at = size_t((frame.Top() + y) * p.width + frame.Left() + x);
+                const uint8_t index = indices[size_t(y * frame.Width() + x)];
+                ASSERT_EQ(p.rgb[at], ActiveMap(frame).Data()[index]) << "pixel " << x << ", " << y;
+                if (p.indices) {
+                    ASSERT_EQ((*p.indices)[at], index) << "pixel " << x << ", " << y;
+                }
+            }
+    }
+}
+
+// The file of the image, which must end with the trailer and read back in both decoders.
+std::vector<uint8_t> Saved(TGIFImage& image)
+{
+    TMemoryStream stream;
+    image.SaveToStream(stream);
+    const std::vector<uint8_t> file = stream.Bytes();
+    EXPECT_FALSE(file.empty());
+    if (!file.empty()) {
+        EXPECT_EQ(file.back(), 0x3B);
+    }
+    ExpectDecodersReadBack(file, image);
+    return file;
+}
+
+// The looping extension with loop count 0, as the system writes it.
+const std::vector<uint8_t> LoopBlock =
+    Bytes({0x21, 0xFF, 0x0B}) + Text("NETSCAPE2.0") + Bytes({0x03, 0x01, 0x00, 0x00, 0x00});
+
+const std::vector<uint8_t> AllBlackData =
+    Bytes({0x02, 0x0E, 0x84, 0x8F, 0xA9, 0xCB, 0xED, 0x0F, 0xA3, 0x9C, 0xB4, 0xDA, 0x8B, 0xB3, 0x3E, 0x05, 0x00});
+
+// ---- the system's file
+
+TEST(FileWriter, TheTypicalFileOfOneAllBlackFrame)
+{
+    TGIFImage image;
+    MakeTypical(image, {std::vector<uint8_t>(256, 0)}, {0x1234});
+    const std::vector<uint8_t> file = Saved(image);
+    const std::vector<uint8_t> expected = Text("GIF89a") + Bytes({0x20, 0x00, 0x08, 0x00, 0x88, 0x00, 0x00}) +
+                                          Bytes({0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF}) + LoopBlock +
+                                          Bytes({0x21, 0xF9, 0x04, 0x00, 0x34, 0x12, 0x00, 0x00}) +
+                                          Bytes({0x2C, 0x00, 0x00, 0x00, 0x00, 0x20, 0x00, 0x08, 0x00, 0x00}) +
+                                          AllBlackData + Bytes({0x3B});
+    EXPECT_EQ(Hex(file), Hex(expected));
+}
+
+TEST(FileWriter, TheTypicalFileOfSeveralFrames)
+{
+    TGIFImage image;
+    MakeTypical(image, {TextLike(32, 8, 0), TextLike(32, 8, 1), TextLike(32, 8, 2)}, {25, 5, 300});
+    const std::vector<uint8_t> file = Saved(image);
+
+    const std::vector<uint8_t> first56 = Text("GIF89a") + Bytes({0x20, 0x00, 0x08, 0x00, 0x88, 0x00, 0x00}) +
+                                         Bytes({0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF}) + LoopBlock +
+                                         Bytes({0x21, 0xF9, 0x04, 0x00, 25, 0x00, 0x00, 0x00}) +
+                                         Bytes({0x2C, 0x00, 0x00, 0x00, 0x00, 0x20, 0x00, 0x08, 0x00, 0x00});
+    ASSERT_EQ(first56.size(), 56u);
+    EXPECT_EQ(Hex(Slice(file, 0, 56)), Hex(first56));
+    EXPECT_EQ(file[56], 0x02) << "one bit per pixel raised to a minimum code size of 2";
+
+    // After the first frame's data: control extension and descriptor of the second frame.
+    size_t pos = 57;
+    while (file[pos] != 0)
+        pos += size_t(file[pos]) + 1;
+    ++pos;
+    EXPECT_EQ(Hex(Slice(file, pos, 18)), Hex(Bytes({0x21, 0xF9, 0x04, 0x00, 5, 0x00, 0x00, 0x00}) +
+                                            Bytes({0x2C, 0x00, 0x00, 0x00, 0x00, 0x20, 0x00, 0x08, 0x00, 0x00})));
+
+    // The header and frame packed fields computed for the file stay in the model.
+    EXPECT_EQ(image.Header().Descriptor().PackedFields, 0x88);
+    EXPECT_EQ(image.FrameAt(1).DescriptorPacked(), 0x00);
+}
+
+// ---- extension blocks
+
+struct BlockCase {
+    const char* name;
+    std::function<void(TGIFSubImage&)> add;
+    std::vector<uint8_t> expected;
+};
+
+void PrintTo(const BlockCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ExtensionBlock : public testing::TestWithParam<BlockCase> {};
+
+TEST_P(ExtensionBlock, IsWrittenAsSpecified)
+{
+    TGIFImage image;
+    TGIFSubImage frame(image);
+    GetParam().add(frame);
+    ASSERT_EQ(frame.Extensions().Count(), 1);
+    TMemoryStream stream;
+    frame.Extensions()[0].SaveToStream(stream);
+    EXPECT_EQ(Hex(stream.Bytes()), Hex(GetParam().expected));
+
+    // The model's reader takes the block back as the same kind with the same fields.
+    TGIFSubImage copy(image);
+    stream.Seek(0);
+    copy.LoadExtensions(stream);
+    ASSERT_EQ(copy.Extensions().Count(), 1);
+    TMemoryStream again;
+    copy.Extensions()[0].SaveToStream(again);
+    EXPECT_EQ(Hex(again.Bytes()), Hex(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ExtensionBlock,
+    testing::Values(
+        BlockCase{"LoopForEver", [](TGIFSubImage& f) { AddLoop(f); },
+                  Bytes({0x21, 0xFF, 0x0B, 0x4E, 0x45, 0x54, 0x53, 0x43, 0x41, 0x50, 0x45, 0x32, 0x2E, 0x30, 0x03,
+                         0x01, 0x00, 0x00, 0x00})},
+        BlockCase{"LoopFiveTimes", [](TGIFSubImage& f) { AddLoop(f, 5); },
+                  Bytes({0x21, 0xFF, 0x0B}) + Text("NETSCAPE2.0") + Bytes({0x03, 0x01, 0x05, 0x00, 0x00})},
+        BlockCase{"LoopWithBufferHint", [](TGIFSubImage& f) { AddLoop(f).SetBufferHint(1000); },
+                  Bytes({0x21, 0xFF, 0x0B}) + Text("NETSCAPE2.0") +
+                      Bytes({0x03, 0x01, 0x00, 0x00, 0x05, 0x02, 0xE8, 0x03, 0x00, 0x00, 0x00})},
+        BlockCase{"LoopFiveWithBufferHint",
+                  [](TGIFSubImage& f) { AddLoop(f, 5).SetBufferHint(0x01020304); },
+                  Bytes({0x21, 0xFF, 0x0B}) + Text("NETSCAPE2.0") +
+                      Bytes({0x03, 0x01, 0x05, 0x00, 0x05, 0x02, 0x04, 0x03, 0x02, 0x01, 0x00})},
+        BlockCase{"ControlDelay100", [](TGIFSubImage& f) { AddControl(f, 100); },
+                  Bytes({0x21, 0xF9, 0x04, 0x00, 0x64, 0x00, 0x00, 0x00})},
+        BlockCase{"ControlAllFields",
+                  [](TGIFSubImage& f) {
+                      TGIFGraphicControlExtension& c = AddControl(f, 0xABCD);
+                      c.SetDisposal(2);
+                      c.SetTransparentFlag(true);
+                      c.SetTransparentColorIndex(7);
+                  },
+                  Bytes({0x21, 0xF9, 0x04, 0x09, 0xCD, 0xAB, 0x07, 0x00})},
+        BlockCase{"UnknownApplication",
+                  [](TGIFSubImage& f) {
+                      auto e = std::make_unique<TGIFUnknownAppExtension>(f);
+                      e->SetIdentification("XYZWVUTS1.0");
+                      e->Blocks() = {Bytes({0xAA, 0xBB}), Bytes({0xCC})};
+                      f.AddExtension(std::move(e));
+                  },
+                  Bytes({0x21, 0xFF, 0x0B}) + Text("XYZWVUTS1.0") + Bytes({0x02, 0xAA, 0xBB, 0x01, 0xCC, 0x00})},
+        BlockCase{"LongComment",
+                  [](TGIFSubImage& f) {
+                      auto e = std::make_unique<TGIFCommentExtension>(f);
+                      e->SetText(std::string(300, 'x'));
+                      f.AddExtension(std::move(e));
+                  },
+                  Bytes({0x21, 0xFE, 0xFF}) + Text(std::string(255, 'x')) + Bytes({45}) + Text(std::string(45, 'x')) +
+                      Bytes({0x00})},
+        BlockCase{"EmptyComment",
+                  [](TGIFSubImage& f) { f.AddExtension(std::make_unique<TGIFCommentExtension>(f)); },
+                  Bytes({0x21, 0xFE, 0x00})},
+        BlockCase{"PlainText",
+                  [](TGIFSubImage& f) {
+                      auto e = std::make_unique<TGIFTextExtension>(f);
+                      e->SetHeaderBlock(Bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+                      e->SetText("hi");
+                      f.AddExtension(std::move(e));
+                  },
+                  Bytes({0x21, 0x01, 0x0C, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0x02}) + Text("hi") +
+                      Bytes({0x00})}),
+    [](const testing::TestParamInfo<BlockCase>& info) { return std::string(info.param.name); });
+
+TEST(FileWriter, LoopCountAndDelaysReachBothDecoders)
+{
+    TGIFImage image;
+    MakeTypical(image, {TextLike(32, 8, 0), TextLike(32, 8, 3)}, {100, 7});
+    dynamic_cast<TGIFAppExtNSLoop&>(image.FrameAt(0).Extensions()[0]).SetLoopCount(5);
+    Saved(image);
+}
+
+// ---- the logical screen and the global colour table
+
+struct GlobalCase {
+    int count;
+    bool sorted;
+    uint8_t packed;
+};
+
+void PrintTo(const GlobalCase& c, std::ostream* os)
+{
+    *os << c.count << (c.sorted ? " sorted" : " unsorted");
+}
+
+class GlobalTable : public testing::TestWithParam<GlobalCase> {};
+
+TEST_P(GlobalTable, IsPaddedToAPowerOfTwoAndFlagged)
+{
+    const GlobalCase c = GetParam();
+    std::vector<Color> colors;
+    for (int i = 0; i < c.count; ++i)
+        colors.push_back({uint8_t(255 - i), uint8_t(i), uint8_t(i * 7)});
+    TGIFImage image;
+    std::vector<uint8_t> indices(size_t(16 * 16));
+    for (size_t i = 0; i < indices.size(); ++i)
+        indices[i] = uint8_t(i % size_t(c.count));
+    Append(image, 16, 16, indices);
+    SetGlobalMap(image, colors, c.sorted);
+    const std::vector<uint8_t> file = Saved(image);
+
+    EXPECT_EQ(file[10], c.packed);
+    const int padded = 1 << BitsForColorCount(c.count);
+    std::vector<uint8_t> table;
+    for (int i = 0; i < padded; ++i) {
+        const Color color = i < c.count ? colors[size_t(i)] : Color{0, 0, 0};
+        table.insert(table.end(), {color.r, color.g, color.b});
+    }
+    EXPECT_EQ(Hex(Slice(file, 13, table.size())), Hex(table));
+    EXPECT_EQ(file[13 + table.size()], 0x2C) << "the frame's descriptor follows the table";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, GlobalTable,
+                         testing::Values(GlobalCase{1, false, 0x80}, GlobalCase{2, true, 0x88},
+                                         GlobalCase{2, false, 0x80}, GlobalCase{3, true, 0x99},
+                                         GlobalCase{4, true, 0x99}, GlobalCase{5, false, 0xA2},
+                                         GlobalCase{5, true, 0xAA}, GlobalCase{129, true, 0xFF},
+                                         GlobalCase{256, false, 0xF7}));
+
+TEST(FileWriter, WithoutAGlobalMapTheSizeFieldFollowsThePixelDepth)
+{
+    // Local maps of 3 and 5 entries: pixel depth 3 (size field 2), colour resolution 2.
+    TGIFImage image;
+    TGIFSubImage& a = Append(image, 4, 2, {0, 1, 2, 0, 1, 2, 2, 1});
+    a.ColorMap().ImportTriples(std::vector<Color>{Black, White, {200, 0, 0}}.data(), 3);
+    TGIFSubImage& b = Append(image, 4, 2, {4, 3, 2, 1, 0, 1, 2, 3});
+    const std::vector<Color> five = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}, {13, 14, 15}};
+    b.ColorMap().ImportTriples(five.data(), 5);
+    b.ColorMap().SetSorted(true);
+    const std::vector<uint8_t> file = Saved(image);
+
+    EXPECT_EQ(Hex(Slice(file, 0, 13)), Hex(Text("GIF89a") + Bytes({4, 0, 2, 0, 0x22, 0, 0})))
+        << "a sorted local map needs GIF89a";
+    // First frame: descriptor with a local table of 4 entries, unsorted.
+    EXPECT_EQ(Hex(Slice(file, 13, 10 + 12)),
+              Hex(Bytes({0x2C, 0, 0, 0, 0, 4, 0, 2, 0, 0x81}) +
+                  Bytes({0, 0, 0, 255, 255, 255, 200, 0, 0, 0, 0, 0})));
+    EXPECT_EQ(a.DescriptorPacked(), 0x81);
+    EXPECT_EQ(b.DescriptorPacked(), 0xA2);
+}
+
+TEST(FileWriter, AnImageWithoutColoursGetsResolutionAndSizeSeven)
+{
+    TGIFImage image;
+    Append(image, 2, 2, {0, 0, 0, 0});
+    TMemoryStream stream;
+    image.SaveToStream(stream);
+    const std::vector<uint8_t>& file = stream.Bytes();
+    EXPECT_EQ(Hex(file), Hex(Text("GIF87a") + Bytes({2, 0, 2, 0, 0x77, 0, 0}) +
+                             Bytes({0x2C, 0, 0, 0, 0, 2, 0, 2, 0, 0x00}) + Bytes({0x02, 0x02, 0x84, 0x51, 0x00}) +
+                             Bytes({0x3B})));
+}
+
+TEST(FileWriter, BackgroundIndexAndAspectRatioAreWrittenAsStored)
+{
+    TGIFImage image;
+    Append(image, 2, 2, {0, 1, 1, 0});
+    SetGlobalMap(image, {Black, White}, false);
+    image.Header().Descriptor().BackgroundColorIndex = 1;
+    image.Header().Descriptor().AspectRatio = 49;
+    const std::vector<uint8_t> file = Saved(image);
+    EXPECT_EQ(Hex(Slice(file, 10, 3)), "80 01 31");
+}
+
+// ---- version
+
+TEST(FileWriter, VersionIs87aWithoutExtensionsAnd89aWithOne)
+{
+    TGIFImage image;
+    Append(image, 8, 2, TextLike(8, 2, 0));
+    Append(image, 8, 2, TextLike(8, 2, 1));
+    // The header's own need for GIF89a (a sorted global map) is not asked.
+    SetGlobalMap(image, {Black, White}, true);
+    EXPECT_EQ(Hex(Slice(Saved(image), 0, 6)), Hex(Text("GIF87a")));
+
+    AddControl(image.FrameAt(1), 10);
+    EXPECT_EQ(Hex(Slice(Saved(image), 0, 6)), Hex(Text("GIF89a")));
+}
+
+TEST(FileWriter, AnImageWithoutFramesIsNotWritten)
+{
+    TGIFImage image;
+    image.SetScreenWidth(8);
+    std::vector<int> progress;
+    image.OnProgress = [&](int percent, const QString&) { progress.push_back(percent); };
+    TMemoryStream stream;
+    EXPECT_EQ(ErrorOf([&] { image.SaveToStream(stream); }), "Unsupported GIF version");
+    EXPECT_EQ(stream.Size(), 0u);
+    EXPECT_THAT(progress, ElementsAre(0, 0));
+}
+
+// ---- frames
+
+TEST(FileWriter, AnEmptyFrameContributesOnlyItsExtensions)
+{
+    TGIFImage image;
+    MakeTypical(image, {TextLike(32, 8, 0)}, {20});
+    auto empty = std::make_unique<TGIFSubImage>(image);
+    AddControl(*empty, 7);
+    image.AppendFrame(std::move(empty));
+    Append(image, 32, 8, TextLike(32, 8, 1));
+    const std::vector<uint8_t> file = Saved(image);
+
+    const std::vector<uint8_t> control7 = Bytes({0x21, 0xF9, 0x04, 0x00, 7, 0x00, 0x00, 0x00});
+    size_t pos = 57;  // the first frame's data
+    while (file[pos] != 0)
+        pos += size_t(file[pos]) + 1;
+    ++pos;
+    EXPECT_EQ(Hex(Slice(file, pos, 9)), Hex(control7 + Bytes({0x2C})));
+}
+
+TEST(FileWriter, FrameDescriptorPackedFields)
+{
+    TGIFImage image;
+    SetGlobalMap(image, {Black, White, {9, 9, 9}}, false);
+    // Stored table bits of a frame without local entries are cleared; the interlace flag stays.
+    TGIFSubImage& plain = Append(image, 3, 9, std::vector<uint8_t>(27, 2));
+    plain.SetDescriptorPacked(0x80 | 0x20 | 0x07);
+    TGIFSubImage& interlaced = Append(image, 3, 9, {});
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 3; ++x)
+            interlaced.Data()[y * 3 + x] = uint8_t((x + y) % 3);
+    interlaced.SetDescriptorPacked(0x40);
+    TGIFSubImage& local = Append(image, 2, 2, {0, 1, 1, 0});
+    local.ColorMap().ImportTriples(std::vector<Color>{White, Black}.data(), 2);
+    TGIFSubImage& sorted = Append(image, 2, 2, {1, 1, 0, 0});
+    sorted.ColorMap().ImportTriples(std::vector<Color>{White, Black}.data(), 2);
+    sorted.ColorMap().SetSorted(true);
+    Saved(image);
+
+    EXPECT_EQ(plain.DescriptorPacked(), 0x00);
+    EXPECT_EQ(interlaced.DescriptorPacked(), 0x40);
+    EXPECT_EQ(local.DescriptorPacked(), 0x80);
+    EXPECT_EQ(sorted.DescriptorPacked(), 0xA0);
+}
+
+TEST(FileWriter, AFrameOnItsOwnWritesExtensionsDescriptorTableAndData)
+{
+    TGIFImage image;
+    image.SetScreenWidth(10);
+    image.SetScreenHeight(10);
+    TGIFSubImage& frame = Append(image, 2, 2, {0, 0, 0, 0});
+    frame.SetLeft(3);
+    frame.SetTop(3);
+    frame.ColorMap().ImportTriples(std::vector<Color>{{1, 2, 3}}.data(), 1);
+    AddControl(frame, 100);
+    TMemoryStream stream;
+    frame.SaveToStream(stream);
+    EXPECT_EQ(Hex(stream.Bytes()), Hex(Bytes({0x21, 0xF9, 0x04, 0x00, 0x64, 0x00, 0x00, 0x00}) +
+                                       Bytes({0x2C, 3, 0, 3, 0, 2, 0, 2, 0, 0x80}) + Bytes({1, 2, 3, 0, 0, 0}) +
+                                       Bytes({0x02, 0x02, 0x84, 0x51, 0x00})));
+}
+
+TEST(FileWriter, EightBitsPerPixel)
+{
+    TGIFImage image;
+    std::vector<Color> colors;
+    for (int i = 0; i < 256; ++i)
+        colors.push_back({uint8_t(i), uint8_t(255 - i), uint8_t(i * 3)});
+    std::vector<uint8_t> indices(size_t(64 * 48));
+    for (size_t i = 0; i < indices.size(); ++i)
+        indices[i] = uint8_t((i * 7 + i / 64) % 256);
+    Append(image, 64, 48, indices);
+    AddControl(image.FrameAt(0), 3);
+    SetGlobalMap(image, colors, true);
+    const std::vector<uint8_t> file = Saved(image);
+    EXPECT_EQ(file[10], 0xFF);
+    EXPECT_EQ(file[13 + 768 + 8 + 10], 8) << "minimum code size";
+}
+
+// ---- failures
+
+TEST(FileWriter, AColorOutsideTheTableEndsTheSaveWithoutTrailer)
+{
+    TGIFImage image;
+    MakeTypical(image, {TextLike(32, 8, 0), TextLike(32, 8, 1)}, {5, 5});
+    image.FrameAt(1).Data()[100] = 2;  // one bit per pixel: only 0 and 1 exist
+    std::vector<int> progress;
+    image.OnProgress = [&](int percent, const QString& text) {
+        progress.push_back(percent);
+        EXPECT_EQ(text, "Saving...");
+    };
+    TMemoryStream stream;
+    EXPECT_EQ(ErrorOf([&] { image.SaveToStream(stream); }), "Color not in color table");
+    EXPECT_GT(stream.Size(), 56u);
+    EXPECT_NE(stream.Bytes().back(), 0x3B);
+    EXPECT_THAT(progress, ElementsAre(0, 50, 0));
+}
+
+TEST(FileWriter, ProgressIsReportedAtTheStartAfterEachFrameAndAtTheEnd)
+{
+    TGIFImage image;
+    MakeTypical(image, {TextLike(32, 8, 0), TextLike(32, 8, 1), TextLike(32, 8, 2)}, {1, 1, 1});
+    std::vector<int> progress;
+    image.OnProgress = [&](int percent, const QString& text) {
+        progress.push_back(percent);
+        EXPECT_EQ(text, "Saving...");
+    };
+    Saved(image);
+    EXPECT_THAT(progress, ElementsAre(0, 33, 67, 100, 100));
+}
+
+// Takes the first `room` bytes, then refuses.
+class RefusingStream : public TStream {
+public:
+    explicit RefusingStream(size_t room) : room_(room) {}
+    size_t Write(const void* buffer, size_t count) override
+    {
+        const size_t n = std::min(count, room_);
+        const auto* p = static_cast<const uint8_t*>(buffer);
+        taken.insert(taken.end(), p, p + n);
+        room_ -= n;
+        return n;
+    }
+    size_t Read(void*, size_t) override { return 0; }
+    std::vector<uint8_t> taken;
+
+private:
+    size_t room_;
+};
+
+TEST(FileWriter, AStreamThatRefusesBytesFailsTheSaveWhereverItStops)
+{
+    TGIFImage image;
+    MakeTypical(image, {TextLike(32, 8, 0), TextLike(32, 8, 5)}, {10, 20});
+    image.FrameAt(0).ColorMap().ImportTriples(std::vector<Color>{White, Black}.data(), 2);
+    const std::vector<uint8_t> full = Saved(image);
+    for (size_t room = 0; room < full.size(); ++room) {
+        RefusingStream stream(room);
+        int lastProgress = -1;
+        image.OnProgress = [&](int percent, const QString&) { lastProgress = percent; };
+        EXPECT_THROW(image.SaveToStream(stream), EWriteError) << "room for " << room << " of " << full.size();
+        EXPECT_EQ(lastProgress, 0);
+        EXPECT_TRUE(std::equal(stream.taken.begin(), stream.taken.end(), full.begin())) << "room " << room;
+    }
+}
+
+}  // namespace
