@@ -21,11 +21,6 @@ Color toColor(QRgb c)
     return {uint8_t(qRed(c)), uint8_t(qGreen(c)), uint8_t(qBlue(c))};
 }
 
-bool isIndexed(QImage::Format f)
-{
-    return f == QImage::Format_Indexed8 || f == QImage::Format_Mono || f == QImage::Format_MonoLSB;
-}
-
 bool keepsLayout(QImage::Format f)
 {
     switch (f) {
@@ -69,7 +64,7 @@ bool clipPair(Rect& dst, Rect& src, const QImage& dstImage, const QImage& srcIma
 // Same bytes mean the same colours: raw rows can be moved.
 bool sameLayout(const QImage& a, const QImage& b)
 {
-    return a.format() == b.format() && (!isIndexed(a.format()) || a.colorTable() == b.colorTable());
+    return a.format() == b.format() && (!IsIndexedFormat(a.format()) || a.colorTable() == b.colorTable());
 }
 
 // Moves raw pixel rows; dst and src may be the same image, in which case the row order and
@@ -103,9 +98,31 @@ void copyRaw(QImage& dst, const Rect& d, const QImage& src, const Rect& s)
     }
 }
 
+// The renderer's hot path: every frame is cut from the device-layout text strip into the
+// 24-bit frame bitmap, so this pair gets one direct pass per row.
+void copyDeviceTo24(QImage& dst, const Rect& d, const QImage& src, const Rect& s)
+{
+    const int n = d.width();
+    for (int y = 0; y < d.height(); ++y) {
+        uchar* to = dst.scanLine(d.top + y) + 3 * d.left;
+        const QRgb* from = reinterpret_cast<const QRgb*>(src.constScanLine(s.top + y)) + s.left;
+        for (int x = 0; x < n; ++x, to += 3) {
+            const QRgb c = from[x];
+            to[0] = uchar(c >> 16);
+            to[1] = uchar(c >> 8);
+            to[2] = uchar(c);
+        }
+    }
+}
+
 // Copies between layouts through one row of 0xffRRGGBB values.
 void copyConverted(QImage& dst, const Rect& d, const QImage& src, const Rect& s)
 {
+    if (dst.format() == QImage::Format_RGB888 &&
+        (src.format() == QImage::Format_RGB32 || src.format() == QImage::Format_ARGB32)) {
+        copyDeviceTo24(dst, d, src, s);
+        return;
+    }
     RowReader reader(src);
     RowWriter writer(dst);
     std::vector<QRgb> row(size_t(d.width()));
@@ -126,11 +143,6 @@ std::vector<int> sampleMap(int dstFrom, int dstTo, int dstStart, int dstSize, in
         map.push_back(s >= 0 && s < srcLimit ? s : -1);
     }
     return map;
-}
-
-bool isOneBit(QImage::Format f)
-{
-    return f == QImage::Format_Mono || f == QImage::Format_MonoLSB;
 }
 
 bool maskBit(const QImage& mask, const uchar* line, const QRgb* colors, int x)
@@ -164,7 +176,7 @@ bool drawScaled(QImage& dst, const Rect& dstRect, const QImage& src, const Rect&
 
     RowReader reader(src);
     std::optional<RowReader> maskReader;
-    if (mask && !isOneBit(mask->format()))
+    if (mask && !IsOneBitFormat(mask->format()))
         maskReader.emplace(*mask);
     RowWriter writer(dst);
     std::vector<QRgb> srcRow(size_t(src.width()));
@@ -319,7 +331,7 @@ void Bitmap::setSize(int width, int height)
         return;
     }
     QImage next = allocate(width, height, format_);
-    if (isIndexed(format_)) {
+    if (IsIndexedFormat(format_)) {
         QList<QRgb> table = image_.colorTable();
         table.resize(format_ == QImage::Format_Indexed8 ? 256 : 2, qRgb(0, 0, 0));
         next.setColorTable(table);
@@ -431,7 +443,7 @@ int Bitmap::bytesPerLine() const
 std::vector<Color> Bitmap::colorTable() const
 {
     std::vector<Color> table;
-    if (!isIndexed(image_.format()))
+    if (!IsIndexedFormat(image_.format()))
         return table;
     for (QRgb c : image_.colorTable())
         table.push_back(toColor(c));

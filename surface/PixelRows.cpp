@@ -9,11 +9,6 @@ namespace {
 
 constexpr QRgb Opaque = 0xff000000u;
 
-bool isIndexed(QImage::Format f)
-{
-    return f == QImage::Format_Indexed8 || f == QImage::Format_Mono || f == QImage::Format_MonoLSB;
-}
-
 int bitAt(const uchar* line, int x, QImage::Format f)
 {
     return f == QImage::Format_Mono ? (line[x >> 3] >> (7 - (x & 7))) & 1 : (line[x >> 3] >> (x & 7)) & 1;
@@ -30,9 +25,19 @@ void setBit(uchar* line, int x, QImage::Format f, int bit)
 
 } // namespace
 
+bool IsOneBitFormat(QImage::Format f)
+{
+    return f == QImage::Format_Mono || f == QImage::Format_MonoLSB;
+}
+
+bool IsIndexedFormat(QImage::Format f)
+{
+    return f == QImage::Format_Indexed8 || IsOneBitFormat(f);
+}
+
 RowReader::RowReader(const QImage& image) : image_(image)
 {
-    if (isIndexed(image.format())) {
+    if (IsIndexedFormat(image.format())) {
         table_ = image.colorTable();
         const int entries = image.format() == QImage::Format_Indexed8 ? 256 : 2;
         if (table_.size() < entries)
@@ -79,7 +84,7 @@ void RowReader::read(int x, int y, int n, QRgb* out) const
 
 RowWriter::RowWriter(QImage& image) : image_(image)
 {
-    if (isIndexed(image.format()))
+    if (IsIndexedFormat(image.format()))
         table_ = image.colorTable();
 }
 

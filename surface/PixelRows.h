@@ -4,6 +4,10 @@
 
 namespace surface {
 
+// Layouts whose pixels are indices into a colour table.
+bool IsIndexedFormat(QImage::Format f);
+bool IsOneBitFormat(QImage::Format f);
+
 // Reads runs of pixels of any bitmap layout as opaque 0xffRRGGBB values, a row at a time, so
 // copies between layouts never go through per-pixel image calls for the common layouts.
 class RowReader {

@@ -1,0 +1,185 @@
+// The drawing surface under the renderer's heaviest load: 8000 frames of a 160 x 40 sign cut
+// from the text strip of a 1000-character message, and every prefix of that message measured
+// on a keystroke. Each is printed against a peer measured in the same run: the frame copies
+// against Qt's painter doing the same copies, the prefix widths against Qt's font metrics.
+#include "surface/Bitmap.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr int Width = 160;
+constexpr int Height = 40;
+constexpr int Frames = 8000;
+constexpr int TextLength = 1000;
+
+QString MessageText()
+{
+    const QString words = QStringLiteral("The quick brown fox jumps over the lazy dog. ");
+    QString text;
+    while (text.size() < TextLength)
+        text += words;
+    return text.left(TextLength);
+}
+
+surface::Bitmap TextStrip()
+{
+    surface::FontSpec font;
+    font.name = QStringLiteral("Terminal");
+    font.points = 6;
+    font.color = surface::White;
+    surface::Bitmap strip;
+    strip.setFont(font);
+    const QString text = MessageText();
+    strip.setSize(strip.textWidth(text) + 2 * Width, Height);
+    strip.setBrushColor(surface::Black);
+    strip.fillRect({0, 0, strip.width(), Height});
+    strip.textOut(Width, 16, text);
+    return strip;
+}
+
+// Device-layout strip into the 24-bit frame bitmap, one window per frame, as a scroll does.
+void CopyStripToFrame(benchmark::State& state)
+{
+    const surface::Bitmap strip = TextStrip();
+    surface::Bitmap frame(Width, Height);
+    frame.convertTo24();
+    const int span = strip.width() - Width;
+    for (auto _ : state)
+        for (int i = 0; i < Frames; ++i) {
+            const int x = i % span;
+            frame.copyRect({0, 0, Width, Height}, strip, {x, 0, x + Width, Height});
+        }
+    benchmark::DoNotOptimize(frame.pixel(0, 0));
+}
+
+void PainterStripToFrame(benchmark::State& state)
+{
+    const QImage strip = TextStrip().image();
+    QImage frame(Width, Height, QImage::Format_RGB888);
+    const int span = strip.width() - Width;
+    for (auto _ : state) {
+        QPainter painter(&frame);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        for (int i = 0; i < Frames; ++i) {
+            const int x = i % span;
+            painter.drawImage(QPoint(0, 0), strip, QRect(x, 0, Width, Height));
+        }
+    }
+    benchmark::DoNotOptimize(frame.pixel(0, 0));
+}
+
+// The roll effects shift the frame bitmap over itself by one pixel per frame.
+void ShiftFrameInPlace(benchmark::State& state)
+{
+    surface::Bitmap frame(Width, Height);
+    frame.convertTo24();
+    for (auto _ : state)
+        for (int i = 0; i < Frames; ++i)
+            frame.copyRect({0, 1, Width, Height + 1}, frame, {0, 0, Width, Height});
+    benchmark::DoNotOptimize(frame.pixel(0, 0));
+}
+
+void PainterShiftFrameInPlace(benchmark::State& state)
+{
+    QImage frame(Width, Height, QImage::Format_RGB888);
+    frame.fill(Qt::black);
+    for (auto _ : state)
+        for (int i = 0; i < Frames; ++i) {
+            const QImage before = frame.copy(0, 0, Width, Height);  // the painter cannot read and write one image
+            QPainter painter(&frame);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(QPoint(0, 1), before);
+        }
+    benchmark::DoNotOptimize(frame.pixel(0, 0));
+}
+
+// Line splitting measures every prefix of the text.
+void MeasurePrefixes(benchmark::State& state, const char* family, int points)
+{
+    surface::Bitmap bitmap;
+    surface::FontSpec font;
+    font.name = QString::fromLatin1(family);
+    font.points = points;
+    bitmap.setFont(font);
+    const QString text = MessageText();
+    for (auto _ : state) {
+        int sum = 0;
+        for (int i = 1; i <= text.size(); ++i)
+            sum += bitmap.textWidth(QStringView(text).left(i));
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+void QtMeasurePrefixes(benchmark::State& state)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(11);
+    font.setKerning(false);
+    const QFontMetrics metrics(font);
+    const QString text = MessageText();
+    for (auto _ : state) {
+        int sum = 0;
+        for (int i = 1; i <= text.size(); ++i)
+            sum += metrics.horizontalAdvance(text.left(i));
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+BENCHMARK(CopyStripToFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(PainterStripToFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(ShiftFrameInPlace)->Unit(benchmark::kMillisecond);
+BENCHMARK(PainterShiftFrameInPlace)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MeasurePrefixes, Terminal6, "Terminal", 6)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MeasurePrefixes, System8, "System", 8)->Unit(benchmark::kMillisecond);
+BENCHMARK(QtMeasurePrefixes)->Unit(benchmark::kMillisecond);
+
+// Keeps each benchmark's time per iteration to print the ratios after the run.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration)
+                seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+    std::map<std::string, double> seconds;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto find = [&](const char* name) {
+        const auto it = reporter.seconds.find(name);
+        return it == reporter.seconds.end() ? 0.0 : it->second;
+    };
+    auto ratio = [&](const char* label, const char* ours, const char* peer) {
+        if (find(ours) > 0 && find(peer) > 0)
+            std::printf("  %-44s %.2f x\n", label, find(ours) / find(peer));
+    };
+    std::printf("\nOurs against the peer (below 1 is faster):\n");
+    ratio("strip window to 24-bit frame vs QPainter", "CopyStripToFrame", "PainterStripToFrame");
+    ratio("frame shifted over itself vs QPainter", "ShiftFrameInPlace", "PainterShiftFrameInPlace");
+    ratio("every prefix, Terminal 6pt vs QFontMetrics", "MeasurePrefixes/Terminal6", "QtMeasurePrefixes");
+    ratio("every prefix, System 8pt vs QFontMetrics", "MeasurePrefixes/System8", "QtMeasurePrefixes");
+    benchmark::Shutdown();
+    return 0;
+}
