@@ -1,5 +1,9 @@
 #include "support_decode.h"
 
+#include "support_model.h"
+
+#include "gif/GIFImage.h"
+
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
@@ -11,6 +15,8 @@
 #include <algorithm>
 #include <cstring>
 #include <sstream>
+
+using surface::Color;
 
 namespace {
 
@@ -69,7 +75,80 @@ QString Python()
     return debian.isEmpty() ? QStringLiteral("python3") : debian;
 }
 
+const TGIFColorMap& ActiveMap(const TGIFSubImage& frame)
+{
+    return frame.ColorMap().Count() > 0 ? frame.ColorMap() : frame.Image().GlobalColorMap();
+}
+
 }  // namespace
+
+void ExpectDecodersReadBack(const std::vector<uint8_t>& file, TGIFImage& image)
+{
+    std::vector<const TGIFSubImage*> shown;
+    bool anyEmpty = false;
+    for (int i = 0; i < image.FrameCount(); ++i) {
+        if (image.FrameAt(i).Empty())
+            anyEmpty = true;
+        else
+            shown.push_back(&image.FrameAt(i));
+    }
+    std::optional<int> loopCount;
+    for (int i = 0; i < image.FrameCount() && !loopCount; ++i)
+        for (const auto& extension : image.FrameAt(i).Extensions())
+            if (const auto* loop = dynamic_cast<const TGIFAppExtNSLoop*>(extension.get()); loop && !loopCount)
+                loopCount = loop->LoopCount();
+    const auto delayOf = [](const TGIFSubImage& frame) -> std::optional<int> {
+        if (frame.ControlExtension() == nullptr)
+            return std::nullopt;
+        return frame.ControlExtension()->DelayTime();
+    };
+
+    const GiflibFile gif = DecodeWithGiflib(file);
+    ASSERT_EQ(gif.frames.size(), shown.size()) << "giflib";
+    EXPECT_EQ(gif.screenWidth, image.ScreenWidth());
+    EXPECT_EQ(gif.screenHeight, image.ScreenHeight());
+    EXPECT_EQ(gif.loopCount, loopCount) << "giflib";
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const TGIFSubImage& frame = *shown[i];
+        SCOPED_TRACE(testing::Message() << "giflib, frame " << i);
+        EXPECT_EQ(gif.frames[i].left, frame.Left());
+        EXPECT_EQ(gif.frames[i].top, frame.Top());
+        EXPECT_EQ(gif.frames[i].width, frame.Width());
+        EXPECT_EQ(gif.frames[i].height, frame.Height());
+        EXPECT_TRUE(gif.frames[i].indices == IndicesOf(frame));
+        const auto& map = frame.ColorMap().Count() > 0 ? gif.frames[i].localMap : gif.globalMap;
+        const std::vector<Color> entries = EntriesOf(ActiveMap(frame));
+        ASSERT_GE(map.size(), entries.size());
+        EXPECT_TRUE(std::equal(entries.begin(), entries.end(), map.begin()));
+        if (!anyEmpty) {
+            EXPECT_EQ(gif.frames[i].delay, delayOf(frame));
+        }
+    }
+
+    const PillowFile pil = DecodeWithPillow(file);
+    ASSERT_EQ(size_t(pil.frameCount), shown.size()) << "Pillow";
+    EXPECT_EQ(pil.loopCount, loopCount) << "Pillow";
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const TGIFSubImage& frame = *shown[i];
+        SCOPED_TRACE(testing::Message() << "Pillow, frame " << i);
+        const PillowFrame& p = pil.frames[i];
+        if (!anyEmpty) {
+            const std::optional<int> delay = delayOf(frame);
+            EXPECT_EQ(p.delayMs, delay ? std::optional<int>(*delay * 10) : std::nullopt);
+        }
+        // Pillow shows the logical screen; compare the frame's rectangle.
+        const std::vector<uint8_t> indices = IndicesOf(frame);
+        for (int y = 0; y < frame.Height(); ++y)
+            for (int x = 0; x < frame.Width(); ++x) {
+                const size_t at = size_t((frame.Top() + y) * p.width + frame.Left() + x);
+                const uint8_t index = indices[size_t(y * frame.Width() + x)];
+                ASSERT_EQ(p.rgb[at], ActiveMap(frame).Data()[index]) << "pixel " << x << ", " << y;
+                if (p.indices) {
+                    ASSERT_EQ((*p.indices)[at], index) << "pixel " << x << ", " << y;
+                }
+            }
+    }
+}
 
 GiflibFile DecodeWithGiflib(const std::vector<uint8_t>& file)
 {

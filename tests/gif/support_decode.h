@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class TGIFImage;
+
 struct GiflibFrame {
     int left = 0, top = 0, width = 0, height = 0;
     bool interlaced = false;
@@ -50,6 +52,10 @@ PillowFile DecodeWithPillow(const std::vector<uint8_t>& file);
 // screen and frame width x height, a global table of 2^bitsPerPixel grey levels, no extensions.
 std::vector<uint8_t> WrapImageData(const std::vector<uint8_t>& imageData, int width, int height, int bitsPerPixel,
                                    bool interlaced = false);
+
+// Both decoders read back what the image holds: the frames that have pixels, their place, size,
+// pixel indices and colours, each frame's delay (unless empty frames shift them), and the loop count.
+void ExpectDecodersReadBack(const std::vector<uint8_t>& file, TGIFImage& image);
 
 // Hex dump for failure messages.
 std::string Hex(const std::vector<uint8_t>& bytes);
