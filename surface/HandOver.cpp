@@ -74,17 +74,21 @@ bool ServePendingHandOvers()
 {
     if (QCoreApplication::instance() == nullptr || !onUiThread())
         return false;
-    bool served = false;
-    for (;;) {
+    size_t count;
+    {
+        std::lock_guard lock(queueLock);
+        count = pending.size();
+    }
+    for (size_t i = 0; i < count; ++i) {
         std::shared_ptr<Job> job;
         {
             std::lock_guard lock(queueLock);
+            // A call may have served the queue itself, from a nested wait.
             if (pending.empty())
                 break;
             job = std::move(pending.front());
             pending.pop_front();
         }
-        served = true;
         if (!job->sent) {
             job->call();
             continue;
@@ -100,7 +104,7 @@ bool ServePendingHandOvers()
         }
         jobDone.notify_all();
     }
-    return served;
+    return count > 0;
 }
 
 } // namespace surface

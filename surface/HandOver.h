@@ -16,8 +16,9 @@ void SendToUiThread(const std::function<void()>& call);
 // worker's last hand-over without the worker waiting for it.
 void PostToUiThread(std::function<void()> call);
 
-// Runs every pending hand-over when called on the UI thread; true if it ran any. Elsewhere it
-// runs nothing and answers false.
+// Runs the hand-overs pending at the call when called on the UI thread; true if it ran any.
+// Those handed over meanwhile wait for the next call, so a busy worker cannot keep the UI thread
+// here. Elsewhere it runs nothing and answers false.
 bool ServePendingHandOvers();
 
 } // namespace surface

@@ -1,0 +1,194 @@
+#include "support_player.h"
+
+#include "preview/GIFPainter.h"
+#include "surface/HandOver.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <algorithm>
+
+#include <cstring>
+#include <thread>
+
+std::unique_ptr<TGIFImage> MakeAnimation(int width, int height, const std::vector<FrameSpec>& frames,
+                                         std::optional<int> loopCount, int loopFrame)
+{
+    auto image = std::make_unique<TGIFImage>();
+    image->SetScreenWidth(width);
+    image->SetScreenHeight(height);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const FrameSpec& spec = frames[i];
+        auto frame = std::make_unique<TGIFSubImage>(*image);
+        if (!spec.empty) {
+            const surface::Rect b = spec.bounds.isEmpty() ? surface::Rect{0, 0, width, height} : spec.bounds;
+            frame->SetLeft(b.left);
+            frame->SetTop(b.top);
+            frame->SetWidth(b.width());
+            frame->SetHeight(b.height());
+            frame->ColorMap().Add(spec.color);
+            frame->ColorMap().Add(surface::Color{1, 2, 3});  // index 1: the transparent colour
+            std::memset(frame->Data(), 0, frame->DataSize());
+            if (spec.transparentAt)
+                for (int y = 0; y < b.height(); ++y)
+                    frame->SetPixel(*spec.transparentAt, y, 1);
+        }
+        if (loopCount && int(i) == loopFrame) {
+            auto loop = std::make_unique<TGIFAppExtNSLoop>(*frame);
+            loop->SetLoopCount(uint16_t(*loopCount));
+            frame->AddExtension(std::move(loop));
+        }
+        if (spec.delay) {
+            auto control = std::make_unique<TGIFGraphicControlExtension>(*frame);
+            control->SetDelayTime(*spec.delay);
+            control->SetDisposal(spec.disposal);
+            if (spec.transparentAt) {
+                control->SetTransparentColorIndex(1);
+                control->SetTransparentFlag(true);
+            }
+            frame->AddExtension(std::move(control));
+        }
+        image->AppendFrame(std::move(frame));
+    }
+    return image;
+}
+
+surface::Color LoopColor(int i)
+{
+    return surface::Color{uint8_t(40 + 10 * i), uint8_t(200 - 5 * i), uint8_t(7 * i)};
+}
+
+int LoopFrameOf(surface::Color c)
+{
+    for (int i = 0; i < 20; ++i)
+        if (LoopColor(i) == c)
+            return i;
+    return -1;
+}
+
+std::unique_ptr<TGIFImage> MakeLoop(int frameCount, int delay, int width, int height)
+{
+    std::vector<FrameSpec> frames;
+    for (int i = 0; i < frameCount; ++i)
+        frames.push_back({LoopColor(i), delay});
+    return MakeAnimation(width, height, frames, 0);
+}
+
+Recorder::Recorder(TGIFImage& image)
+{
+    auto named = [this](const char* name) {
+        return [this, name](TGIFPainter& player) { Add(name + (" " + std::to_string(player.ActiveFrame()))); };
+    };
+    image.OnStartPaint = [this](TGIFPainter&) { Add("start"); };
+    image.OnFramePaint = [this](TGIFPainter& player) {
+        framePaints_.push_back(player.ActiveFrame());
+        Add("frame " + std::to_string(player.ActiveFrame()));
+    };
+    image.OnAfterPaint = named("after");
+    image.OnLoop = [this](TGIFPainter&) { Add("loop"); };
+    image.OnEndPaint = named("end");
+    image.OnChange = [this, &image] {
+        const surface::Bitmap* picture = image.CachedBitmap();
+        if (picture && !picture->isEmpty() && LoopFrameOf(picture->pixel(0, 0)) >= 0)
+            Add("drawn " + std::to_string(LoopFrameOf(picture->pixel(0, 0))));
+    };
+}
+
+int Recorder::Count(const std::string& event) const
+{
+    return int(std::count(events_.begin(), events_.end(), event));
+}
+
+void Recorder::Add(const std::string& event)
+{
+    if (QThread::currentThread() != QCoreApplication::instance()->thread())
+        ++offUi_;
+    events_.push_back(event);
+}
+
+uint32_t FakeClock::Milliseconds()
+{
+    std::lock_guard guard(lock_);
+    return now_;
+}
+
+bool FakeClock::Wait(TWakeUpEvent& event, std::optional<int> ms)
+{
+    {
+        std::lock_guard guard(lock_);
+        waits_.push_back(ms);
+    }
+    if (!ms)
+        return event.Wait(std::nullopt);
+    if (event.Wait(0))
+        return true;
+    Advance(uint32_t(*ms));
+    return false;
+}
+
+void FakeClock::Advance(uint32_t ms)
+{
+    std::lock_guard guard(lock_);
+    now_ += ms;
+}
+
+std::vector<std::optional<int>> FakeClock::Waits()
+{
+    std::lock_guard guard(lock_);
+    return waits_;
+}
+
+uint32_t RecordingClock::Milliseconds()
+{
+    return system_->Milliseconds();
+}
+
+bool RecordingClock::Wait(TWakeUpEvent& event, std::optional<int> ms)
+{
+    {
+        std::lock_guard guard(lock_);
+        ++started_;
+    }
+    const bool woken = system_->Wait(event, ms);
+    std::lock_guard guard(lock_);
+    outcomes_.push_back(woken);
+    return woken;
+}
+
+int RecordingClock::WaitsStarted()
+{
+    std::lock_guard guard(lock_);
+    return started_;
+}
+
+std::vector<bool> RecordingClock::WaitOutcomes()
+{
+    std::lock_guard guard(lock_);
+    return outcomes_;
+}
+
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        QCoreApplication::processEvents();
+        if (!surface::ServePendingHandOvers())
+            std::this_thread::yield();
+    }
+    return true;
+}
+
+QImage Canvas(int width, int height, QRgb fill)
+{
+    QImage canvas(width, height, QImage::Format_RGB32);
+    canvas.fill(fill);
+    return canvas;
+}
+
+surface::Color PixelAt(const QImage& image, int x, int y)
+{
+    const QRgb p = image.pixel(x, y);
+    return surface::Color{uint8_t(qRed(p)), uint8_t(qGreen(p)), uint8_t(qBlue(p))};
+}

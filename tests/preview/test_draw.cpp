@@ -1,0 +1,173 @@
+#include "preview/GIFImageDraw.h"
+#include "preview/GIFPainter.h"
+#include "support_player.h"
+
+#include <QPainter>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const surface::Color A{204, 0, 51};
+const surface::Color Marker{1, 2, 3};  // index 1 of every MakeAnimation frame
+const surface::Color Under{10, 20, 30};  // the canvas
+
+// Draws the image into rect of a fresh canvas.
+QImage drawn(TGIFImage& image, QSize canvas, QRect rect, std::shared_ptr<TPlayerClock> clock = std::make_shared<FakeClock>())
+{
+    QImage out = Canvas(canvas.width(), canvas.height());
+    QPainter painter(&out);
+    Draw(image, painter, rect, std::move(clock));
+    return out;
+}
+
+bool noPlayer(TGIFImage& image)
+{
+    std::lock_guard lock(image.PainterLock());
+    return image.Painters().empty() && image.DrawPainter == nullptr;
+}
+
+// Columns of row y, as colours.
+std::vector<surface::Color> row(const QImage& image, int y)
+{
+    std::vector<surface::Color> colors;
+    for (int x = 0; x < image.width(); ++x)
+        colors.push_back(PixelAt(image, x, y));
+    return colors;
+}
+
+TEST(Draw, AStillImageIsDrawnAtOnceInSharpBlocksWithoutAPlayer)
+{
+    // Two pixels: A, then the marker colour. Stretched four times across, twice down, at (2, 1).
+    auto image = MakeAnimation(2, 1, {{A, std::nullopt, 0, {}, 1}}, std::nullopt);
+    Recorder recorder(*image);
+    const QImage out = drawn(*image, QSize(12, 4), QRect(2, 1, 8, 2));
+
+    const std::vector<surface::Color> outside(12, Under);
+    std::vector<surface::Color> inside(12, Under);
+    std::fill(inside.begin() + 2, inside.begin() + 6, A);
+    std::fill(inside.begin() + 6, inside.begin() + 10, Marker);
+    EXPECT_EQ(row(out, 0), outside);
+    EXPECT_EQ(row(out, 1), inside);
+    EXPECT_EQ(row(out, 2), inside);
+    EXPECT_EQ(row(out, 3), outside);
+    EXPECT_TRUE(noPlayer(*image));
+    EXPECT_TRUE(recorder.Events().empty());
+}
+
+TEST(Draw, WithoutAnimateAStillFrameIsShownFixedFrameFirst)
+{
+    struct Case {
+        int fixedFrame;
+        int shown;
+    };
+    for (const Case c : {Case{-1, 0}, Case{0, 0}, Case{2, 2}, Case{3, 0}, Case{7, 0}}) {
+        auto image = MakeLoop(3, 5);
+        image->PaintFlags &= ~GIFPaint::Animate;
+        image->FixedFrame = c.fixedFrame;
+        Recorder recorder(*image);
+        const QImage out = drawn(*image, QSize(8, 4), QRect(0, 0, 8, 4));
+        EXPECT_EQ(PixelAt(out, 7, 3), LoopColor(c.shown)) << "FixedFrame " << c.fixedFrame;
+        EXPECT_TRUE(noPlayer(*image));
+        EXPECT_EQ(recorder.FramePaints(), std::vector<int>{});
+    }
+}
+
+TEST(Draw, AStillTransparentFrameLetsTheCanvasThroughOnlyWithTransparentDrawing)
+{
+    for (const bool transparentDrawing : {true, false}) {
+        auto image = MakeAnimation(2, 1, {{A, 3, 0, {}, 0}}, std::nullopt);
+        if (!transparentDrawing)
+            image->PaintFlags &= ~GIFPaint::Transparent;
+        const QImage out = drawn(*image, QSize(4, 2), QRect(0, 0, 4, 2));
+        const surface::Color hole = transparentDrawing ? Under : Marker;
+        EXPECT_EQ(row(out, 1), (std::vector<surface::Color>{hole, hole, A, A})) << transparentDrawing;
+    }
+}
+
+TEST(Draw, AnImageWithoutFramesDrawsNothing)
+{
+    TGIFImage image;
+    image.SetScreenWidth(4);
+    image.SetScreenHeight(2);
+    const QImage out = drawn(image, QSize(4, 2), QRect(0, 0, 4, 2));
+    EXPECT_EQ(out, Canvas(4, 2));
+    EXPECT_TRUE(noPlayer(image));
+    EXPECT_EQ(image.CachedBitmap(), nullptr);
+}
+
+TEST(Draw, TheFirstDrawOfAnAnimationShowsItsFirstFrameFromThePlayer)
+{
+    auto image = MakeLoop(3, 5, 4, 2);
+    Recorder recorder(*image);
+    const QImage out = drawn(*image, QSize(16, 8), QRect(0, 0, 16, 8));
+    EXPECT_EQ(out, Canvas(16, 8, qRgb(LoopColor(0).r, LoopColor(0).g, LoopColor(0).b)));
+    ASSERT_GE(recorder.Events().size(), 3u);
+    EXPECT_EQ(recorder.Events()[0], "start");
+    EXPECT_EQ(recorder.Events()[1], "frame 0");
+    EXPECT_EQ(recorder.Events()[2], "drawn 0");
+    {
+        std::lock_guard lock(image->PainterLock());
+        ASSERT_EQ(image->Painters().size(), 1u);
+        EXPECT_EQ(image->DrawPainter, image->Painters()[0]);
+    }
+    ASSERT_NE(image->CachedBitmap(), nullptr);
+    EXPECT_EQ(image->CachedBitmap()->width(), 4);
+    EXPECT_EQ(image->CachedBitmap()->height(), 2);
+}
+
+TEST(Draw, RepaintsDuringPlaybackOnlyShowTheCachedPicture)
+{
+    auto image = MakeLoop(3, 5, 4, 2);
+    Recorder recorder(*image);
+    const auto clock = std::make_shared<FakeClock>();
+    drawn(*image, QSize(8, 4), QRect(0, 0, 8, 4), clock);
+    ASSERT_TRUE(PumpUntil([&] { return recorder.FramePaints().size() >= 5; }));
+    const TGIFPainterBase* player = image->DrawPainter;
+
+    for (int repaint = 0; repaint < 4; ++repaint) {
+        const QImage out = drawn(*image, QSize(8, 4), QRect(0, 0, 8, 4), clock);
+        const surface::Color shown = image->CachedBitmap()->pixel(0, 0);
+        EXPECT_EQ(PixelAt(out, 0, 0), shown);
+        EXPECT_EQ(PixelAt(out, 7, 3), shown);
+        ASSERT_TRUE(PumpUntil([&, n = recorder.FramePaints().size()] { return recorder.FramePaints().size() > n; }));
+    }
+
+    EXPECT_EQ(recorder.Count("start"), 1);
+    EXPECT_EQ(image->DrawPainter, player);
+    {
+        std::lock_guard lock(image->PainterLock());
+        EXPECT_EQ(image->Painters().size(), 1u);
+    }
+    const std::vector<int> paints = recorder.FramePaints();
+    for (size_t i = 0; i < paints.size(); ++i)
+        EXPECT_EQ(paints[i], int(i % 3)) << "paint " << i;
+}
+
+TEST(Draw, ADrawFromWithinTheImagesOwnNotificationDrawsNothing)
+{
+    auto image = MakeLoop(3, 5, 4, 2);
+    QImage nested = Canvas(4, 2);
+    int nestedDraws = 0;
+    image->OnFramePaint = [&](TGIFPainter&) {
+        QPainter painter(&nested);
+        Draw(*image, painter, nested.rect(), std::make_shared<FakeClock>());
+        ++nestedDraws;
+    };
+    drawn(*image, QSize(4, 2), QRect(0, 0, 4, 2));
+    EXPECT_EQ(nestedDraws, 1);
+    EXPECT_EQ(nested, Canvas(4, 2));
+    std::lock_guard lock(image->PainterLock());
+    EXPECT_EQ(image->Painters().size(), 1u);
+}
+
+TEST(Draw, TheBackgroundUnderTheImageShowsThroughTransparentFrames)
+{
+    // Frame 0 has a transparent column at x = 1; the canvas under the image is the background.
+    auto image = MakeAnimation(2, 1, {{A, 3, 0, {}, 1}, {LoopColor(1), 3}}, 0);
+    const QImage out = drawn(*image, QSize(4, 2), QRect(0, 0, 4, 2));
+    EXPECT_EQ(row(out, 0), (std::vector<surface::Color>{A, A, Under, Under}));
+}
+
+} // namespace
