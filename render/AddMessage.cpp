@@ -4,6 +4,9 @@
 #include "render/Pieces.h"
 #include "render/Renderer.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace render {
 namespace {
 
@@ -31,11 +34,21 @@ void DrawStrip(Bitmap& strip, int x, int y, const QString& text)
     strip.textOut(x, y, text);
 }
 
+// The strip is 24-bit (R, G, B bytes), so a row with no 0xFF byte at all, the common case above
+// and below the text, is passed over at memchr speed.
 bool RowLit(const Bitmap& strip, int row, int left, int right)
 {
-    for (int x = left; x < right; ++x)
-        if (strip.pixel(x, row) == surface::White)
+    const uint8_t* begin = strip.scanLine(row) + 3 * left;
+    const uint8_t* end = strip.scanLine(row) + 3 * right;
+    for (const uint8_t* p = begin; p < end;) {
+        const auto* hit = static_cast<const uint8_t*>(std::memchr(p, 0xFF, size_t(end - p)));
+        if (!hit)
+            return false;
+        const uint8_t* pixel = begin + (hit - begin) / 3 * 3;
+        if (pixel[0] == 0xFF && pixel[1] == 0xFF && pixel[2] == 0xFF)
             return true;
+        p = pixel + 3;
+    }
     return false;
 }
 
@@ -87,6 +100,9 @@ void AddMessage(TGIFImage& image, const QString& line, const RenderSettings& set
     Bitmap strip;
     strip.setFont(MessageFont(fields, points, settings));
     const int textWidth = strip.textWidth(fields.text);
+    // Frames are reduced from 24-bit pixels: with the strip and the frame in that layout too,
+    // every frame copy moves whole rows unconverted. Both are still empty, so nothing converts.
+    strip.convertTo24();
     strip.setSize(textWidth + 2 * w, h);
     strip.setBrushColor(surface::Black);
     DrawStrip(strip, w, 0, fields.text);
@@ -96,7 +112,9 @@ void AddMessage(TGIFImage& image, const QString& line, const RenderSettings& set
         DrawStrip(strip, w, y, fields.text);
     }
 
-    Bitmap frame(w, h);
+    Bitmap frame;
+    frame.convertTo24();
+    frame.setSize(w, h);
     frame.setBrushColor(surface::Black);
     if (!settings.animate) {
         frame.copyRect(frameRect, strip, frameRect.translated(w, 0));

@@ -94,6 +94,11 @@ void WipePieces(EffectState& s)
     }
 }
 
+Rect Intersected(const Rect& a, const Rect& b)
+{
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+}
+
 // Movement toward 0 from pos by at most |d|: the last move of a roll stops with the piece in
 // place even when the step does not divide the sign's width.
 int Approach(int pos, int d)
@@ -119,7 +124,10 @@ void RollPieces(EffectState& s)
             const int mx = Approach(x, dx), my = Approach(y, dy);
             x += mx;
             y += my;
-            s.frame.copyRect(s.frameRect.translated(mx, my), s.frame, s.frameRect);
+            // The previous picture moves with the piece and fills exactly what the piece leaves
+            // uncovered, so only that part is shifted: each frame copies W x H pixels once.
+            const Rect kept = Intersected(s.frameRect, s.frameRect.translated(x - startX, y - startY));
+            s.frame.copyRect(kept, s.frame, kept.translated(-mx, -my));
             s.frame.copyRect(s.frameRect.translated(x, y), s.strip, s.frameRect);
             AppendStamped(s, delay);
         }
