@@ -1,5 +1,6 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "app/Application.h"
+#include "app/FontSource.h"
+#include "app/MainForm.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,11 +27,9 @@ int main(int argc, char* argv[])
                    stderr);
         return 2;
     }
-    QApplication app(argc, argv);
+    app::Application application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Marquell"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Marquell 0.19 - "));
-    window.resize(770, 482);
-    window.show();
-    return app.exec();
+    app::TMainForm form(app::FontSource::Installed());
+    form.show();
+    return application.exec();
 }

@@ -1,0 +1,10 @@
+#include "app/FontSource.h"
+
+namespace app {
+
+FontSource FontSource::Installed()
+{
+    return {surface::InstalledFamilies, surface::EnumFontFamily, surface::ScreenPixelsPerInch};
+}
+
+} // namespace app

@@ -1,0 +1,23 @@
+#pragma once
+#include "surface/Font.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+namespace app {
+
+// The font services the window asks: the installed families, the reports of one family's
+// enumeration, and the screen's vertical pixels per inch. The window takes them as a value so
+// that it can also be shown over a known set of fonts.
+struct FontSource {
+    std::function<QStringList()> families;
+    std::function<std::vector<surface::FontReport>(const QString& family)> enumerate;
+    std::function<int()> pixelsPerInch;
+
+    // The fonts of this machine.
+    static FontSource Installed();
+};
+
+} // namespace app

@@ -1,0 +1,286 @@
+#include "app/MainForm.h"
+
+#include "app/CheckBox.h"
+#include "app/ComboBox.h"
+#include "app/ListBox.h"
+#include "app/Names.h"
+#include "app/Panel.h"
+#include "app/SizeComboBox.h"
+#include "app/SpinEdit.h"
+#include "app/StatusBar.h"
+
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+
+namespace app {
+namespace {
+
+// Names the widget after its control, puts it at the reference layout's place (pixels at
+// 96 dpi, relative to its parent) and gives it its hint.
+template <class Widget>
+Widget* Placed(Widget* widget, const char* name, const QRect& geometry, const QString& hint = {})
+{
+    widget->setObjectName(QLatin1String(name));
+    widget->setGeometry(geometry);
+    widget->setStatusTip(hint);
+    return widget;
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const QString& caption, const QRect& geometry,
+                    const QString& hint = {})
+{
+    return Placed(new QPushButton(caption, parent), name, geometry, hint);
+}
+
+QLabel* Label(QWidget* parent, const char* name, const QString& caption, const QRect& geometry)
+{
+    return Placed(new QLabel(caption, parent), name, geometry);
+}
+
+QFont CourierNew(bool bold)
+{
+    QFont font(QStringLiteral("Courier New"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    font.setPixelSize(13);
+    font.setBold(bold);
+    return font;
+}
+
+} // namespace
+
+TMainForm::TMainForm(FontSource fonts, QWidget* parent) : QMainWindow(parent), fonts_(std::move(fonts))
+{
+    CreateClientArea();
+    CreatePreview();
+    CreateMessageList();
+    CreateMessageControls();
+    CreateSettings();
+    CreateStatusBar();
+    CreateSaveDialog();
+    SetTabOrder();
+    ConnectEvents();
+    FormCreate();
+}
+
+void TMainForm::CreateClientArea()
+{
+    client_ = new QWidget(this);
+    client_->setBackgroundRole(QPalette::Button);
+    client_->setAutoFillBackground(true);
+    setCentralWidget(client_);
+    QFont system(QStringLiteral("System"));
+    system.setPixelSize(13);
+    setFont(system);
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, QSize(770, 482),
+                                    screen()->availableGeometry()));
+}
+
+void TMainForm::CreatePreview()
+{
+    Panel1 = Placed(new Panel(QStringLiteral("Preview"), client_), "Panel1", {0, 0, 770, 130});
+    Image = new QWidget(Panel1);
+    Image->setObjectName(QStringLiteral("Image"));
+    Panel1->SetClient(Image);
+}
+
+void TMainForm::CreateMessageList()
+{
+    Label1 = Label(client_, "Label1", QStringLiteral("Effect      Font        Size   Style         Message"),
+                   {22, 152, 416, 16});
+    Label1->setFont(CourierNew(true));
+    ListBox = Placed(new app::ListBox(client_), "ListBox", {17, 170, 648, 116},
+                     QStringLiteral("List of messages to display"));
+    ListBox->setFont(CourierNew(false));
+    ListBox->InsertLine(0, QString());
+    InsertButton = Button(client_, "InsertButton", QStringLiteral("Insert"), {678, 168, 75, 25},
+                          QStringLiteral("Insert a new message"));
+    DeleteButton = Button(client_, "DeleteButton", QStringLiteral("Delete"), {678, 199, 75, 25},
+                          QStringLiteral("Delete the current message"));
+    UpButton = Button(client_, "UpButton", QStringLiteral("Up"), {678, 230, 75, 25},
+                      QStringLiteral("Move the current message up"));
+    DownButton = Button(client_, "DownButton", QStringLiteral("Down"), {678, 261, 75, 25},
+                        QStringLiteral("Move the current message down"));
+}
+
+void TMainForm::CreateMessageControls()
+{
+    EffectComboBox = Placed(new ComboBox(client_), "EffectComboBox", {17, 295, 96, 24},
+                            QStringLiteral("Special effect"));
+    FontComboBox = Placed(new ComboBox(client_), "FontComboBox", {119, 295, 129, 24}, QStringLiteral("Font name"));
+    FontComboBox->SetItems(PreferredFonts);
+    SizeComboBox = Placed(new app::SizeComboBox(client_), "SizeComboBox", {254, 295, 51, 24},
+                          QStringLiteral("Font size"));
+    StyleComboBox = Placed(new ComboBox(client_), "StyleComboBox", {311, 295, 99, 24}, QStringLiteral("Font style"));
+    StyleComboBox->SetItems(StyleNames);
+    StyleComboBox->SetItemIndex(0);
+    RefreshButton = Button(client_, "RefreshButton", QStringLiteral("Refresh"), {678, 295, 75, 25});
+    RefreshButton->hide();
+    Edit = Placed(new QLineEdit(client_), "Edit", {17, 325, 616, 24}, QStringLiteral("Message text"));
+    Edit->setMaxLength(1000);
+    Edit->setText(QStringLiteral("Enter message text here and use the Animate checkbox to preview it"));
+    Edit->setFocus();
+    SaveButton = Button(client_, "SaveButton", QStringLiteral("Save..."), {678, 324, 75, 25},
+                        QStringLiteral("Save the animation to a GIF file"));
+    OpenButton = Button(client_, "OpenButton", QStringLiteral("Open..."), {678, 360, 75, 25});
+    OpenButton->hide();
+}
+
+void TMainForm::CreateSettings()
+{
+    GroupBox1 = Placed(new QGroupBox(QStringLiteral("Overall settings"), client_), "GroupBox1", {17, 370, 649, 88});
+    AnimateCheckBox = Placed(new CheckBox(QStringLiteral("Animate"), GroupBox1), "AnimateCheckBox",
+                             {17, 24, 97, 17}, QStringLiteral("Check this box to Animate the preview"));
+    AllMessagesCheckBox = Placed(new CheckBox(QStringLiteral("Include all messages"), GroupBox1),
+                                 "AllMessagesCheckBox", {120, 24, 177, 17},
+                                 QStringLiteral("Check this box to include all messages"));
+    Shift8CheckBox = Placed(new CheckBox(QStringLiteral("Use 8 pixel horizontal shifts"), GroupBox1),
+                            "Shift8CheckBox", {17, 55, 216, 17},
+                            QStringLiteral("Check this box to use 8 pixel shifts, useful if there is a physical gap "
+                                           "between display panels"));
+    VerticalCheckBox = Placed(new CheckBox(QStringLiteral("Vertically center"), GroupBox1), "VerticalCheckBox",
+                              {255, 55, 131, 17},
+                              QStringLiteral("Check this box to vertically center the text on the display"));
+    VerticalCheckBox->setChecked(true);
+    Label3 = Label(GroupBox1, "Label3", QStringLiteral("Display width"), {392, 25, 88, 16});
+    WidthEdit = Placed(new SpinEdit(1, 20, GroupBox1), "WidthEdit", {486, 21, 41, 26},
+                       QStringLiteral("Number of display panels in width"));
+    WidthEdit->setText(QStringLiteral("4"));
+    Label4 = Label(GroupBox1, "Label4", QStringLiteral("Height"), {543, 25, 42, 16});
+    HeightEdit = Placed(new SpinEdit(1, 5, GroupBox1), "HeightEdit", {591, 21, 41, 26},
+                        QStringLiteral("Number of display panels in height"));
+    HeightEdit->setText(QStringLiteral("1"));
+    Label2 = Label(GroupBox1, "Label2", QStringLiteral("Delay"), {442, 56, 38, 16});
+    DelayEdit = Placed(new SpinEdit(1, 50, GroupBox1), "DelayEdit", {486, 53, 41, 26},
+                       QStringLiteral("Delay in 0.01s between horizontal pixel shifts (1= very fast, 50 = very slow)"));
+    DelayEdit->setText(QStringLiteral("5"));
+    Label5 = Label(GroupBox1, "Label5", QStringLiteral("x 0.01 seconds"), {529, 56, 99, 16});
+}
+
+void TMainForm::CreateStatusBar()
+{
+    StatusBar = new app::StatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setFixedHeight(19);
+    setStatusBar(StatusBar);
+    StatusBar->WatchHints(client_);
+}
+
+void TMainForm::CreateSaveDialog()
+{
+    SaveDialog = new QFileDialog(this);
+    SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
+    SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog->setFileMode(QFileDialog::AnyFile);
+    SaveDialog->setDefaultSuffix(QStringLiteral("gif"));
+    SaveDialog->setNameFilter(QStringLiteral("GIF Images (*.gif)"));
+    SaveDialog->setSizeGripEnabled(true);
+}
+
+void TMainForm::SetTabOrder()
+{
+    QWidget* const order[] = {Edit,          AnimateCheckBox, AllMessagesCheckBox, Shift8CheckBox,
+                                    VerticalCheckBox, WidthEdit,    HeightEdit,          DelayEdit,
+                                    ListBox,       InsertButton,    DeleteButton,        UpButton,
+                                    DownButton,    SaveButton,      EffectComboBox,      FontComboBox,
+                                    SizeComboBox,  StyleComboBox};
+    QWidget* previous = nullptr;
+    for (QWidget* next : order) {
+        if (previous)
+            setTabOrder(previous, next);
+        previous = next;
+    }
+}
+
+void TMainForm::ConnectEvents()
+{
+    connect(ListBox, &ListBox::Click, this, &TMainForm::ListBoxClick);
+    connect(InsertButton, &QPushButton::clicked, this, &TMainForm::InsertButtonClick);
+    connect(DeleteButton, &QPushButton::clicked, this, &TMainForm::DeleteButtonClick);
+    connect(UpButton, &QPushButton::clicked, this, &TMainForm::UpButtonClick);
+    connect(DownButton, &QPushButton::clicked, this, &TMainForm::DownButtonClick);
+    connect(FontComboBox, &ComboBox::Change, this, &TMainForm::FontComboBoxChange);
+    connect(SizeComboBox, &SizeComboBox::Exit, this, &TMainForm::SizeComboBoxExit);
+    connect(SizeComboBox, &SizeComboBox::KeyPress, this, &TMainForm::SizeComboBoxKeyPress);
+    connect(SizeComboBox, &SizeComboBox::Select, this, &TMainForm::SizeComboBoxSelect);
+    connect(Edit, &QLineEdit::textChanged, this, &TMainForm::EditChange);
+    connect(AnimateCheckBox, &CheckBox::Click, this, &TMainForm::AnimateCheckBoxClick);
+    connect(OpenButton, &QPushButton::clicked, this, &TMainForm::OpenButtonClick);
+    connect(RefreshButton, &QPushButton::clicked, this, &TMainForm::RefreshButtonClick);
+    // These controls have the build itself as their handler.
+    for (ComboBox* box : {EffectComboBox, StyleComboBox})
+        connect(box, &ComboBox::Change, RefreshButton, &QPushButton::click);
+    for (CheckBox* box : {AllMessagesCheckBox, Shift8CheckBox, VerticalCheckBox})
+        connect(box, &CheckBox::Click, RefreshButton, &QPushButton::click);
+    for (SpinEdit* edit : {WidthEdit, HeightEdit, DelayEdit})
+        connect(edit, &SpinEdit::Change, RefreshButton, &QPushButton::click);
+}
+
+void TMainForm::FormCreate()
+{
+    RemoveMissingFonts();
+    setWindowTitle(TitlePrefix);
+    SizeList.clear();
+    CurrentSize = 6;
+    SizeComboBox->SetText(QStringLiteral("6"));
+    FontComboBox->SetItemIndex(0);
+    FontComboBoxChange();
+    EffectComboBox->SetItems(EffectNames);
+    EffectComboBox->SetItemIndex(0);
+    ListBox->SetItemIndex(0);
+    UpdateListBox();
+    RefreshButton->click();
+}
+
+void TMainForm::FormClose()
+{
+    SizeList = QStringList();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    QMainWindow::closeEvent(event);
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    Panel1->resize(width(), Panel1->height());
+}
+
+bool TMainForm::event(QEvent* event)
+{
+    // StatusBar shows the hints itself, and keeps them when the mouse leaves a control.
+    if (event->type() == QEvent::StatusTip)
+        return true;
+    return QMainWindow::event(event);
+}
+
+void TMainForm::RefreshButtonClick()
+{
+    if (ListBox->ItemIndex() < 0)
+        return;
+    UpdateListBox();
+}
+
+void TMainForm::EditChange()
+{
+    RefreshButton->click();
+}
+
+void TMainForm::AnimateCheckBoxClick()
+{
+    StatusBar->SetText(QString());
+    RefreshButton->click();
+}
+
+void TMainForm::OpenButtonClick() {}
+
+} // namespace app

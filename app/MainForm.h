@@ -1,0 +1,108 @@
+#pragma once
+#include "app/FontSource.h"
+
+#include <QMainWindow>
+#include <QStringList>
+
+class QFileDialog;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace app {
+
+class CheckBox;
+class ComboBox;
+class ListBox;
+class Panel;
+class SizeComboBox;
+class SpinEdit;
+class StatusBar;
+
+// The main window: the message list, the controls that edit the selected message and the
+// sign's settings, and the preview strip. The controls are the program's only settings store.
+// Every handler that ends in a build clicks the hidden RefreshButton.
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TMainForm(FontSource fonts, QWidget* parent = nullptr);
+
+    // Position in FontComboBox's items of the font a name read from a line stands for.
+    int FindFont(const QString& name) const;
+
+    // The controls, owned by the window. Each carries its own name as its object name.
+    Panel* Panel1;
+    QWidget* Image;
+    QLabel* Label1;
+    app::ListBox* ListBox;
+    QPushButton* InsertButton;
+    QPushButton* DeleteButton;
+    QPushButton* UpButton;
+    QPushButton* DownButton;
+    ComboBox* EffectComboBox;
+    ComboBox* FontComboBox;
+    app::SizeComboBox* SizeComboBox;
+    ComboBox* StyleComboBox;
+    QPushButton* RefreshButton;
+    QLineEdit* Edit;
+    QPushButton* SaveButton;
+    QPushButton* OpenButton;
+    QGroupBox* GroupBox1;
+    CheckBox* AnimateCheckBox;
+    CheckBox* AllMessagesCheckBox;
+    CheckBox* Shift8CheckBox;
+    CheckBox* VerticalCheckBox;
+    QLabel* Label3;
+    SpinEdit* WidthEdit;
+    QLabel* Label4;
+    SpinEdit* HeightEdit;
+    QLabel* Label2;
+    SpinEdit* DelayEdit;
+    QLabel* Label5;
+    app::StatusBar* StatusBar;
+    QFileDialog* SaveDialog;
+
+public slots:
+    void FormCreate();
+    void FormClose();
+    void RefreshButtonClick();
+    void UpdateListBox();
+    void ListBoxClick();
+    void InsertButtonClick();
+    void DeleteButtonClick();
+    void UpButtonClick();
+    void DownButtonClick();
+    void GetFontSizes(const QString& fontName, app::SizeComboBox& target);
+    void FontComboBoxChange();
+    void SizeComboBoxExit();
+    void SizeComboBoxKeyPress(QChar key);
+    void SizeComboBoxSelect();
+    void EditChange();
+    void AnimateCheckBoxClick();
+    void OpenButtonClick();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void CreateClientArea();
+    void CreatePreview();
+    void CreateMessageList();
+    void CreateMessageControls();
+    void CreateSettings();
+    void CreateStatusBar();
+    void CreateSaveDialog();
+    void SetTabOrder();
+    void ConnectEvents();
+    void RemoveMissingFonts();
+
+    FontSource fonts_;
+    QWidget* client_;     // the window's area above the status bar
+    int CurrentSize = 6;  // points, above 0
+    QStringList SizeList;
+};
+
+} // namespace app

@@ -1,0 +1,29 @@
+#pragma once
+#include <QStringList>
+
+namespace app {
+
+// The window title from start-up on; a save appends the file's full path.
+inline const QString TitlePrefix = QStringLiteral("Marquell 0.19 - ");
+
+// The effects in the order of their numbers, 0 to 10.
+inline const QStringList EffectNames = {
+    QStringLiteral("Rotate"),    QStringLiteral("Hold"),      QStringLiteral("Flash"),   QStringLiteral("Wipe left"),
+    QStringLiteral("Wipe right"), QStringLiteral("Wipe up"),  QStringLiteral("Wipe down"), QStringLiteral("Roll left"),
+    QStringLiteral("Roll right"), QStringLiteral("Roll up"),  QStringLiteral("Roll down")};
+
+// The fonts offered when installed, best first; a name that begins another must stand before it.
+inline const QStringList PreferredFonts = {
+    QStringLiteral("PC8X8"),          QStringLiteral("00 Vextrel"),     QStringLiteral("01 Vextrel"),
+    QStringLiteral("Acknowledge -BRK-"), QStringLiteral("Amiga"),       QStringLiteral("CG Mono"),
+    QStringLiteral("Dina"),           QStringLiteral("Edit Undo -BRK-"), QStringLiteral("InsertCoin"),
+    QStringLiteral("Lini"),           QStringLiteral("Pixelite"),       QStringLiteral("ProFontWindows"),
+    QStringLiteral("ProggySquareSZ"), QStringLiteral("Raize"),          QStringLiteral("Sheldon"),
+    QStringLiteral("Sheldon Narrow"), QStringLiteral("Terminal"),       QStringLiteral("WebbyCaps"),
+    QStringLiteral("Fixedsys"),       QStringLiteral("MS Sans Serif"),  QStringLiteral("System")};
+
+// The styles in the order of their numbers, 0 to 3.
+inline const QStringList StyleNames = {QStringLiteral("Regular"), QStringLiteral("Italic"), QStringLiteral("Bold"),
+                                       QStringLiteral("Bold Italic")};
+
+} // namespace app

@@ -1,0 +1,306 @@
+// Start-up of the main window: its controls, their places, captions, hints and defaults, the
+// installed-font filter, the first message line, the tab order and the hints in the status bar.
+#include "support_form.h"
+
+#include "app/CheckBox.h"
+#include "app/ComboBox.h"
+#include "app/ListBox.h"
+#include "app/Panel.h"
+#include "app/SizeComboBox.h"
+#include "app/SpinEdit.h"
+#include "app/StatusBar.h"
+
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace app::testing {
+namespace {
+
+const QString StartText = QStringLiteral("Enter message text here and use the Animate checkbox to preview it");
+
+TEST(StartUpTest, FirstLineHoldsTheDefaultsAndTheFirstInstalledFont)
+{
+    const auto form = ShowForm();
+    EXPECT_EQ(Lines(*form), QStringList{QStringLiteral("Rotate      Dina           6   Regular       ") + StartText});
+    EXPECT_EQ(form->ListBox->ItemIndex(), 0);
+    EXPECT_EQ(form->ListBox->selectedItems().size(), 1);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Marquell 0.19 - "));
+    EXPECT_EQ(form->StatusBar->Text(), QString());
+    EXPECT_EQ(QApplication::focusWidget(), form->Edit);
+}
+
+TEST(StartUpTest, FillsTheListsAndSizeBox)
+{
+    const auto form = ShowForm();
+    EXPECT_EQ(Items(form->EffectComboBox),
+              (QStringList{"Rotate", "Hold", "Flash", "Wipe left", "Wipe right", "Wipe up", "Wipe down", "Roll left",
+                           "Roll right", "Roll up", "Roll down"}));
+    EXPECT_EQ(form->EffectComboBox->currentText(), QStringLiteral("Rotate"));
+    EXPECT_EQ(Items(form->StyleComboBox), (QStringList{"Regular", "Italic", "Bold", "Bold Italic"}));
+    EXPECT_EQ(form->StyleComboBox->currentText(), QStringLiteral("Regular"));
+    EXPECT_EQ(form->FontComboBox->currentText(), QStringLiteral("Dina"));
+    EXPECT_EQ(Items(form->SizeComboBox), (QStringList{"8", "10", "12"}));
+    EXPECT_EQ(form->SizeComboBox->Text(), QStringLiteral("6"));
+}
+
+struct FontFilterCase {
+    QStringList installed;
+    QStringList offered;
+};
+
+class FontFilterTest : public ::testing::TestWithParam<FontFilterCase> {};
+
+TEST_P(FontFilterTest, OffersInstalledPreferredFontsInPreferredOrder)
+{
+    FakeFonts fonts;
+    fonts.families = GetParam().installed;
+    const auto form = ShowForm(fonts);
+    EXPECT_EQ(Items(form->FontComboBox), GetParam().offered);
+    EXPECT_EQ(form->FontComboBox->currentText(), GetParam().offered.value(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Installed, FontFilterTest,
+    ::testing::Values(
+        FontFilterCase{{"System", "Terminal", "MS Sans Serif", "Fixedsys"},
+                       {"Terminal", "Fixedsys", "MS Sans Serif", "System"}},
+        FontFilterCase{{"system", "pc8x8", "Arial", "ACKNOWLEDGE -BRK-"}, {"PC8X8", "Acknowledge -BRK-", "System"}},
+        FontFilterCase{{"PC8X8", "00 Vextrel", "01 Vextrel"}, {"PC8X8", "00 Vextrel", "01 Vextrel"}},
+        FontFilterCase{{"Sheldon Narrow", "Sheldon"}, {"Sheldon", "Sheldon Narrow"}},
+        FontFilterCase{{"Sheldo", "Sheldon Narrow Bold", " Dina"}, {}},
+        FontFilterCase{{"PC8X8", "00 Vextrel", "01 Vextrel", "Acknowledge -BRK-", "Amiga", "CG Mono", "Dina",
+                        "Edit Undo -BRK-", "InsertCoin", "Lini", "Pixelite", "ProFontWindows", "ProggySquareSZ",
+                        "Raize", "Sheldon", "Sheldon Narrow", "Terminal", "WebbyCaps", "Fixedsys", "MS Sans Serif",
+                        "System"},
+                       {"PC8X8", "00 Vextrel", "01 Vextrel", "Acknowledge -BRK-", "Amiga", "CG Mono", "Dina",
+                        "Edit Undo -BRK-", "InsertCoin", "Lini", "Pixelite", "ProFontWindows", "ProggySquareSZ",
+                        "Raize", "Sheldon", "Sheldon Narrow", "Terminal", "WebbyCaps", "Fixedsys", "MS Sans Serif",
+                        "System"}}));
+
+TEST(StartUpTest, WithoutAnyPreferredFontTheFontColumnStaysBlank)
+{
+    FakeFonts fonts;
+    fonts.families = {QStringLiteral("Arial")};
+    const auto form = ShowForm(fonts);
+    EXPECT_EQ(form->FontComboBox->count(), 0);
+    EXPECT_EQ(form->SizeComboBox->count(), 0);
+    EXPECT_EQ(Lines(*form), QStringList{QStringLiteral("Rotate                     6   Regular       ") + StartText});
+    EXPECT_EQ(form->FindFont(QStringLiteral("Dina")), 0);
+
+    BuildCounter builds(*form);
+    Click(form->InsertButton);
+    Click(form->UpButton);
+    ClickLine(*form, 1);
+    EXPECT_EQ(builds.Count(), 3);
+    EXPECT_EQ(Lines(*form).size(), 2);
+    EXPECT_EQ(Lines(*form)[1], Lines(*form)[0]);
+}
+
+// Where each control sits in the reference layout (pixels, relative to its parent), and what
+// it shows and hints.
+struct ControlCase {
+    const char* name;
+    const char* parent;  // nullptr: the window
+    QRect geometry;
+    QString caption;
+    QString hint;
+};
+
+void PrintTo(const ControlCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+QString CaptionOf(const QWidget* widget)
+{
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+        return button->text();
+    if (const auto* label = qobject_cast<const QLabel*>(widget))
+        return label->text();
+    if (const auto* group = qobject_cast<const QGroupBox*>(widget))
+        return group->title();
+    if (const auto* panel = qobject_cast<const Panel*>(widget))
+        return panel->Caption();
+    if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
+        return edit->text();
+    if (const auto* size = qobject_cast<const app::SizeComboBox*>(widget))
+        return size->Text();
+    if (const auto* box = qobject_cast<const QComboBox*>(widget))
+        return box->currentText();
+    return QStringLiteral("?");
+}
+
+class ControlTest : public ::testing::TestWithParam<ControlCase> {};
+
+TEST_P(ControlTest, SitsInItsPlaceWithItsCaptionAndHint)
+{
+    const ControlCase& c = GetParam();
+    const auto form = ShowForm();
+    const QWidget* control = Find<QWidget>(*form, c.name);
+    ASSERT_NE(control, nullptr);
+    const QWidget* parent = c.parent ? Find<QWidget>(*form, c.parent) : form->centralWidget();
+    EXPECT_EQ(control->parentWidget(), parent);
+    EXPECT_EQ(control->geometry(), c.geometry);
+    EXPECT_EQ(CaptionOf(control), c.caption);
+    EXPECT_EQ(control->statusTip(), c.hint);
+    EXPECT_EQ(control->toolTip(), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layout, ControlTest,
+    ::testing::Values(
+        ControlCase{"Panel1", nullptr, {0, 0, 770, 130}, "Preview", ""},
+        ControlCase{"Label1", nullptr, {22, 152, 416, 16}, "Effect      Font        Size   Style         Message", ""},
+        ControlCase{"InsertButton", nullptr, {678, 168, 75, 25}, "Insert", "Insert a new message"},
+        ControlCase{"DeleteButton", nullptr, {678, 199, 75, 25}, "Delete", "Delete the current message"},
+        ControlCase{"UpButton", nullptr, {678, 230, 75, 25}, "Up", "Move the current message up"},
+        ControlCase{"DownButton", nullptr, {678, 261, 75, 25}, "Down", "Move the current message down"},
+        ControlCase{"EffectComboBox", nullptr, {17, 295, 96, 24}, "Rotate", "Special effect"},
+        ControlCase{"FontComboBox", nullptr, {119, 295, 129, 24}, "Dina", "Font name"},
+        ControlCase{"SizeComboBox", nullptr, {254, 295, 51, 24}, "6", "Font size"},
+        ControlCase{"StyleComboBox", nullptr, {311, 295, 99, 24}, "Regular", "Font style"},
+        ControlCase{"RefreshButton", nullptr, {678, 295, 75, 25}, "Refresh", ""},
+        ControlCase{"Edit", nullptr, {17, 325, 616, 24}, StartText, "Message text"},
+        ControlCase{"SaveButton", nullptr, {678, 324, 75, 25}, "Save...", "Save the animation to a GIF file"},
+        ControlCase{"OpenButton", nullptr, {678, 360, 75, 25}, "Open...", ""},
+        ControlCase{"GroupBox1", nullptr, {17, 370, 649, 88}, "Overall settings", ""},
+        ControlCase{"AnimateCheckBox", "GroupBox1", {17, 24, 97, 17}, "Animate",
+                    "Check this box to Animate the preview"},
+        ControlCase{"AllMessagesCheckBox", "GroupBox1", {120, 24, 177, 17}, "Include all messages",
+                    "Check this box to include all messages"},
+        ControlCase{"Shift8CheckBox", "GroupBox1", {17, 55, 216, 17}, "Use 8 pixel horizontal shifts",
+                    "Check this box to use 8 pixel shifts, useful if there is a physical gap between display panels"},
+        ControlCase{"VerticalCheckBox", "GroupBox1", {255, 55, 131, 17}, "Vertically center",
+                    "Check this box to vertically center the text on the display"},
+        ControlCase{"Label3", "GroupBox1", {392, 25, 88, 16}, "Display width", ""},
+        ControlCase{"WidthEdit", "GroupBox1", {486, 21, 41, 26}, "4", "Number of display panels in width"},
+        ControlCase{"Label4", "GroupBox1", {543, 25, 42, 16}, "Height", ""},
+        ControlCase{"HeightEdit", "GroupBox1", {591, 21, 41, 26}, "1", "Number of display panels in height"},
+        ControlCase{"Label2", "GroupBox1", {442, 56, 38, 16}, "Delay", ""},
+        ControlCase{"DelayEdit", "GroupBox1", {486, 53, 41, 26}, "5",
+                    "Delay in 0.01s between horizontal pixel shifts (1= very fast, 50 = very slow)"},
+        ControlCase{"Label5", "GroupBox1", {529, 56, 99, 16}, "x 0.01 seconds", ""}));
+
+TEST(StartUpTest, ListAndPreviewAreWhereTheyBelong)
+{
+    const auto form = ShowForm();
+    EXPECT_EQ(form->ListBox->geometry(), QRect(17, 170, 648, 116));
+    EXPECT_EQ(form->ListBox->statusTip(), QStringLiteral("List of messages to display"));
+    EXPECT_EQ(form->Image->parentWidget(), form->Panel1);
+    EXPECT_EQ(form->Image->geometry(), QRect(1, 1, 768, 128));
+    EXPECT_EQ(form->centralWidget()->geometry(), QRect(0, 0, 770, 463));
+    EXPECT_EQ(form->StatusBar->geometry(), QRect(0, 463, 770, 19));
+}
+
+TEST(StartUpTest, SettingsStartAtTheirDefaults)
+{
+    const auto form = ShowForm();
+    EXPECT_FALSE(form->AnimateCheckBox->isChecked());
+    EXPECT_FALSE(form->AllMessagesCheckBox->isChecked());
+    EXPECT_FALSE(form->Shift8CheckBox->isChecked());
+    EXPECT_TRUE(form->VerticalCheckBox->isChecked());
+    EXPECT_EQ(form->WidthEdit->Value(), 4);
+    EXPECT_EQ(form->HeightEdit->Value(), 1);
+    EXPECT_EQ(form->DelayEdit->Value(), 5);
+    EXPECT_EQ(std::pair(form->WidthEdit->MinValue(), form->WidthEdit->MaxValue()), std::pair(1, 20));
+    EXPECT_EQ(std::pair(form->HeightEdit->MinValue(), form->HeightEdit->MaxValue()), std::pair(1, 5));
+    EXPECT_EQ(std::pair(form->DelayEdit->MinValue(), form->DelayEdit->MaxValue()), std::pair(1, 50));
+    EXPECT_EQ(form->Edit->maxLength(), 1000);
+    EXPECT_FALSE(form->RefreshButton->isVisible());
+    EXPECT_FALSE(form->OpenButton->isVisible());
+    EXPECT_TRUE(form->SaveButton->isVisible());
+}
+
+TEST(StartUpTest, ColumnHeaderAndListUseAFixedPitchFont)
+{
+    const auto form = ShowForm();
+    for (const QWidget* widget : {static_cast<const QWidget*>(form->Label1), static_cast<const QWidget*>(form->ListBox)}) {
+        EXPECT_TRUE(QFontInfo(widget->font()).fixedPitch());
+        EXPECT_EQ(widget->font().pixelSize(), 13);
+    }
+    EXPECT_TRUE(form->Label1->font().bold());
+    EXPECT_FALSE(form->ListBox->font().bold());
+}
+
+TEST(StartUpTest, SaveDialogAsksForAGifFile)
+{
+    const auto form = ShowForm();
+    const auto* dialog = Find<QFileDialog>(*form, "SaveDialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(dialog->defaultSuffix(), QStringLiteral("gif"));
+    EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("GIF Images (*.gif)")});
+    EXPECT_FALSE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+    EXPECT_FALSE(dialog->testOption(QFileDialog::ReadOnly));
+    EXPECT_TRUE(dialog->isSizeGripEnabled());
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST(StartUpTest, TabWalksTheControlsInOrder)
+{
+    const auto form = ShowForm();
+    QStringList order;
+    for (int i = 0; i < 19; ++i) {
+        order.append(QApplication::focusWidget()->objectName());
+        Press(Qt::Key_Tab);
+    }
+    EXPECT_EQ(order, (QStringList{"Edit", "AnimateCheckBox", "AllMessagesCheckBox", "Shift8CheckBox",
+                                  "VerticalCheckBox", "WidthEdit", "HeightEdit", "DelayEdit", "ListBox",
+                                  "InsertButton", "DeleteButton", "UpButton", "DownButton", "SaveButton",
+                                  "EffectComboBox", "FontComboBox", "SizeComboBox", "StyleComboBox", "Edit"}));
+}
+
+TEST(StartUpTest, ResizingWidensThePreviewAndKeepsTheStatusBarAtTheBottom)
+{
+    const auto form = ShowForm();
+    form->resize(1000, 600);
+    EXPECT_EQ(form->Panel1->geometry(), QRect(0, 0, 1000, 130));
+    EXPECT_EQ(form->Image->geometry(), QRect(1, 1, 998, 128));
+    EXPECT_EQ(form->StatusBar->geometry(), QRect(0, 581, 1000, 19));
+    EXPECT_EQ(form->ListBox->geometry(), QRect(17, 170, 648, 116));
+    EXPECT_EQ(form->SaveButton->geometry(), QRect(678, 324, 75, 25));
+    form->resize(500, 482);
+    EXPECT_EQ(form->Panel1->geometry(), QRect(0, 0, 500, 130));
+    EXPECT_EQ(form->StatusBar->geometry(), QRect(0, 463, 500, 19));
+}
+
+void MoveOnto(QWidget* widget)
+{
+    QTest::mouseMove(widget, widget->rect().center());
+}
+
+TEST(StatusBarTest, ShowsTheHintOfTheControlUnderTheMouse)
+{
+    const auto form = ShowForm();
+    MoveOnto(form->InsertButton);
+    EXPECT_EQ(form->StatusBar->Text(), QStringLiteral("Insert a new message"));
+    MoveOnto(form->ListBox->viewport());
+    EXPECT_EQ(form->StatusBar->Text(), QStringLiteral("List of messages to display"));
+    MoveOnto(form->WidthEdit);
+    EXPECT_EQ(form->StatusBar->Text(), QStringLiteral("Number of display panels in width"));
+    MoveOnto(form->Label3);
+    EXPECT_EQ(form->StatusBar->Text(), QString());
+    MoveOnto(form->SizeComboBox);
+    EXPECT_EQ(form->StatusBar->Text(), QStringLiteral("Font size"));
+    QTest::mouseMove(form->centralWidget(), {5, 140});
+    EXPECT_EQ(form->StatusBar->Text(), QString());
+}
+
+TEST(StatusBarTest, WhateverWasWrittenLastStays)
+{
+    const auto form = ShowForm();
+    MoveOnto(form->Edit);
+    ASSERT_EQ(form->StatusBar->Text(), QStringLiteral("Message text"));
+    form->StatusBar->SetText(QStringLiteral("3 of 12"));
+    QTest::mouseMove(form->Edit, {5, 5});
+    EXPECT_EQ(form->StatusBar->Text(), QStringLiteral("3 of 12"));
+    MoveOnto(form->SaveButton);
+    EXPECT_EQ(form->StatusBar->Text(), QStringLiteral("Save the animation to a GIF file"));
+}
+
+} // namespace
+} // namespace app::testing
