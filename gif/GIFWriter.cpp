@@ -2,13 +2,16 @@
 
 #include "gif/GIFException.h"
 #include "gif/GIFImage.h"
+#include "gif/LZWBatch.h"
 #include "gif/LZWEncoder.h"
 
 #include <QString>
 
 #include <array>
 #include <cmath>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -70,22 +73,22 @@ void SaveHeader(TGIFImage& image, TStream& stream, int version)
         global.WriteColorTable(stream);
 }
 
-// The frame part; pixelDepth is the image's, worked out once per save.
-void SaveFrame(TGIFSubImage& frame, TStream& stream, int pixelDepth, TLZWDictionary& table)
+// The frame part up to its image data; false for an empty frame, which ends after its
+// extensions.
+bool SaveFrameHead(TGIFSubImage& frame, TStream& stream)
 {
     SaveExtensionList(frame.Extensions(), stream);
     if (frame.Empty())
-        return;
+        return false;
 
     const TGIFColorMap& local = frame.ColorMap();
-    const int localCount = local.Count();
     // The interlace flag and the reserved bits are the frame's own; the rest describes its table.
     uint8_t packed = frame.DescriptorPacked() & uint8_t(~LocalTableBits);
-    if (localCount > 0) {
+    if (local.Count() > 0) {
         packed |= LocalTableFlag;
         if (local.Sorted())
             packed |= LocalSortFlag;
-        packed |= uint8_t(BitsForColorCount(localCount) - 1);
+        packed |= uint8_t(BitsForColorCount(local.Count()) - 1);
     }
     frame.SetDescriptorPacked(packed);
 
@@ -93,19 +96,26 @@ void SaveFrame(TGIFSubImage& frame, TStream& stream, int pixelDepth, TLZWDiction
     std::array<uint8_t, 10> block{};
     block[0] = ImageSeparator;
     const uint16_t words[4] = {descriptor.Left, descriptor.Top, descriptor.Width, descriptor.Height};
-    for (int i = 0; i < 4; ++i) {
-        block[size_t(1 + 2 * i)] = uint8_t(words[i]);
-        block[size_t(2 + 2 * i)] = uint8_t(words[i] >> 8);
+    for (size_t i = 0; i < 4; ++i) {
+        block[1 + 2 * i] = uint8_t(words[i]);
+        block[2 + 2 * i] = uint8_t(words[i] >> 8);
     }
     block[9] = packed;
     stream.WriteBuffer(block.data(), block.size());
     local.WriteColorTable(stream);
+    return true;
+}
 
-    const int bitsPerPixel = localCount > 0 ? BitsForColorCount(localCount) : pixelDepth;
-    const int colorLimit = localCount > 0 ? localCount : 1 << pixelDepth;
-    TLZWEncoder encoder(table);
-    encoder.Compress(stream, bitsPerPixel, frame.Width(), frame.Height(), frame.Interlaced(), frame.Data(),
-                     colorLimit);
+// The encoder's view of a frame; pixelDepth is the image's, worked out once per save.
+TLZWFrame EncoderFrame(const TGIFSubImage& frame, int pixelDepth)
+{
+    const int localCount = frame.ColorMap().Count();
+    return {frame.Empty() ? nullptr : frame.Data(),
+            frame.Width(),
+            frame.Height(),
+            frame.Interlaced(),
+            localCount > 0 ? BitsForColorCount(localCount) : pixelDepth,
+            localCount > 0 ? localCount : 1 << pixelDepth};
 }
 
 // Data sub-blocks of at most 255 bytes each, without the terminator.
@@ -153,11 +163,28 @@ void TGIFImage::SaveToStream(TStream& stream)
         if (version == 0)
             throw GIFException("Unsupported GIF version");
         SaveHeader(*this, stream, version);
-        const int pixelDepth = PixelDepth();
+
         const int count = FrameCount();
-        TLZWDictionary table;
+        const int pixelDepth = PixelDepth();
+        std::vector<TLZWFrame> frames;
+        frames.reserve(size_t(count));
+        for (int i = 0; i < count; ++i)
+            frames.push_back(EncoderFrame(FrameAt(i), pixelDepth));
+
+        // Frames are encoded ahead, two at a time where they allow it, and written in order;
+        // a frame's error is raised after the bytes it got to.
+        auto batch = std::make_unique<TLZWBatchEncoder>();
+        int encodedFrom = 0, encoded = 0;
         for (int i = 0; i < count; ++i) {
-            SaveFrame(FrameAt(i), stream, pixelDepth, table);
+            if (SaveFrameHead(FrameAt(i), stream)) {
+                if (i >= encodedFrom + encoded) {
+                    encodedFrom = i;
+                    encoded = batch->Encode(&frames[size_t(i)], count - i);
+                }
+                const int k = i - encodedFrom;
+                stream.WriteBuffer(batch->Data(k), batch->Size(k));
+                batch->ThrowError(k);
+            }
             WriteProgress(*this, int(std::lround((i + 1) * 100.0 / count)));
         }
         TGIFTrailer(*this).SaveToStream(stream);
@@ -170,8 +197,11 @@ void TGIFImage::SaveToStream(TStream& stream)
 
 void TGIFSubImage::SaveToStream(TStream& stream)
 {
-    TLZWDictionary table;
-    SaveFrame(*this, stream, Image().PixelDepth(), table);
+    if (!SaveFrameHead(*this, stream))
+        return;
+    const TLZWFrame f = EncoderFrame(*this, Image().PixelDepth());
+    TLZWEncoder encoder;
+    encoder.Compress(stream, f.BitsPerPixel, f.Width, f.Height, f.Interlaced, f.Pixels, f.ColorLimit);
 }
 
 void TGIFColorMap::WriteColorTable(TStream& stream) const

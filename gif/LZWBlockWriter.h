@@ -26,17 +26,13 @@ protected:
 // never produced: Close writes the last block only when it holds data.
 class TGIFWriter : public TGIFStream {
 public:
+    static constexpr size_t BlockSize = 256;  // length byte and 255 data bytes
+    static constexpr size_t Slack = 8;        // room for a whole 64-bit store past a full block
+
     explicit TGIFWriter(TStream& target) : TGIFStream(target) {}
 
     // Takes all bytes; full sub-blocks reach the target as they fill.
     size_t Write(const void* buffer, size_t count) override;
-    // One byte, for the code packer.
-    void Put(uint8_t byte)
-    {
-        Buffer[Fill++] = byte;
-        if (Fill == Buffer.size())
-            FlushBlock();
-    }
     // Writes the buffered sub-block; EWriteError when the target refuses it.
     void FlushBlock();
     // Writes what is left, if anything.
@@ -46,7 +42,16 @@ public:
             FlushBlock();
     }
 
+    // In-place access for the code packer, which stores 8 bytes at a time and counts only those
+    // complete: the next free byte, any address up to BlockEnd() allowed.
+    uint8_t* Cursor() { return Buffer.data() + Fill; }
+    void SetCursor(uint8_t* cursor) { Fill = size_t(cursor - Buffer.data()); }
+    const uint8_t* BlockEnd() const { return Buffer.data() + BlockSize; }
+    // Once the cursor has reached BlockEnd(): writes the full block, keeps what lies beyond it
+    // for the next one and returns the new cursor.
+    uint8_t* Spill(uint8_t* cursor);
+
 private:
-    std::array<uint8_t, 256> Buffer{};  // [0] = length of the block, [1..255] = data
-    size_t Fill = 1;                    // next free position in Buffer, 1..256
+    std::array<uint8_t, BlockSize + Slack> Buffer{};  // [0] = length of the block, then data
+    size_t Fill = 1;                                  // next free position in Buffer
 };

@@ -4,38 +4,47 @@
 #include <cstdint>
 #include <vector>
 
-// The LZW string table of one frame: for a string given as (prefix code, pixel) the code that
-// stands for it, 0 when it has none (0 is a pixel's own code, never one the table assigns).
+// The LZW string table: for a string given as (prefix, pixel) the entry of the string one pixel
+// longer, 0 when there is none.
 //
 // A direct child table instead of hashing: row = prefix code, column = pixel, rows as wide as
-// the colour limit rounded up to a power of two. A lookup is one indexed load that always
-// ends, where probing a hash table that a full dictionary can fill need not. Only the slots
-// written since the last Clear are reset, so clearing costs in proportion to the entries made,
-// not to the table (2 MiB at 8 bits per pixel), and one table can serve every frame of a save.
+// the colour limit rounded up to a power of two. A lookup is one indexed load and always ends,
+// where probing a hash table that a full dictionary can fill need not. Only the slots written
+// since the last Clear are reset, so clearing costs in proportion to the entries made rather
+// than to the table (2 MiB at 8 bits per pixel), and one table can serve every frame of a save.
+//
+// An entry is the code itself, or for rows of at most 16 columns the code's row offset
+// (code << RowShift), which fits 16 bits there: the next slot is then entry | pixel, one
+// operation less on the compression loop's chain of dependent loads.
 class TLZWDictionary {
 public:
     static constexpr int CodeLimit = 4096;  // GIF codes are at most 12 bits
 
     // Empties the table and sizes it for pixels below colorLimit (a limit above 256 acts as 256).
     void Prepare(int colorLimit);
-    // Forgets every string; the next entry starts a new table.
+    // Forgets every string.
     void Clear();
 
-    uint32_t Slot(int prefix, unsigned pixel) const { return (uint32_t(prefix) << Shift) | pixel; }
-    int CodeAt(uint32_t slot) const { return Table[slot]; }
-    void Assign(uint32_t slot, int code)
+    bool StoresRows() const { return Shift <= 4; }
+    int RowShift() const { return Shift; }  // log2 of the row width, 0..8
+    uint16_t* Data() { return Table.data(); }
+
+    uint32_t EntryOf(int code) const { return StoresRows() ? uint32_t(code) << Shift : uint32_t(code); }
+    int CodeOf(uint32_t entry) const { return StoresRows() ? int(entry >> Shift) : int(entry); }
+    uint32_t Slot(uint32_t prefixEntry, unsigned pixel) const
     {
-        Table[slot] = uint16_t(code);
+        return (StoresRows() ? prefixEntry : prefixEntry << Shift) | pixel;
+    }
+    // Records the string at slot, whose code is given as its entry.
+    void Assign(uint32_t slot, uint32_t entry)
+    {
+        Table[slot] = uint16_t(entry);
         Used[UsedCount++] = slot;
     }
-
-    // Direct access for the encoding loop.
-    const uint16_t* Data() const { return Table.data(); }
-    int RowShift() const { return Shift; }
 
 private:
     std::vector<uint16_t> Table;             // CodeLimit << Shift slots
     std::array<uint32_t, CodeLimit> Used{};  // slots written since the last Clear
     int UsedCount = 0;
-    int Shift = 0;                           // log2 of the row width, 0..8
+    int Shift = 0;
 };

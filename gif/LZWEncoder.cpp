@@ -32,11 +32,27 @@ void TGIFEncoder::ColorError()
     throw GIFException("Color not in color table");
 }
 
-void TGIFEncoder::Compress(TStream& stream, int bitsPerPixel, int width, int height,
-                           bool interlaced, const uint8_t* pixels, int colorLimit)
+void TGIFEncoder::Compress(TStream& stream, int bitsPerPixel, int width, int height, bool interlaced,
+                           const uint8_t* pixels, int colorLimit)
 {
-    ColorLimit = colorLimit;
-    MinCodeSize = uint8_t(std::max(bitsPerPixel, 2));
+    Begin(stream, {pixels, width, height, interlaced, bitsPerPixel, colorLimit});
+    try {
+        if (pixels != nullptr && height > 0 && width > 0)
+            EncodePixels();
+        Finish();
+    } catch (const EWriteError&) {
+        Writer.reset();
+        throw;
+    } catch (...) {
+        Abort();
+        throw;
+    }
+}
+
+void TGIFEncoder::Begin(TStream& stream, const TLZWFrame& frame)
+{
+    ColorLimit = frame.ColorLimit;
+    MinCodeSize = uint8_t(std::max(frame.BitsPerPixel, 2));
     InitialWidth = MinCodeSize + 1;
     stream.WriteByte(MinCodeSize);
 
@@ -46,49 +62,46 @@ void TGIFEncoder::Compress(TStream& stream, int bitsPerPixel, int width, int hei
     EndCode = ClearCode + 1;
     BitBuffer = 0;
     BitCount = 0;
-    Width = width;
-    Height = height;
-    Interlaced = interlaced;
-    Pixels = pixels;
+    Width = frame.Width;
+    Height = frame.Height;
+    Interlaced = frame.Interlaced;
+    Pixels = frame.Pixels;
+    Output = &stream;
+    Writer.emplace(stream);
+}
 
-    TGIFWriter writer(stream);
-    Writer = &writer;
+void TGIFEncoder::Finish()
+{
+    EmitCode(EndCode);
+    Writer->Close();
+    Writer.reset();
+    Output->WriteByte(0x00);
+}
+
+// The data cut off by an error still reaches the stream, without terminator; a write error
+// while doing so must not hide the first error.
+void TGIFEncoder::Abort()
+{
     try {
-        if (pixels != nullptr && height > 0 && width > 0)
-            EncodePixels();
-        EmitCode(EndCode);
+        Writer->Close();
     } catch (const EWriteError&) {
-        Writer = nullptr;
-        throw;
-    } catch (...) {
-        // The data cut off by the error still reaches the stream; a second failure while
-        // doing so must not hide the first.
-        try {
-            writer.Close();
-        } catch (const EWriteError&) {
-        }
-        Writer = nullptr;
-        throw;
     }
-    Writer = nullptr;
-    writer.Close();
-    stream.WriteByte(0x00);
+    Writer.reset();
 }
 
 void TGIFEncoder::EmitCode(int code)
 {
-    BitBuffer |= uint32_t(code) << BitCount;
-    BitCount += CodeWidth;
-    while (BitCount >= 8) {
-        Writer->Put(uint8_t(BitBuffer));
-        BitBuffer >>= 8;
-        BitCount -= 8;
-    }
+    uint8_t* cursor = Writer->Cursor();
+    Pack(BitBuffer, BitCount, cursor, code, CodeWidth, *Writer);
     if (code == EndCode && BitCount > 0) {
-        Writer->Put(uint8_t(BitBuffer));
+        // The last byte's unused high bits are zero.
+        *cursor++ = uint8_t(BitBuffer);
         BitBuffer = 0;
         BitCount = 0;
+        if (cursor >= Writer->BlockEnd())
+            cursor = Writer->Spill(cursor);
     }
+    Writer->SetCursor(cursor);
 }
 
 TLZWEncoder::TLZWEncoder() : OwnTable(std::make_unique<TLZWDictionary>()), Table(*OwnTable) {}
@@ -104,9 +117,8 @@ void TLZWEncoder::EmitCode(int code)
         CodeWidth = InitialWidth;
         MaxCode = (1 << CodeWidth) - 1;
         ClearPending = false;
-    } else if (NextCode > MaxCode) {
-        ++CodeWidth;
-        MaxCode = CodeWidth == 12 ? 4096 : (1 << CodeWidth) - 1;
+    } else {
+        Widen(NextCode, CodeWidth, MaxCode);
     }
 }
 
@@ -118,10 +130,15 @@ void TLZWEncoder::ResetTable()
     NextCode = ClearCode + 2;
 }
 
-void TLZWEncoder::EncodePixels()
+void TLZWEncoder::StartTable()
 {
     Table.Prepare(ColorLimit);
     ResetTable();
+}
+
+void TLZWEncoder::EncodePixels()
+{
+    StartTable();
     bool started = false;
     ForEachRun([&](const uint8_t* begin, const uint8_t* end) {
         const uint8_t* valid = FirstOutOfRange(begin, end, ColorLimit);
@@ -131,33 +148,150 @@ void TLZWEncoder::EncodePixels()
             Prefix = *begin++;
             started = true;
         }
-        EncodeRun(begin, valid);
+        if (Table.StoresRows())
+            EncodeRun<true>(begin, valid);
+        else
+            EncodeRun<false>(begin, valid);
         if (valid != end)
             ColorError();
     });
     TLZWEncoder::EmitCode(Prefix);
 }
 
-// The hot loop: a matched pixel costs one table load; only a miss writes a code.
+// What the compression loop changes on a miss, held apart from the encoder while the loop runs
+// so that it can stay in registers. The loop keeps the entry of the string matched so far
+// itself: a pixel that extends the match costs one table load, and only a miss writes a code.
+struct TLZWEncoder::TLoop {
+    explicit TLoop(TLZWEncoder& encoder)
+        : Encoder(encoder), Table(encoder.Table.Data()), Shift(encoder.Table.RowShift()), Writer(*encoder.Writer)
+    {
+        Load();
+    }
+
+    void Load()
+    {
+        Bits = Encoder.BitBuffer;
+        Count = Encoder.BitCount;
+        Cursor = Writer.Cursor();
+        Width = Encoder.CodeWidth;
+        MaxCode = Encoder.MaxCode;
+        Next = Encoder.NextCode;
+    }
+
+    void Store() const
+    {
+        Encoder.BitBuffer = Bits;
+        Encoder.BitCount = Count;
+        Writer.SetCursor(Cursor);
+        Encoder.CodeWidth = Width;
+        Encoder.MaxCode = MaxCode;
+        Encoder.NextCode = Next;
+    }
+
+    template <bool Rows>
+    uint32_t Slot(uint32_t prefix, unsigned pixel) const
+    {
+        return (Rows ? prefix : prefix << Shift) | pixel;
+    }
+
+    // The string so far (prefix, with no entry for pixel at slot) is done: write its code,
+    // enter the longer string, or start a new table when the codes are used up. Returns the
+    // entry of the pixel alone, the next string.
+    template <bool Rows>
+    uint32_t Miss(uint32_t prefix, uint32_t slot, unsigned pixel)
+    {
+        Pack(Bits, Count, Cursor, int(Rows ? prefix >> Shift : prefix), Width, Writer);
+        Widen(Next, Width, MaxCode);
+        if (Next < LastCode) [[likely]] {
+            Encoder.Table.Assign(slot, Rows ? uint32_t(Next) << Shift : uint32_t(Next));
+            ++Next;
+        } else {
+            Store();
+            Encoder.ResetTable();
+            Load();
+        }
+        return Rows ? pixel << Shift : pixel;
+    }
+
+    TLZWEncoder& Encoder;
+    const uint16_t* const Table;
+    const int Shift;
+    TGIFWriter& Writer;
+    uint64_t Bits = 0;
+    int Count = 0;
+    uint8_t* Cursor = nullptr;
+    int Width = 0;
+    int MaxCode = 0;
+    int Next = 0;
+};
+
+template <bool Rows>
 void TLZWEncoder::EncodeRun(const uint8_t* pixel, const uint8_t* end)
 {
-    const uint16_t* table = Table.Data();
-    const int shift = Table.RowShift();
-    int prefix = Prefix;
+    TLoop loop(*this);
+    const uint16_t* const table = loop.Table;
+    uint32_t prefix = Table.EntryOf(Prefix);
     for (; pixel != end; ++pixel) {
         const unsigned p = *pixel;
-        const uint32_t slot = (uint32_t(prefix) << shift) | p;
-        const int code = table[slot];
-        if (code != 0) {
-            prefix = code;
-            continue;
-        }
-        TLZWEncoder::EmitCode(prefix);
-        prefix = int(p);
-        if (NextCode >= LastCode)
-            TLZWEncoder::ResetTable();
-        else
-            Table.Assign(slot, NextCode++);
+        const uint32_t slot = loop.Slot<Rows>(prefix, p);
+        const uint32_t child = table[slot];
+        prefix = child != 0 ? child : loop.Miss<Rows>(prefix, slot, p);
     }
-    Prefix = prefix;
+    Prefix = Table.CodeOf(prefix);
+    loop.Store();
+}
+
+// Pixels from..to of two frames in one loop; the two chains of table loads are independent.
+template <bool Rows>
+void TLZWEncoder::EncodePairRun(TLZWEncoder& a, TLZWEncoder& b, size_t from, size_t to)
+{
+    TLoop la(a), lb(b);
+    const uint16_t* const ta = la.Table;
+    const uint16_t* const tb = lb.Table;
+    const uint8_t* const pa = a.Pixels;
+    const uint8_t* const pb = b.Pixels;
+    uint32_t prefixA = a.Table.EntryOf(a.Prefix);
+    uint32_t prefixB = b.Table.EntryOf(b.Prefix);
+    for (size_t i = from; i < to; ++i) {
+        const unsigned xa = pa[i], xb = pb[i];
+        const uint32_t sa = la.Slot<Rows>(prefixA, xa), sb = lb.Slot<Rows>(prefixB, xb);
+        const uint32_t ca = ta[sa], cb = tb[sb];
+        prefixA = ca != 0 ? ca : la.Miss<Rows>(prefixA, sa, xa);
+        prefixB = cb != 0 ? cb : lb.Miss<Rows>(prefixB, sb, xb);
+    }
+    a.Prefix = a.Table.CodeOf(prefixA);
+    b.Prefix = b.Table.CodeOf(prefixB);
+    la.Store();
+    lb.Store();
+}
+
+bool TLZWEncoder::CanPair(const TLZWFrame& a, const TLZWFrame& b)
+{
+    const auto fits = [](const TLZWFrame& f) {
+        const size_t n = size_t(f.Width) * size_t(f.Height);
+        return f.Pixels != nullptr && n > 0 && f.Width > 0 && f.Height > 0 && !f.Interlaced && f.ColorLimit <= 16 &&
+               FirstOutOfRange(f.Pixels, f.Pixels + n, f.ColorLimit) == f.Pixels + n;
+    };
+    return fits(a) && fits(b);
+}
+
+void TLZWEncoder::CompressPair(TLZWEncoder& a, TStream& outA, const TLZWFrame& frameA, TLZWEncoder& b,
+                               TStream& outB, const TLZWFrame& frameB)
+{
+    a.Begin(outA, frameA);
+    b.Begin(outB, frameB);
+    a.StartTable();
+    b.StartTable();
+    a.Prefix = frameA.Pixels[0];
+    b.Prefix = frameB.Pixels[0];
+    const size_t sizeA = size_t(frameA.Width) * size_t(frameA.Height);
+    const size_t sizeB = size_t(frameB.Width) * size_t(frameB.Height);
+    const size_t common = std::min(sizeA, sizeB);
+    EncodePairRun<true>(a, b, 1, common);
+    a.EncodeRun<true>(a.Pixels + common, a.Pixels + sizeA);
+    b.EncodeRun<true>(b.Pixels + common, b.Pixels + sizeB);
+    a.TLZWEncoder::EmitCode(a.Prefix);
+    b.TLZWEncoder::EmitCode(b.Prefix);
+    a.Finish();
+    b.Finish();
 }

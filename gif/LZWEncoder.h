@@ -4,7 +4,19 @@
 #include "gif/Stream.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <optional>
+
+// One frame as the encoder takes it.
+struct TLZWFrame {
+    const uint8_t* Pixels = nullptr;  // Width × Height indices, rows top to bottom; may be none
+    int Width = 0;                    // pixels
+    int Height = 0;                   // pixels
+    bool Interlaced = false;
+    int BitsPerPixel = 1;             // 1..8
+    int ColorLimit = 2;               // indices below it are valid
+};
 
 // Turns one frame's pixel indices into GIF image data: the LZW minimum code size byte, the
 // variable-length codes packed least significant bit first into data sub-blocks, and the
@@ -23,6 +35,11 @@ public:
                   const uint8_t* pixels, int colorLimit);
 
 protected:
+    // Compress in three steps: the minimum code size byte and the encoder's state, the codes,
+    // and the end code with the last sub-block and the terminator.
+    void Begin(TStream& stream, const TLZWFrame& frame);
+    void Finish();
+
     // Appends one code at the current width.
     virtual void EmitCode(int code);
     // Writes a clear code and empties the dictionary.
@@ -37,6 +54,20 @@ protected:
 
     [[noreturn]] static void ColorError();
 
+    // Appends code at width to the bits waiting for the block at cursor; whole bytes move on.
+    static void Pack(uint64_t& bits, int& count, uint8_t*& cursor, int code, int width, TGIFWriter& writer)
+    {
+        bits |= uint64_t(code) << count;
+        count += width;
+        // Stores all 8 bytes and keeps the complete ones: no loop, no branch per byte.
+        std::memcpy(cursor, &bits, sizeof bits);
+        cursor += count >> 3;
+        bits >>= count & ~7;
+        count &= 7;
+        if (cursor >= writer.BlockEnd()) [[unlikely]]
+            cursor = writer.Spill(cursor);
+    }
+
     int ColorLimit = 0;
     uint8_t MinCodeSize = 2;  // 2..8
     int InitialWidth = 3;     // bits, MinCodeSize + 1
@@ -44,13 +75,17 @@ protected:
     int MaxCode = 7;          // 2^CodeWidth - 1, or 4096 at 12 bits
     int ClearCode = 4;        // 2^MinCodeSize
     int EndCode = 5;          // ClearCode + 1
-    uint32_t BitBuffer = 0;   // pending bits, least significant first
-    int BitCount = 0;         // valid bits in BitBuffer
+    uint64_t BitBuffer = 0;   // pending bits, least significant first
+    int BitCount = 0;         // valid bits in BitBuffer, 0..7 between codes
     int Width = 0;            // pixels
     int Height = 0;           // pixels
     bool Interlaced = false;
     const uint8_t* Pixels = nullptr;
-    TGIFWriter* Writer = nullptr;  // valid during Compress
+    TStream* Output = nullptr;         // during Compress
+    std::optional<TGIFWriter> Writer;  // during Compress
+
+private:
+    void Abort();
 };
 
 // The LZW encoder of the GIF format, with these choices: a clear code starts every frame, a
@@ -64,6 +99,16 @@ public:
     explicit TLZWEncoder(TLZWDictionary& table);
     ~TLZWEncoder() override;
 
+    // Whether CompressPair takes the two frames: both have pixels, no interlacing, at most 16
+    // colours and no index at or above their colour limit.
+    static bool CanPair(const TLZWFrame& a, const TLZWFrame& b);
+    // The image data of two frames that CanPair accepts, each byte for byte what Compress
+    // writes for it. The two
+    // are independent LZW streams with their own tables; one loop steps both, so that the
+    // processor overlaps their chains of dependent table loads.
+    static void CompressPair(TLZWEncoder& a, TStream& outA, const TLZWFrame& frameA, TLZWEncoder& b, TStream& outB,
+                             const TLZWFrame& frameB);
+
 protected:
     void EmitCode(int code) override;
     void ResetTable() override;
@@ -72,7 +117,24 @@ protected:
 private:
     static constexpr int LastCode = 4095;  // never assigned: the table is reset instead
 
+    // The width for the codes after one just written: one bit more once the next entry has
+    // passed the largest code of the current width, never beyond 12 bits.
+    static void Widen(int nextCode, int& width, int& maxCode)
+    {
+        if (nextCode > maxCode) {
+            ++width;
+            maxCode = width == 12 ? 4096 : (1 << width) - 1;
+        }
+    }
+
+    struct TLoop;
+
+    // Sizes and empties the dictionary and writes the first clear code.
+    void StartTable();
+    template <bool Rows>
     void EncodeRun(const uint8_t* pixel, const uint8_t* end);
+    template <bool Rows>
+    static void EncodePairRun(TLZWEncoder& a, TLZWEncoder& b, size_t from, size_t to);
 
     std::unique_ptr<TLZWDictionary> OwnTable;
     TLZWDictionary& Table;

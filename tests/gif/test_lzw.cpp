@@ -3,6 +3,7 @@
 #include "support_decode.h"
 
 #include "gif/GIFException.h"
+#include "gif/LZWBatch.h"
 #include "gif/LZWBlockWriter.h"
 #include "gif/LZWEncoder.h"
 
@@ -391,6 +392,116 @@ TEST(ImageData, ATableReusedAcrossFramesGivesTheBytesOfAFreshOne)
     EXPECT_THROW(Compress(WithPixel(Noise(7, 50, 50, 11), 2000, 200), true, &table), GIFException);
     const Frame after = Noise(7, 50, 50, 11);
     EXPECT_EQ(Hex(Compress(after, true, &table)), Hex(Compress(after)));
+}
+
+// ---- two frames in one pass
+
+TLZWFrame EncoderFrame(const Frame& f)
+{
+    return {f.pixels.empty() ? nullptr : f.pixels.data(), f.width, f.height, f.interlaced, f.bitsPerPixel,
+            f.colorLimit};
+}
+
+Frame TextLike(int width, int height, int shift)
+{
+    Frame f = Uniform(1, width, height, 0);
+    for (int y = 1; y < height - 1; ++y)
+        for (int x = 0; x < width; ++x)
+            f.pixels[size_t(y * width + x)] = uint8_t(((x + shift) / 3 + y * (x % 5 == 0)) % 4 == 0);
+    return f;
+}
+
+struct PairCase {
+    const char* name;
+    Frame a, b;
+};
+
+void PrintTo(const PairCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FramePair : public testing::TestWithParam<PairCase> {};
+
+TEST_P(FramePair, GivesEachFrameTheBytesItGetsOnItsOwn)
+{
+    const PairCase& c = GetParam();
+    ASSERT_TRUE(TLZWEncoder::CanPair(EncoderFrame(c.a), EncoderFrame(c.b)));
+    TLZWDictionary tableA, tableB;
+    TLZWEncoder a(tableA), b(tableB);
+    TMemoryStream outA, outB;
+    TLZWEncoder::CompressPair(a, outA, EncoderFrame(c.a), b, outB, EncoderFrame(c.b));
+    EXPECT_EQ(Hex(outA.Bytes()), Hex(Compress(c.a)));
+    EXPECT_EQ(Hex(outB.Bytes()), Hex(Compress(c.b)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FramePair,
+    testing::Values(PairCase{"ScrollingText", TextLike(160, 40, 0), TextLike(160, 40, 1)},
+                    PairCase{"DifferentSizes", TextLike(32, 8, 0), TextLike(16, 4, 3)},
+                    PairCase{"SecondLonger", TextLike(8, 2, 0), TextLike(40, 20, 3)},
+                    PairCase{"OnePixelEach", Uniform(1, 1, 1, 1), Uniform(1, 1, 1, 0)},
+                    PairCase{"DifferentDepths", Noise(1, 60, 30, 20), Noise(4, 60, 30, 21)},
+                    PairCase{"LimitBelowThePowerOfTwo", Limited(Uniform(2, 20, 5, 2), 3), Noise(3, 20, 5, 22)},
+                    // both fill the dictionary, the second one more often
+                    PairCase{"DictionaryFull", Noise(1, 200, 200, 23), Noise(4, 200, 120, 24)}),
+    [](const testing::TestParamInfo<PairCase>& info) { return std::string(info.param.name); });
+
+TEST(FramePairs, OnlyFramesWithPixelsNoInterlaceAtMost16ColoursAndNoBadIndexArePaired)
+{
+    const Frame good = TextLike(16, 4, 0);
+    Frame interlaced = good;
+    interlaced.interlaced = true;
+    Frame badIndex = WithPixel(good, 20, 2);
+    Frame noPixels = good;
+    noPixels.pixels.clear();
+    Frame zeroWidth = good;
+    zeroWidth.width = 0;
+    const Frame sixteen = Noise(4, 16, 4, 30);
+    const Frame seventeen = Limited(Noise(5, 16, 4, 31), 17);
+    struct Case {
+        const Frame* frame;
+        bool pairs;
+    };
+    const Case cases[] = {{&good, true},       {&sixteen, true},   {&interlaced, false}, {&badIndex, false},
+                          {&noPixels, false},  {&zeroWidth, false}, {&seventeen, false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(TLZWEncoder::CanPair(EncoderFrame(good), EncoderFrame(*c.frame)), c.pairs);
+        EXPECT_EQ(TLZWEncoder::CanPair(EncoderFrame(*c.frame), EncoderFrame(good)), c.pairs);
+    }
+}
+
+TEST(FramePairs, TheBatchPairsWhatItCanAndKeepsEachFramesBytesAndError)
+{
+    const Frame bad = WithPixel(TextLike(32, 8, 1), 100, 3);
+    const Frame frames[] = {TextLike(32, 8, 0), TextLike(32, 8, 1), Noise(8, 30, 20, 40), TextLike(32, 8, 2), bad,
+                            TextLike(64, 8, 0), TextLike(20, 8, 4)};
+    std::vector<TLZWFrame> input;
+    for (const Frame& f : frames)
+        input.push_back(EncoderFrame(f));
+
+    TLZWBatchEncoder batch;
+    std::vector<int> groups;
+    for (int i = 0; i < int(input.size());) {
+        const int n = batch.Encode(&input[size_t(i)], int(input.size()) - i);
+        groups.push_back(n);
+        for (int k = 0; k < n; ++k) {
+            const Frame& f = frames[i + k];
+            SCOPED_TRACE(testing::Message() << "frame " << i + k);
+            TMemoryStream alone;
+            std::string error = "(no error)";
+            try {
+                TLZWEncoder().Compress(alone, f.bitsPerPixel, f.width, f.height, false, f.pixels.data(), f.colorLimit);
+            } catch (const GIFException& e) {
+                error = e.what();
+            }
+            EXPECT_EQ(Hex({batch.Data(k), batch.Data(k) + batch.Size(k)}), Hex(alone.Bytes()));
+            EXPECT_EQ(ErrorOf([&] { batch.ThrowError(k); }), error);
+        }
+        i += n;
+    }
+    // Eight bits per pixel go alone, and so does a frame next to a bad index, and that one.
+    EXPECT_THAT(groups, testing::ElementsAre(2, 1, 1, 1, 2));
 }
 
 // ---- the stream

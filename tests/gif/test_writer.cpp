@@ -468,6 +468,43 @@ TEST(FileWriter, EightBitsPerPixel)
     EXPECT_EQ(file[13 + 768 + 8 + 10], 8) << "minimum code size";
 }
 
+TEST(FileWriter, IsTheHeaderThenEachFrameAsItWritesItselfThenTheTrailer)
+{
+    // Pairs of one-bit frames, a frame of its own 16 colours, sizes that differ, an interlaced
+    // frame and an empty one: however the writer groups them, the bytes are each frame's own.
+    TGIFImage image;
+    image.SetScreenWidth(40);
+    image.SetScreenHeight(12);
+    Append(image, 40, 12, TextLike(40, 12, 0));
+    AddLoop(image.FrameAt(0));
+    Append(image, 40, 12, TextLike(40, 12, 1));
+    Append(image, 20, 6, TextLike(20, 6, 2));
+    TGIFSubImage& colourful = Append(image, 16, 4, {});
+    std::vector<Color> sixteen;
+    for (int i = 0; i < 16; ++i)
+        sixteen.push_back({uint8_t(i * 16), uint8_t(255 - i * 16), 7});
+    colourful.ColorMap().ImportTriples(sixteen.data(), 16);
+    for (int i = 0; i < 64; ++i)
+        colourful.Data()[i] = uint8_t(i * 7 % 16);
+    Append(image, 40, 12, TextLike(40, 12, 3)).SetDescriptorPacked(0x40);
+    auto empty = std::make_unique<TGIFSubImage>(image);
+    AddControl(*empty, 1);
+    image.AppendFrame(std::move(empty));
+    Append(image, 40, 12, TextLike(40, 12, 4));
+    Append(image, 40, 12, TextLike(40, 12, 5));
+    SetGlobalMap(image, {Black, White}, true);
+    const std::vector<uint8_t> file = Saved(image);
+
+    std::vector<uint8_t> expected = Slice(file, 0, 13 + 6);
+    for (int i = 0; i < image.FrameCount(); ++i) {
+        TMemoryStream frame;
+        image.FrameAt(i).SaveToStream(frame);
+        expected = expected + frame.Bytes();
+    }
+    expected.push_back(0x3B);
+    EXPECT_EQ(Hex(file), Hex(expected));
+}
+
 // ---- failures
 
 TEST(FileWriter, AColorOutsideTheTableEndsTheSaveWithoutTrailer)

@@ -1,0 +1,269 @@
+// Image data encoding speed against giflib's encoder on the same pixels, in one run:
+//   text 160 x 40: 6000 frames of one bit per pixel, a text strip scrolling by one pixel
+//   text 32 x 8:   300 frames of the same kind on the smallest sign
+//   noise 160 x 40: 500 frames of eight bits per pixel
+// Prints pixels per second of both and their ratio, ours as the file writer encodes (frames
+// paired where they allow it) and one frame at a time. Before timing, checks that our bytes are
+// the bytes of the single-frame encoder.
+#include "gif/LZWBatch.h"
+#include "gif/LZWEncoder.h"
+#include "gif/Stream.h"
+
+#include <benchmark/benchmark.h>
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Workload {
+    const char* name;
+    int width, height, frames, bitsPerPixel;
+    std::vector<uint8_t> pixels;  // frames × width × height
+
+    size_t FrameSize() const { return size_t(width) * size_t(height); }
+    const uint8_t* Frame(int i) const { return pixels.data() + size_t(i) * FrameSize(); }
+    double PixelCount() const { return double(FrameSize()) * frames; }
+};
+
+// Glyphs of a 5 x 7 block font, `scale` pixels per dot, one column of space between them, on a
+// strip that each frame shows one pixel further on.
+Workload ScrollingText(const char* name, int width, int height, int frames, int scale)
+{
+    Workload w{name, width, height, frames, 1, {}};
+    const int stripWidth = width + frames;
+    std::vector<uint8_t> strip(size_t(stripWidth) * size_t(height));
+    std::mt19937 random(1234);
+    const int top = (height - 7 * scale) / 2;
+    for (int x0 = width / 2; x0 + 5 * scale < stripWidth; x0 += 6 * scale) {
+        if (random() % 7 == 0)
+            continue;  // a space between words
+        const uint32_t glyph = random();
+        for (int gy = 0; gy < 7; ++gy)
+            for (int gx = 0; gx < 5; ++gx)
+                if ((glyph >> ((gy * 5 + gx) % 32)) & 1)
+                    for (int dy = 0; dy < scale; ++dy)
+                        for (int dx = 0; dx < scale; ++dx)
+                            strip[size_t(top + gy * scale + dy) * size_t(stripWidth) + size_t(x0 + gx * scale + dx)] = 1;
+    }
+    w.pixels.resize(w.FrameSize() * size_t(frames));
+    for (int f = 0; f < frames; ++f)
+        for (int y = 0; y < height; ++y)
+            std::memcpy(w.pixels.data() + size_t(f) * w.FrameSize() + size_t(y) * size_t(width),
+                        strip.data() + size_t(y) * size_t(stripWidth) + size_t(f), size_t(width));
+    return w;
+}
+
+Workload Noise(const char* name, int width, int height, int frames)
+{
+    Workload w{name, width, height, frames, 8, {}};
+    w.pixels.resize(w.FrameSize() * size_t(frames));
+    std::mt19937 random(99);
+    for (auto& p : w.pixels)
+        p = uint8_t(random());
+    return w;
+}
+
+const std::vector<Workload>& Workloads()
+{
+    static const std::vector<Workload> all = {ScrollingText("text 160x40", 160, 40, 6000, 4),
+                                              ScrollingText("text 32x8", 32, 8, 300, 1),
+                                              Noise("noise 160x40", 160, 40, 500)};
+    return all;
+}
+
+// A stream into memory allocated once, so that neither side pays for growing it.
+class Sink : public TStream {
+public:
+    Sink() : bytes_(64u << 20) {}
+    size_t Write(const void* buffer, size_t count) override
+    {
+        std::memcpy(bytes_.data() + size_, buffer, count);
+        size_ += count;
+        return count;
+    }
+    size_t Read(void*, size_t) override { return 0; }
+    void Clear() { size_ = 0; }
+    size_t Size() const { return size_; }
+    const uint8_t* Data() const { return bytes_.data(); }
+
+private:
+    std::vector<uint8_t> bytes_;
+    size_t size_ = 0;
+};
+
+std::vector<TLZWFrame> FramesOf(const Workload& w)
+{
+    std::vector<TLZWFrame> frames;
+    for (int f = 0; f < w.frames; ++f)
+        frames.push_back({w.Frame(f), w.width, w.height, false, w.bitsPerPixel, 1 << w.bitsPerPixel});
+    return frames;
+}
+
+// As the file writer does: frames encoded one or two at a time, written in order.
+void EncodeOurs(const std::vector<TLZWFrame>& frames, TStream& out, TLZWBatchEncoder& batch)
+{
+    const int count = int(frames.size());
+    for (int i = 0; i < count;) {
+        const int n = batch.Encode(&frames[size_t(i)], count - i);
+        for (int k = 0; k < n; ++k)
+            out.WriteBuffer(batch.Data(k), batch.Size(k));
+        i += n;
+    }
+}
+
+// One encoder per frame, the plain path.
+void EncodeSingle(const Workload& w, TStream& out, TLZWDictionary& table)
+{
+    for (int f = 0; f < w.frames; ++f) {
+        TLZWEncoder encoder(table);
+        encoder.Compress(out, w.bitsPerPixel, w.width, w.height, false, w.Frame(f), 1 << w.bitsPerPixel);
+    }
+}
+
+int ToSink(GifFileType* gif, const GifByteType* bytes, int count)
+{
+    static_cast<Sink*>(gif->UserData)->Write(bytes, size_t(count));
+    return count;
+}
+
+void EncodeGiflib(const Workload& w, Sink& out)
+{
+    int error = 0;
+    GifFileType* gif = EGifOpen(&out, ToSink, &error);
+    ColorMapObject* map = GifMakeMapObject(1 << w.bitsPerPixel, nullptr);
+    EGifPutScreenDesc(gif, w.width, w.height, w.bitsPerPixel, 0, map);
+    std::vector<GifPixelType> frame(w.FrameSize());  // giflib takes non-const lines
+    for (int f = 0; f < w.frames; ++f) {
+        std::memcpy(frame.data(), w.Frame(f), frame.size());
+        if (EGifPutImageDesc(gif, 0, 0, w.width, w.height, false, nullptr) != GIF_OK ||
+            EGifPutLine(gif, frame.data(), int(frame.size())) != GIF_OK) {
+            std::fprintf(stderr, "giflib failed: %s\n", GifErrorString(gif->Error));
+            std::exit(1);
+        }
+    }
+    EGifCloseFile(gif, &error);
+    GifFreeMapObject(map);
+}
+
+void BM_Ours(benchmark::State& state)
+{
+    const Workload& w = Workloads()[size_t(state.range(0))];
+    state.SetLabel(w.name);
+    const std::vector<TLZWFrame> frames = FramesOf(w);
+    Sink sink;
+    auto batch = std::make_unique<TLZWBatchEncoder>();
+    for (auto _ : state) {
+        sink.Clear();
+        EncodeOurs(frames, sink, *batch);
+        benchmark::DoNotOptimize(sink.Size());
+    }
+    state.counters["pixels/s"] = benchmark::Counter(w.PixelCount(), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["bytes"] = double(sink.Size());
+}
+
+void BM_OursOneByOne(benchmark::State& state)
+{
+    const Workload& w = Workloads()[size_t(state.range(0))];
+    state.SetLabel(w.name);
+    Sink sink;
+    TLZWDictionary table;
+    for (auto _ : state) {
+        sink.Clear();
+        EncodeSingle(w, sink, table);
+        benchmark::DoNotOptimize(sink.Size());
+    }
+    state.counters["pixels/s"] = benchmark::Counter(w.PixelCount(), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["bytes"] = double(sink.Size());
+}
+
+void BM_Giflib(benchmark::State& state)
+{
+    const Workload& w = Workloads()[size_t(state.range(0))];
+    state.SetLabel(w.name);
+    Sink sink;
+    for (auto _ : state) {
+        sink.Clear();
+        EncodeGiflib(w, sink);
+        benchmark::DoNotOptimize(sink.Size());
+    }
+    state.counters["pixels/s"] = benchmark::Counter(w.PixelCount(), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["bytes"] = double(sink.Size());
+}
+
+BENCHMARK(BM_Ours)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OursOneByOne)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Giflib)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// Our bytes for all frames at once must be those of one fresh encoder per frame.
+bool SameAsSingleFrames(const Workload& w)
+{
+    Sink all, single;
+    auto batch = std::make_unique<TLZWBatchEncoder>();
+    EncodeOurs(FramesOf(w), all, *batch);
+    for (int f = 0; f < w.frames; ++f) {
+        TLZWEncoder encoder;
+        encoder.Compress(single, w.bitsPerPixel, w.width, w.height, false, w.Frame(f), 1 << w.bitsPerPixel);
+    }
+    return all.Size() == single.Size() && std::memcmp(all.Data(), single.Data(), all.Size()) == 0;
+}
+
+// Keeps the pixel rate of every repetition to print the ratio of the medians at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                rates[run.run_name.function_name][run.report_label].push_back(run.counters.at("pixels/s"));
+    }
+    std::map<std::string, std::map<std::string, std::vector<double>>> rates;
+};
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    for (const Workload& w : Workloads())
+        if (!SameAsSingleFrames(w)) {
+            std::fprintf(stderr, "%s: bytes differ from the single-frame encoder\n", w.name);
+            return 1;
+        }
+
+    // Repetitions in random order by default, so that load from elsewhere falls on both sides.
+    std::vector<char*> args(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=5";
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, {repetitions.data(), interleave.data()});
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    std::printf("\nmedian pixels per second (one by one: a fresh encoder per frame, no pairing)\n");
+    std::printf("%-14s %14s %14s %14s %8s %8s\n", "workload", "ours", "one by one", "giflib", "ratio", "ratio 1x1");
+    for (const Workload& w : Workloads()) {
+        const double ours = Median(reporter.rates["BM_Ours"][w.name]);
+        const double single = Median(reporter.rates["BM_OursOneByOne"][w.name]);
+        const double giflib = Median(reporter.rates["BM_Giflib"][w.name]);
+        const double base = giflib > 0 ? giflib : 1;
+        std::printf("%-14s %14.4g %14.4g %14.4g %7.2fx %7.2fx\n", w.name, ours, single, giflib, ours / base,
+                    single / base);
+    }
+    return 0;
+}
