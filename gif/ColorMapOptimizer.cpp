@@ -1,17 +1,27 @@
 #include "gif/ColorMapOptimizer.h"
 
 #include "gif/GIFImage.h"
+#include "gif/IndexRemap.h"
 #include "gif/ListSort.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <mutex>
+#include <numeric>
 
 namespace {
 
 constexpr int32_t MaxCount = std::numeric_limits<int32_t>::max();
 constexpr int Unassigned = 256;
+
+// 0, 1, ..., 255: a histogram's working list before it is sorted.
+constexpr std::array<int, 256> Indices = [] {
+    std::array<int, 256> indices{};
+    for (int i = 0; i < 256; ++i)
+        indices[size_t(i)] = i;
+    return indices;
+}();
 
 bool TransparentFrame(const TGIFSubImage& frame)
 {
@@ -26,39 +36,48 @@ THistogram::THistogram(const TGIFColorMap& map) : map_(&map), count_(map.Count()
 
 bool THistogram::CountFrame(TGIFSubImage& frame)
 {
+    TFrequentIndices frequent;
+    return CountFrame(frame, frequent);
+}
+
+THistogram::Counts THistogram::AllCounts() const
+{
+    Counts counts{};
+    for (const auto& [index, count] : used_)
+        counts[index] = count;
+    return counts;
+}
+
+void THistogram::KeepCounts(const Counts& counts)
+{
+    used_.clear();
+    for (int i = 0; i < count_; ++i)
+        if (counts[size_t(i)] != 0)
+            used_.emplace_back(uint8_t(i), counts[size_t(i)]);
+}
+
+bool THistogram::CountFrame(TGIFSubImage& frame, TFrequentIndices& frequent)
+{
     frames_.push_back(&frame);
     const bool transparentFrame = TransparentFrame(frame);
     const uint8_t transparentIndex = transparentFrame ? frame.ControlExtension()->TransparentColorIndex() : 0;
-    bool transparencyUsed;
+    bool transparencyUsed = false;
     if (counted_ + int64_t(frame.DataSize()) >= MaxCount) {
-        transparencyUsed = CountSlowly(frame, transparentFrame, transparentIndex);
+        Counts counts = AllCounts();
+        transparencyUsed = CountSlowly(frame, transparentFrame, transparentIndex, counts);
+        KeepCounts(counts);
     } else {
-        // No entry can reach the limit here. Four partial tables keep the increments of a run of
-        // equal pixels from waiting on each other.
-        std::array<std::array<uint32_t, 256>, 4> part{};
-        const uint8_t* p = frame.Data();
+        // No entry can reach the limit: count every value, then sort out the transparent and the
+        // stray ones.
+        std::array<uint32_t, 256> frameCounts{};
         const size_t n = frame.DataSize();
-        size_t i = 0;
-        for (; i + 4 <= n; i += 4) {
-            ++part[0][p[i]];
-            ++part[1][p[i + 1]];
-            ++part[2][p[i + 2]];
-            ++part[3][p[i + 3]];
-        }
-        for (; i < n; ++i)
-            ++part[0][p[i]];
-        uint32_t outside = 0;  // pixels not below the entry count
-        transparencyUsed = false;
-        for (int v = 0; v < 256; ++v) {
-            const uint32_t c = part[0][size_t(v)] + part[1][size_t(v)] + part[2][size_t(v)] + part[3][size_t(v)];
-            if (transparentFrame && v == transparentIndex)
-                transparencyUsed = c > 0;
-            else if (v >= count_)
-                outside += c;
-            else
-                counts_[size_t(v)] += int32_t(c);
-        }
+        CountIndices(frame.Data(), n, frameCounts, frequent);
         counted_ += int64_t(n);
+        if (transparentFrame) {
+            transparencyUsed = frameCounts[transparentIndex] > 0;
+            frameCounts[transparentIndex] = 0;
+        }
+        const uint32_t outside = std::accumulate(frameCounts.begin() + count_, frameCounts.end(), 0u);
         if (outside > 0) {
             uint8_t* pixels = frame.Data();
             for (size_t k = 0; k < n; ++k)
@@ -66,8 +85,9 @@ bool THistogram::CountFrame(TGIFSubImage& frame)
                     pixels[k] = 0;
                     frame.ReportWarning(QStringLiteral("Color not in color table"));
                 }
-            counts_[0] += int32_t(outside);
+            frameCounts[0] += outside;
         }
+        AddCounts(frameCounts);
     }
     if (transparentFrame && !transparencyUsed) {
         frame.ControlExtension()->SetTransparentColorIndex(0);
@@ -76,7 +96,23 @@ bool THistogram::CountFrame(TGIFSubImage& frame)
     return transparencyUsed;
 }
 
-bool THistogram::CountSlowly(TGIFSubImage& frame, bool transparentFrame, uint8_t transparentIndex)
+void THistogram::AddCounts(const std::array<uint32_t, 256>& frameCounts)
+{
+    // Merges two lists by source index: the counts so far and the frame's.
+    std::vector<std::pair<uint8_t, int32_t>> merged;
+    merged.reserve(used_.size() + 4);
+    auto so = used_.begin();
+    for (int i = 0; i < count_; ++i) {
+        int32_t c = int32_t(frameCounts[size_t(i)]);
+        if (so != used_.end() && so->first == i)
+            c += (so++)->second;
+        if (c != 0)
+            merged.emplace_back(uint8_t(i), c);
+    }
+    used_.swap(merged);
+}
+
+bool THistogram::CountSlowly(TGIFSubImage& frame, bool transparentFrame, uint8_t transparentIndex, Counts& counts)
 {
     bool transparencyUsed = false;
     uint8_t* pixels = frame.Data();
@@ -89,7 +125,7 @@ bool THistogram::CountSlowly(TGIFSubImage& frame, bool transparentFrame, uint8_t
             pixels[k] = 0;
             frame.ReportWarning(QStringLiteral("Color not in color table"));
         }
-        int32_t& entry = counts_[pixels[k]];
+        int32_t& entry = counts[pixels[k]];
         if (entry == MaxCount)
             break;
         ++entry;
@@ -100,32 +136,28 @@ bool THistogram::CountSlowly(TGIFSubImage& frame, bool transparentFrame, uint8_t
 
 void THistogram::DropUnused()
 {
-    // The working list sorted by count; the colours no pixel uses come last and leave it.
-    // When every used colour has a count of its own, that order is simply the used colours by
-    // decreasing count. Equal counts keep the order the list sort gives them.
-    std::vector<int> order;
-    order.reserve(size_t(count_));
-    for (int i = 0; i < count_; ++i)
-        if (counts_[size_t(i)] > 0)
-            order.push_back(i);
-    const auto byCount = [this](int a, int b) { return counts_[size_t(a)] > counts_[size_t(b)]; };
-    std::sort(order.begin(), order.end(), byCount);
-    const bool tie = std::adjacent_find(order.begin(), order.end(), [this](int a, int b) {
-                         return counts_[size_t(a)] == counts_[size_t(b)];
-                     }) != order.end();
+    // The working list sorted by count; the colours no pixel uses come last and leave it. When
+    // every used colour has a count of its own that order is plainly the used colours by
+    // decreasing count; equal counts come out in the order the list sort gives them.
+    std::vector<std::pair<uint8_t, int32_t>> used = std::move(used_);
+    std::sort(used.begin(), used.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    const bool tie = std::adjacent_find(used.begin(), used.end(), [](const auto& a, const auto& b) {
+                         return a.second == b.second;
+                     }) != used.end();
     if (tie) {
-        order.resize(size_t(count_));
-        for (int i = 0; i < count_; ++i)
-            order[size_t(i)] = i;
-        ListSort(order, byCount);
-        order.erase(std::find_if(order.begin(), order.end(), [this](int i) { return counts_[size_t(i)] == 0; }),
-                    order.end());
+        Counts counts{};
+        for (const auto& [index, count] : used)
+            counts[index] = count;
+        std::vector<int> order(Indices.begin(), Indices.begin() + count_);
+        ListSort(order, [&counts](int a, int b) { return counts[size_t(a)] > counts[size_t(b)]; });
+        for (size_t k = 0; k < used.size(); ++k)
+            used[k] = {uint8_t(order[k]), counts[size_t(order[k])]};
     }
 
     kept_.clear();
-    kept_.reserve(order.size());
-    for (const int i : order)
-        kept_.push_back({counts_[size_t(i)], i, Unassigned, map_->Data()[i], nullptr});
+    kept_.reserve(used.size());
+    for (const auto& [index, count] : used)
+        kept_.push_back({count, index, Unassigned, map_->Data()[index], nullptr});
     count_ = int(kept_.size());
 }
 
@@ -139,10 +171,7 @@ void THistogram::RemapPixels(bool transparencyUsed, int newTransparentIndex)
         const bool transparent = transparencyUsed && TransparentFrame(*frame);
         if (transparent)
             frameTable[frame->ControlExtension()->TransparentColorIndex()] = uint8_t(newTransparentIndex);
-        uint8_t* p = frame->Data();
-        const size_t n = frame->DataSize();
-        for (size_t k = 0; k < n; ++k)
-            p[k] = frameTable[p[k]];
+        RemapIndices(frame->Data(), frame->DataSize(), frameTable);
         if (transparent)
             frame->ControlExtension()->SetTransparentColorIndex(newTransparentIndex);
     }
@@ -180,7 +209,7 @@ void TColorMapOptimizer::CollectHistograms()
         for (int i = 0; i < image_->FrameCount(); ++i) {
             TGIFSubImage& frame = image_->FrameAt(i);
             if (!frame.Empty() && frame.ColorMap().Count() == 0) {
-                transparencyUsed_ |= histogram->CountFrame(frame);
+                transparencyUsed_ |= histogram->CountFrame(frame, frequent_);
                 counted = true;
             }
         }
@@ -192,7 +221,7 @@ void TColorMapOptimizer::CollectHistograms()
         if (frame.Empty() || frame.ColorMap().Count() == 0)
             continue;
         histograms_.push_back(std::make_unique<THistogram>(frame.ColorMap()));
-        transparencyUsed_ |= histograms_.back()->CountFrame(frame);
+        transparencyUsed_ |= histograms_.back()->CountFrame(frame, frequent_);
     }
 }
 

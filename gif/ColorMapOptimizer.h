@@ -1,4 +1,5 @@
 #pragma once
+#include "gif/IndexCounting.h"
 #include "surface/Geometry.h"
 
 #include <array>
@@ -31,6 +32,8 @@ public:
     // Number of entries: the map's count, after DropUnused the number of colours in use.
     int Count() const { return count_; }
     // Counts the frame's pixels; true if a pixel had the frame's transparent colour index.
+    // frequent: the index values of the frame counted before, updated to this frame's.
+    bool CountFrame(TGIFSubImage& frame, TFrequentIndices& frequent);
     bool CountFrame(TGIFSubImage& frame);
     // Keeps the used colours, the most used first.
     void DropUnused();
@@ -41,12 +44,17 @@ public:
     void RemapPixels(bool transparencyUsed, int newTransparentIndex);
 
 private:
-    bool CountSlowly(TGIFSubImage& frame, bool transparentFrame, uint8_t transparentIndex);
+    using Counts = std::array<int32_t, 256>;  // pixels by source index
+    Counts AllCounts() const;
+    void KeepCounts(const Counts& counts);
+    void AddCounts(const std::array<uint32_t, 256>& frameCounts);
+    bool CountSlowly(TGIFSubImage& frame, bool transparentFrame, uint8_t transparentIndex, Counts& counts);
 
     const TGIFColorMap* map_;  // not owned
     int count_;
-    // Pixel counts by source index; only the first count_ are used before DropUnused.
-    std::array<int32_t, 256> counts_{};
+    // The counts that are not 0, by source index: a histogram lives for the whole run, and a
+    // frame uses only a few of its 256 colours.
+    std::vector<std::pair<uint8_t, int32_t>> used_;
     int64_t counted_ = 0;  // pixels counted so far, all entries together
     std::vector<THistogramEntry> kept_;
     std::vector<TGIFSubImage*> frames_;  // not owned
@@ -82,4 +90,5 @@ private:
     int finalCount_ = 0;
     bool transparencyUsed_ = false;
     int newTransparentIndex_ = 0;
+    TFrequentIndices frequent_;  // carried from frame to frame while counting
 };

@@ -7,7 +7,7 @@
 
 std::shared_ptr<const surface::Palette> TGIFSubImage::Palette()
 {
-    if (bitmap_ && bitmapPalette_)
+    if (HasBitmap() && bitmapPalette_)
         return bitmapPalette_;
     if (localPalette_)
         return localPalette_;
@@ -18,9 +18,19 @@ std::shared_ptr<const surface::Palette> TGIFSubImage::Palette()
     return localPalette_ = colorMap_.MakePalette();
 }
 
+const surface::Bitmap* TGIFSubImage::CachedBitmap() const
+{
+    if (convertedPicturePending_) {
+        bitmap_ = std::make_unique<surface::Bitmap>(
+            surface::Bitmap::indexed8(Width(), Height(), ColorCube::ReductionTable(), data_.get(), Width()));
+        convertedPicturePending_ = false;
+    }
+    return bitmap_.get();
+}
+
 const surface::Bitmap* TGIFSubImage::GetBitmap()
 {
-    if (!bitmap_) {
+    if (!CachedBitmap()) {
         if (Empty())
             return nullptr;
         BuildPicture();
@@ -62,28 +72,31 @@ void TGIFSubImage::BuildPicture()
 
 void TGIFSubImage::BuildMask()
 {
-    static constexpr surface::ColorTable table = [] {
-        surface::ColorTable t{};
-        t[1] = surface::White;
-        return t;
-    }();
     const uint8_t transparentIndex = controlExtension_->TransparentColorIndex();
-    std::vector<uint8_t> bits(dataSize_);
-    for (size_t i = 0; i < dataSize_; ++i)
-        bits[i] = data_[i] == transparentIndex ? 1 : 0;
-    mask_ = std::make_unique<surface::Bitmap>(surface::Bitmap::indexed8(Width(), Height(), table, bits.data(), Width()));
+    const int width = Width(), height = Height();
+    const int stride = (width + 7) / 8;
+    std::vector<uint8_t> bits(size_t(stride) * size_t(height));
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = data_.get() + ptrdiff_t(y) * width;
+        uint8_t* out = bits.data() + ptrdiff_t(y) * stride;
+        for (int x = 0; x < width; ++x)
+            out[x >> 3] |= uint8_t((row[x] == transparentIndex) << (7 - (x & 7)));
+    }
+    mask_ = std::make_unique<surface::Bitmap>(surface::Bitmap::mask1(width, height, bits.data(), stride));
     maskNeeded_ = false;
 }
 
 void TGIFSubImage::DropBitmap()
 {
     bitmap_.reset();
+    convertedPicturePending_ = false;
     bitmapPalette_.reset();
 }
 
 void TGIFSubImage::SetCachedBitmap(const surface::Bitmap& picture, std::shared_ptr<const surface::Palette> palette)
 {
     bitmap_ = std::make_unique<surface::Bitmap>(picture);
+    convertedPicturePending_ = false;
     bitmapPalette_ = std::move(palette);
 }
 

@@ -82,18 +82,20 @@ public:
     int RequiredVersion() const override;
 
     // Replaces the content by the bitmap reduced onto the colour cube; the bitmap is converted in
-    // place to 24 bits per pixel unless it is indexed (1, 4 or 8 bits), which is taken as it is.
+    // place to 24 bits per pixel unless it is indexed (1 or 8 bits), which is taken as it is.
     void LoadFromBitmap(surface::Bitmap& bitmap);
 
     // The frame's picture, built from the pixels on first use and kept; nullptr for an empty frame.
     const surface::Bitmap* GetBitmap();
     void DropBitmap();
-    bool HasBitmap() const { return bitmap_ != nullptr; }
-    const surface::Bitmap* CachedBitmap() const { return bitmap_.get(); }
+    bool HasBitmap() const { return bitmap_ != nullptr || convertedPicturePending_; }
+    // The picture if the frame has one (a conversion's picture is made from the indices now);
+    // nullptr otherwise. Builds nothing from the colour maps.
+    const surface::Bitmap* CachedBitmap() const;
     // Gives the frame a picture of its own (a copy of another frame's).
     void SetCachedBitmap(const surface::Bitmap& picture, std::shared_ptr<const surface::Palette> palette);
-    // For a transparent frame, after GetBitmap: an 8-bit picture of its size with index 1
-    // (white) exactly where the pixel is the transparent colour, 0 (black) elsewhere.
+    // For a transparent frame, after GetBitmap: a 1-bit mask of its size whose bits are set
+    // exactly where the pixel is the transparent colour index.
     const surface::Bitmap* Mask() const { return mask_.get(); }
 
     // The colours the frame's picture is drawn with; none when the image has no colours at all.
@@ -128,8 +130,11 @@ private:
     TGIFGraphicControlExtension* controlExtension_ = nullptr;  // not owned
     bool transparent_ = false;
 
-    std::unique_ptr<surface::Bitmap> bitmap_;
-    std::shared_ptr<const surface::Palette> bitmapPalette_;  // the colours bitmap_ was built with
+    // The picture. A conversion leaves its picture pending: it is made from the indices and the
+    // cube table only if someone looks at it, as most frames are dropped unseen.
+    mutable std::unique_ptr<surface::Bitmap> bitmap_;
+    mutable bool convertedPicturePending_ = false;
+    std::shared_ptr<const surface::Palette> bitmapPalette_;  // the colours of the picture
     std::unique_ptr<surface::Bitmap> mask_;
     bool maskNeeded_ = true;
     std::shared_ptr<const surface::Palette> localPalette_;

@@ -1,0 +1,48 @@
+#include "support_model.h"
+
+surface::Bitmap BitmapOf(int width, int height, const std::vector<surface::Color>& pixels)
+{
+    surface::Bitmap bitmap(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            bitmap.setBrushColor(pixels[size_t(y * width + x)]);
+            bitmap.fillRect({x, y, x + 1, y + 1});
+        }
+    return bitmap;
+}
+
+surface::Bitmap FilledBitmap(int width, int height, surface::Color color)
+{
+    surface::Bitmap bitmap(width, height);
+    bitmap.setBrushColor(color);
+    bitmap.fillRect({0, 0, width, height});
+    return bitmap;
+}
+
+std::vector<surface::Color> PixelsOf(const surface::Bitmap& picture)
+{
+    std::vector<surface::Color> colors;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            colors.push_back(picture.pixel(x, y));
+    return colors;
+}
+
+std::unique_ptr<TGIFSubImage> FrameOf(TGIFImage& image, int width, int height, const std::vector<uint8_t>& indices)
+{
+    auto frame = std::make_unique<TGIFSubImage>(image);
+    frame->SetWidth(width);
+    frame->SetHeight(height);
+    std::copy(indices.begin(), indices.end(), frame->Data());
+    return frame;
+}
+
+std::vector<uint8_t> IndicesOf(const TGIFSubImage& frame)
+{
+    return {frame.Data(), frame.Data() + frame.DataSize()};
+}
+
+std::vector<surface::Color> EntriesOf(const TGIFColorMap& map)
+{
+    return {map.Data(), map.Data() + map.Count()};
+}

@@ -1,0 +1,381 @@
+#include "support_model.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+using surface::Black;
+using surface::White;
+using testing::ElementsAre;
+
+namespace {
+
+std::vector<uint8_t> Bytes(std::initializer_list<int> values)
+{
+    std::vector<uint8_t> bytes;
+    for (const int v : values)
+        bytes.push_back(uint8_t(v));
+    return bytes;
+}
+
+std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::vector<uint8_t> Text(const std::string& text)
+{
+    return {text.begin(), text.end()};
+}
+
+// The looping extension with loop count 0 and a control extension of delay 100, in file form.
+const std::vector<uint8_t> LoopThenDelay100 = Bytes({0x21, 0xFF, 0x0B}) + Text("NETSCAPE2.0") +
+                                              Bytes({0x03, 0x01, 0x00, 0x00, 0x00}) +
+                                              Bytes({0x21, 0xF9, 0x04, 0x00, 0x64, 0x00, 0x00, 0x00});
+
+template <class F>
+std::string ErrorOf(F&& f)
+{
+    try {
+        f();
+    } catch (const GIFException& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+std::string IdentificationOf(const TGIFApplicationExtension& extension)
+{
+    return {extension.Identifier(), size_t(TGIFApplicationExtension::IdentificationSize)};
+}
+
+// ---- graphic control extension
+
+TEST(ControlExtension, NewOneHasNoDelayDisposalOrTransparencyAndIsNotInTheList)
+{
+    TGIFImage image;
+    TGIFSubImage frame(image);
+    TGIFGraphicControlExtension control(frame);
+    EXPECT_EQ(control.ExtensionLabel(), 0xF9);
+    EXPECT_EQ(control.RequiredVersion(), 2);
+    EXPECT_EQ(control.DelayTime(), 0);
+    EXPECT_EQ(control.Disposal(), 0);
+    EXPECT_FALSE(control.UserInput());
+    EXPECT_FALSE(control.TransparentFlag());
+    EXPECT_EQ(control.TransparentColorIndex(), 0);
+    EXPECT_EQ(std::vector<uint8_t>(control.Block(), control.Block() + 6), Bytes({4, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(&control.SubImage(), &frame);
+    EXPECT_EQ(frame.ControlExtension(), &control);
+    EXPECT_EQ(frame.Extensions().Count(), 0);
+}
+
+TEST(ControlExtension, TheFirstOneCreatedStaysTheFramesControlExtension)
+{
+    TGIFImage image;
+    TGIFSubImage frame(image);
+    auto first = std::make_unique<TGIFGraphicControlExtension>(frame);
+    auto second = std::make_unique<TGIFGraphicControlExtension>(frame);
+    const TGIFGraphicControlExtension* firstPointer = first.get();
+    frame.AddExtension(std::move(second));
+    frame.AddExtension(std::move(first));
+    EXPECT_EQ(frame.ControlExtension(), firstPointer);
+}
+
+TEST(ControlExtension, DestroyingItLeavesTheFrameWithoutOne)
+{
+    TGIFImage image;
+    TGIFSubImage frame(image);
+    frame.AddExtension(std::make_unique<TGIFAppExtNSLoop>(frame));
+    auto control = std::make_unique<TGIFGraphicControlExtension>(frame);
+    control->SetTransparentFlag(true);
+    frame.AddExtension(std::move(control));
+    ASSERT_TRUE(frame.Transparent());
+    frame.Extensions().Delete(1);
+    EXPECT_EQ(frame.ControlExtension(), nullptr);
+    EXPECT_FALSE(frame.Transparent());
+    EXPECT_EQ(frame.Extensions().Count(), 1);
+
+    // Destroying another control extension leaves the frame's alone.
+    TGIFGraphicControlExtension kept(frame);
+    { TGIFGraphicControlExtension other(frame); }
+    EXPECT_EQ(frame.ControlExtension(), &kept);
+}
+
+TEST(ControlExtension, DelayKeepsTheLow16Bits)
+{
+    TGIFImage image;
+    TGIFSubImage frame(image);
+    TGIFGraphicControlExtension control(frame);
+    const struct {
+        int value;
+        uint16_t stored;
+    } cases[] = {{100, 100}, {65535, 65535}, {65536 + 25, 25}, {-1, 65535}};
+    for (const auto& c : cases) {
+        control.SetDelayTime(c.value);
+        EXPECT_EQ(control.DelayTime(), c.stored) << c.value;
+    }
+    control.SetDelayTime(0x1234);
+    EXPECT_EQ(control.Block()[2], 0x34);
+    EXPECT_EQ(control.Block()[3], 0x12);
+}
+
+TEST(ControlExtension, DisposalReplacesOnlyItsBits)
+{
+    TGIFImage image;
+    TGIFSubImage frame(image);
+    TGIFGraphicControlExtension control(frame);
+    control.SetTransparentFlag(true);
+    control.SetDisposal(7);
+    EXPECT_EQ(control.Block()[1], 0x1D);
+    control.SetDisposal(2);
+    EXPECT_EQ(control.Disposal(), 2);
+    EXPECT_EQ(control.Block()[1], 0x09);
+    EXPECT_TRUE(control.TransparentFlag());
+}
+
+TEST(ControlExtension, TransparentFlagIsMirroredByTheFrame)
+{
+    TGIFImage image;
+    TGIFSubImage frame(image);
+    TGIFGraphicControlExtension control(frame);
+    control.SetTransparentFlag(true);
+    EXPECT_TRUE(frame.Transparent());
+    EXPECT_EQ(control.Block()[1], 0x01);
+    control.SetTransparentFlag(false);
+    EXPECT_FALSE(frame.Transparent());
+    EXPECT_EQ(control.Block()[1], 0x00);
+}
+
+TEST(ControlExtension, TransparentIndexOutsideTheActiveMapWarnsAndStoresZero)
+{
+    TGIFImage image;
+    WarningLog log(image);
+    TGIFSubImage frame(image);
+    TGIFGraphicControlExtension control(frame);
+    control.SetTransparentColorIndex(200);  // no colours at all: anything goes
+    EXPECT_EQ(control.TransparentColorIndex(), 200);
+    image.GlobalColorMap().Add(Black);
+    image.GlobalColorMap().Add(White);
+    control.SetTransparentColorIndex(1);
+    EXPECT_EQ(control.TransparentColorIndex(), 1);
+    EXPECT_TRUE(log.texts.isEmpty());
+    control.SetTransparentColorIndex(2);
+    EXPECT_EQ(control.TransparentColorIndex(), 0);
+    EXPECT_THAT(log.texts, ElementsAre("Invalid color index"));
+}
+
+// ---- application extensions
+
+TEST(LoopExtension, NewOneIsNetscapeWithLoopCountAndBufferHintZero)
+{
+    TGIFImage image;
+    TGIFSubImage frame(image);
+    TGIFAppExtNSLoop loop(frame);
+    EXPECT_EQ(loop.ExtensionLabel(), 0xFF);
+    EXPECT_EQ(loop.RequiredVersion(), 2);
+    EXPECT_EQ(IdentificationOf(loop), "NETSCAPE2.0");
+    EXPECT_EQ(loop.LoopCount(), 0);
+    EXPECT_EQ(loop.BufferHint(), 0u);
+    EXPECT_EQ(frame.Extensions().Count(), 0);
+    EXPECT_EQ(frame.ControlExtension(), nullptr);
+}
+
+TEST(LoopExtension, ApplicationIdentificationIsElevenBytesZeroPadded)
+{
+    TGIFImage image;
+    TGIFSubImage frame(image);
+    TGIFUnknownAppExtension unknown(frame);
+    EXPECT_EQ(IdentificationOf(unknown), std::string(11, '\0'));
+    unknown.SetIdentification("ABC");
+    EXPECT_EQ(IdentificationOf(unknown), std::string("ABC") + std::string(8, '\0'));
+    unknown.SetIdentification("LONGERTHANELEVEN");
+    EXPECT_EQ(IdentificationOf(unknown), "LONGERTHANE");
+}
+
+// ---- reading an extension list back
+
+TEST(ExtensionReader, LoopThenControlExtensionComeBackAsWritten)
+{
+    TGIFImage image;
+    TGIFSubImage frame(image);
+    TMemoryStream stream(LoopThenDelay100 + Bytes({0x2C, 0x00}));
+    frame.LoadExtensions(stream);
+    EXPECT_EQ(stream.Position(), LoopThenDelay100.size());  // the image separator is left unread
+
+    ASSERT_EQ(frame.Extensions().Count(), 2);
+    const auto* loop = dynamic_cast<const TGIFAppExtNSLoop*>(&frame.Extensions()[0]);
+    const auto* control = dynamic_cast<const TGIFGraphicControlExtension*>(&frame.Extensions()[1]);
+    ASSERT_NE(loop, nullptr);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(IdentificationOf(*loop), "NETSCAPE2.0");
+    EXPECT_EQ(loop->LoopCount(), 0);
+    EXPECT_EQ(loop->BufferHint(), 0u);
+    EXPECT_EQ(control->DelayTime(), 100);
+    EXPECT_EQ(control->Disposal(), 0);
+    EXPECT_FALSE(control->TransparentFlag());
+    EXPECT_EQ(frame.ControlExtension(), control);
+    EXPECT_FALSE(frame.Transparent());
+    EXPECT_EQ(&loop->SubImage(), &frame);
+}
+
+TEST(ExtensionReader, ReadsFieldsOfEveryKind)
+{
+    TGIFImage image;
+    TGIFSubImage frame(image);
+    const std::vector<uint8_t> bytes =
+        Bytes({0x21, 0xF9, 0x04, 0x0B, 0x34, 0x12, 0x07, 0x00}) +                               // control
+        Bytes({0x21, 0xFF, 0x0B}) + Text("ANIMEXTS1.0") + Bytes({0x03, 0x01, 0x05, 0x00}) +       // loop 5
+        Bytes({0x05, 0x02, 0xE8, 0x03, 0x00, 0x00}) +                                              // hint 1000
+        Bytes({0x02, 0x03, 0x09, 0x04, 0x09, 0x06, 0x00, 0x77, 0x00}) +  // id 3 skipped, id 9 is 1: loop 6
+        Bytes({0x21, 0xFF, 0x0B}) + Text("XYZWVUTS1.0") + Bytes({0x02, 0xAA, 0xBB, 0x01, 0xCC, 0x00}) +
+        Bytes({0x21, 0xFE, 0x03}) + Text("abc") + Bytes({0x02}) + Text("de") + Bytes({0x00}) +
+        Bytes({0x21, 0x01, 0x0C, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0x02}) + Text("hi") + Bytes({0x00}) +
+        Bytes({0x3B});
+    TMemoryStream stream(bytes);
+    frame.LoadExtensions(stream);
+    EXPECT_EQ(stream.Position(), bytes.size() - 1);
+    ASSERT_EQ(frame.Extensions().Count(), 5);
+
+    const auto& control = dynamic_cast<const TGIFGraphicControlExtension&>(frame.Extensions()[0]);
+    EXPECT_EQ(control.DelayTime(), 0x1234);
+    EXPECT_EQ(control.Disposal(), 2);
+    EXPECT_TRUE(control.UserInput());
+    EXPECT_TRUE(control.TransparentFlag());
+    EXPECT_EQ(control.TransparentColorIndex(), 7);
+    EXPECT_TRUE(frame.Transparent());
+
+    const auto& loop = dynamic_cast<const TGIFAppExtNSLoop&>(frame.Extensions()[1]);
+    EXPECT_EQ(IdentificationOf(loop), "ANIMEXTS1.0");
+    EXPECT_EQ(loop.LoopCount(), 6);
+    EXPECT_EQ(loop.BufferHint(), 1000u);
+
+    const auto& unknown = dynamic_cast<const TGIFUnknownAppExtension&>(frame.Extensions()[2]);
+    EXPECT_EQ(IdentificationOf(unknown), "XYZWVUTS1.0");
+    EXPECT_THAT(unknown.Blocks(), ElementsAre(Bytes({0xAA, 0xBB}), Bytes({0xCC})));
+
+    const auto& comment = dynamic_cast<const TGIFCommentExtension&>(frame.Extensions()[3]);
+    EXPECT_EQ(comment.ExtensionLabel(), 0xFE);
+    EXPECT_EQ(comment.Text(), "abcde");
+
+    const auto& text = dynamic_cast<const TGIFTextExtension&>(frame.Extensions()[4]);
+    EXPECT_EQ(text.ExtensionLabel(), 0x01);
+    EXPECT_EQ(text.HeaderBlock(), Bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    EXPECT_EQ(text.Text(), "hi");
+}
+
+TEST(ExtensionReader, ExtensionsAreAppendedToThoseAlreadyThere)
+{
+    TGIFImage image;
+    TGIFSubImage frame(image);
+    TGIFGraphicControlExtension* existing = new TGIFGraphicControlExtension(frame);
+    frame.AddExtension(std::unique_ptr<TGIFExtension>(existing));
+    TMemoryStream stream(LoopThenDelay100);
+    frame.LoadExtensions(stream);
+    ASSERT_EQ(frame.Extensions().Count(), 3);
+    EXPECT_EQ(frame.ControlExtension(), existing);
+}
+
+TEST(ExtensionReader, StopsAtTheEndOfTheDataOrAtTheTrailer)
+{
+    TGIFImage image;
+    TGIFSubImage frame(image);
+    TMemoryStream empty;
+    frame.LoadExtensions(empty);
+    EXPECT_EQ(frame.Extensions().Count(), 0);
+    TMemoryStream trailer(Bytes({0x3B, 0x21}));
+    frame.LoadExtensions(trailer);
+    EXPECT_EQ(trailer.Position(), 0u);
+    EXPECT_EQ(frame.Extensions().Count(), 0);
+}
+
+TEST(ExtensionReader, AStrayByteBetweenBlocksWarnsAndEndsTheList)
+{
+    TGIFImage image;
+    WarningLog log(image);
+    TGIFSubImage frame(image);
+    TMemoryStream stream(Bytes({0x21, 0xF9, 0x04, 0x00, 0x05, 0x00, 0x00, 0x00, 0x00}) + LoopThenDelay100);
+    frame.LoadExtensions(stream);
+    EXPECT_EQ(frame.Extensions().Count(), 1);
+    EXPECT_THAT(log.texts, ElementsAre("Invalid extension introducer"));
+}
+
+TEST(ExtensionReader, AShortControlBlockWarnsPrematureEnd)
+{
+    TGIFImage image;
+    WarningLog log(image);
+    TGIFSubImage frame(image);
+    TMemoryStream stream(Bytes({0x21, 0xF9, 0x04, 0x00, 0x07}));
+    frame.LoadExtensions(stream);
+    ASSERT_EQ(frame.Extensions().Count(), 1);
+    EXPECT_EQ(frame.ControlExtension()->DelayTime(), 7);
+    EXPECT_THAT(log.texts, ElementsAre("Premature end of data"));
+}
+
+TEST(ExtensionReader, MalformedBlocksRaiseTheirErrors)
+{
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* error;
+    } cases[] = {
+        {"unknown label", Bytes({0x21, 0x77, 0x00}), "Unknown extension type"},
+        {"no label", Bytes({0x21}), "Unknown extension type"},
+        {"short identification block", Bytes({0x21, 0xFF, 0x09, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0x00}),
+         "Unsupported Application Extension block size"},
+        {"loop count cut short",
+         Bytes({0x21, 0xFF, 0x0B}) + Text("NETSCAPE2.0") + Bytes({0x02, 0x01, 0x05, 0x00}), "Invalid GIF data"},
+        {"buffer hint cut short",
+         Bytes({0x21, 0xFF, 0x0B}) + Text("NETSCAPE2.0") + Bytes({0x04, 0x02, 0x01, 0x02, 0x03, 0x00}),
+         "Invalid GIF data"},
+    };
+    for (const auto& c : cases) {
+        TGIFImage image;
+        TGIFSubImage frame(image);
+        TMemoryStream stream(LoopThenDelay100 + c.bytes);
+        EXPECT_EQ(ErrorOf([&] { frame.LoadExtensions(stream); }), c.error) << c.name;
+        // The blocks before the bad one stay; the bad one is gone.
+        EXPECT_EQ(frame.Extensions().Count(), 2) << c.name;
+    }
+}
+
+TEST(ExtensionReader, AFailedControlBlockDoesNotStayTheFramesControlExtension)
+{
+    TGIFImage image;
+    TGIFSubImage frame(image);
+    auto control = std::make_unique<TGIFGraphicControlExtension>(frame);
+    frame.ClearFrame();  // no ControlExtension, the unattached one lives on
+    TMemoryStream stream(Bytes({0x21, 0xF9, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x21, 0x50}));
+    EXPECT_EQ(ErrorOf([&] { frame.LoadExtensions(stream); }), "Unknown extension type");
+    ASSERT_EQ(frame.Extensions().Count(), 1);
+    EXPECT_EQ(frame.ControlExtension(), &frame.Extensions()[0]);
+}
+
+TEST(ExtensionReader, EachExtensionChecksItsOwnIntroducerAndLabel)
+{
+    TGIFImage image;
+    TGIFSubImage frame(image);
+    const struct {
+        const char* name;
+        std::unique_ptr<TGIFExtension> extension;
+        std::vector<uint8_t> bytes;
+        const char* error;
+    } cases[] = {
+        {"control, wrong introducer", std::make_unique<TGIFGraphicControlExtension>(frame),
+         Bytes({0x2C, 0xF9, 0x04, 0, 0, 0, 0, 0}), "Invalid extension introducer"},
+        {"control, application label", std::make_unique<TGIFGraphicControlExtension>(frame),
+         Bytes({0x21, 0xFF, 0x04, 0, 0, 0, 0, 0}), "Internal error: Extension Instance does not match Extension Label"},
+        {"loop, control label", std::make_unique<TGIFAppExtNSLoop>(frame),
+         Bytes({0x21, 0xF9, 0x04, 0, 0x64, 0, 0, 0}), "Internal error: Extension Instance does not match Extension Label"},
+        {"comment, text label", std::make_unique<TGIFCommentExtension>(frame), Bytes({0x21, 0x01, 0x00}),
+         "Internal error: Extension Instance does not match Extension Label"},
+        {"text, empty data", std::make_unique<TGIFTextExtension>(frame), Bytes({}), "Invalid extension introducer"},
+    };
+    for (const auto& c : cases) {
+        TMemoryStream stream(c.bytes);
+        EXPECT_EQ(ErrorOf([&] { c.extension->LoadFromStream(stream); }), c.error) << c.name;
+    }
+}
+
+} // namespace
