@@ -12,6 +12,9 @@ ListBox::ListBox(QWidget* parent) : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
+    // Long lines are cut at the right edge, as a plain list shows them.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTextElideMode(Qt::ElideNone);
     setItemDelegate(new ItemHeightDelegate(16, this));
     connect(this, &QListWidget::currentRowChanged, this, &ListBox::Click);
 }

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class QFileDialog;
+class TGIFImage;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -30,6 +31,9 @@ public:
 
     // Position in FontComboBox's items of the font a name read from a line stands for.
     int FindFont(const QString& name) const;
+    // Appends the frames of message line index (0-based) to image, as the settings controls
+    // ask: an animation when AnimateCheckBox is checked, else one still frame.
+    void AddMessage(TGIFImage& image, int index);
 
     // The controls, owned by the window. Each carries its own name as its object name.
     Panel* Panel1;

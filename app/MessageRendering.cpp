@@ -1,0 +1,25 @@
+// The renderer draws a message line with the settings the window's controls hold.
+#include "app/CheckBox.h"
+#include "app/ComboBox.h"
+#include "app/ListBox.h"
+#include "app/MainForm.h"
+#include "app/SpinEdit.h"
+
+#include "render/Renderer.h"
+
+namespace app {
+
+void TMainForm::AddMessage(TGIFImage& image, int index)
+{
+    render::RenderSettings settings;
+    settings.effects = EffectComboBox->Items();
+    settings.fonts = FontComboBox->Items();
+    settings.styles = StyleComboBox->Items();
+    settings.vertical = VerticalCheckBox->isChecked();
+    settings.animate = AnimateCheckBox->isChecked();
+    settings.shift8 = Shift8CheckBox->isChecked();
+    settings.delay = DelayEdit->Value();
+    render::AddMessage(image, ListBox->Line(index), settings);
+}
+
+} // namespace app
