@@ -3,7 +3,6 @@
 #include "gif/CubeReduction.h"
 #include "gif/GIFImage.h"
 
-#include <algorithm>
 #include <cstring>
 
 void TGIFSubImage::LoadFromBitmap(surface::Bitmap& bitmap)

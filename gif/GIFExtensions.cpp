@@ -4,7 +4,6 @@
 #include "gif/GIFImage.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
