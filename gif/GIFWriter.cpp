@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -18,10 +19,10 @@ namespace {
 constexpr uint8_t ImageSeparator = 0x2C;
 constexpr uint8_t BlockTerminator = 0x00;
 
-// Logical screen descriptor packed fields
+// Logical screen descriptor packed fields.
 constexpr uint8_t GlobalTableFlag = 0x80;
 constexpr uint8_t GlobalSortFlag = 0x08;
-// Image descriptor packed fields
+// Image descriptor packed fields.
 constexpr uint8_t LocalTableFlag = 0x80;
 constexpr uint8_t LocalSortFlag = 0x20;
 constexpr uint8_t LocalTableBits = LocalTableFlag | LocalSortFlag | 0x07;

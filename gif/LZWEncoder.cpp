@@ -3,6 +3,8 @@
 #include "gif/GIFException.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace {
 
@@ -26,6 +28,21 @@ const uint8_t* FirstOutOfRange(const uint8_t* begin, const uint8_t* end, int lim
 }
 
 }  // namespace
+
+inline void TGIFEncoder::Pack(uint64_t& bits, int& count, uint8_t*& cursor, int code, int width, TGIFWriter& writer)
+{
+    bits |= uint64_t(code) << count;
+    count += width;
+    // Stores all 8 bytes and keeps the complete ones: no loop and no branch per byte. The
+    // buffer's bytes must lie in memory lowest first, as GIF packs codes.
+    static_assert(std::endian::native == std::endian::little);
+    std::memcpy(cursor, &bits, sizeof bits);
+    cursor += count >> 3;
+    bits >>= count & ~7;
+    count &= 7;
+    if (cursor >= writer.BlockEnd()) [[unlikely]]
+        cursor = writer.Spill(cursor);
+}
 
 void TGIFEncoder::ColorError()
 {

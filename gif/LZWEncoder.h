@@ -4,7 +4,6 @@
 #include "gif/Stream.h"
 
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -55,18 +54,7 @@ protected:
     [[noreturn]] static void ColorError();
 
     // Appends code at width to the bits waiting for the block at cursor; whole bytes move on.
-    static void Pack(uint64_t& bits, int& count, uint8_t*& cursor, int code, int width, TGIFWriter& writer)
-    {
-        bits |= uint64_t(code) << count;
-        count += width;
-        // Stores all 8 bytes and keeps the complete ones: no loop, no branch per byte.
-        std::memcpy(cursor, &bits, sizeof bits);
-        cursor += count >> 3;
-        bits >>= count & ~7;
-        count &= 7;
-        if (cursor >= writer.BlockEnd()) [[unlikely]]
-            cursor = writer.Spill(cursor);
-    }
+    static void Pack(uint64_t& bits, int& count, uint8_t*& cursor, int code, int width, TGIFWriter& writer);
 
     int ColorLimit = 0;
     uint8_t MinCodeSize = 2;  // 2..8
