@@ -83,7 +83,7 @@ void drawStill(TGIFImage& image, QPainter& painter, const QRect& rect)
 void copyBackground(QPainter& painter, const QRect& rect, surface::Bitmap& picture)
 {
     QPaintDevice* device = painter.device();
-    if (device == nullptr || device->devType() != QInternal::Image)
+    if (rect.isEmpty() || device == nullptr || device->devType() != QInternal::Image)
         return;
     const surface::Bitmap under = surface::Bitmap::fromImage(*static_cast<QImage*>(device));
     picture.copyRect({0, 0, picture.width(), picture.height()}, under,
@@ -122,7 +122,7 @@ void Draw(TGIFImage& image, QPainter& painter, const QRect& rect, std::shared_pt
     if (!image.CachedBitmap()) {
         image.StopDrawPainter();
         surface::Bitmap& picture = image.EnsureCachedBitmap();
-        if (rect.isEmpty() || picture.isEmpty())
+        if (picture.isEmpty())
             return;
         copyBackground(painter, rect, picture);
         waitForFirstFrame(image, TGIFPainter::Start(image, picture, std::move(clock)));

@@ -1,5 +1,6 @@
 #include "surface/HandOver.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QThread>
 
@@ -30,15 +31,42 @@ bool onUiThread()
     return app == nullptr || QThread::currentThread() == app->thread();
 }
 
+std::once_flag promptsConnected;
+
+// Makes the UI thread's event loop (a modal box's too) serve the queue soon. A worker only wakes
+// the loop; the loop, about to block or just woken, posts itself the serve. So workers never
+// touch the loop's event list, and calls still run from the loop as ordinary events.
+void promptUiThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(app->thread());
+    if (dispatcher == nullptr)
+        return;
+    std::call_once(promptsConnected, [dispatcher] {
+        const auto serveSoon = [] {
+            bool any;
+            {
+                std::lock_guard lock(queueLock);
+                any = !pending.empty();
+            }
+            if (any)
+                QMetaObject::invokeMethod(QCoreApplication::instance(), [] { ServePendingHandOvers(); },
+                                          Qt::QueuedConnection);
+        };
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, serveSoon);
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, serveSoon);
+    });
+    dispatcher->wakeUp();
+}
+
 void enqueue(std::shared_ptr<Job> job)
 {
-    {
-        std::lock_guard lock(queueLock);
-        pending.push_back(std::move(job));
-    }
-    // Only a prompt for the event loop: the job itself travels through the queue, so the UI
-    // thread may equally serve it while it waits for us, before this event arrives.
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { ServePendingHandOvers(); }, Qt::QueuedConnection);
+    std::lock_guard lock(queueLock);
+    pending.push_back(std::move(job));
+    // The job itself travels through the queue, so the UI thread may equally serve it while it
+    // waits for workers, before its event loop comes round. Prompted under the lock, which the
+    // UI thread takes next, so that a worker's last look at the loop comes before its end.
+    promptUiThread();
 }
 
 } // namespace
@@ -53,10 +81,15 @@ void SendToUiThread(const std::function<void()>& call)
     job->call = call;
     job->sent = true;
     enqueue(job);
-    std::unique_lock lock(queueLock);
-    jobDone.wait(lock, [&] { return job->done; });
-    if (job->error)
-        std::rethrow_exception(job->error);
+    std::exception_ptr error;
+    {
+        std::unique_lock lock(queueLock);
+        jobDone.wait(lock, [&] { return job->done; });
+        // Taken over here, so that the exception ends on this thread, whoever frees the job.
+        error = std::move(job->error);
+    }
+    if (error)
+        std::rethrow_exception(error);
 }
 
 void PostToUiThread(std::function<void()> call)

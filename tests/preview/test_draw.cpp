@@ -117,6 +117,18 @@ TEST(Draw, TheFirstDrawOfAnAnimationShowsItsFirstFrameFromThePlayer)
     EXPECT_EQ(image->CachedBitmap()->height(), 2);
 }
 
+TEST(Draw, AFirstDrawIntoAnEmptyRectangleStillStartsThePlayer)
+{
+    auto image = MakeLoop(3, 5, 4, 2);
+    Recorder recorder(*image);
+    const QImage untouched = drawn(*image, QSize(4, 2), QRect(1, 1, 0, 0));
+    EXPECT_EQ(untouched, Canvas(4, 2));
+    EXPECT_EQ(recorder.FramePaints(), std::vector<int>{0});
+    const QImage shown = drawn(*image, QSize(4, 2), QRect(0, 0, 4, 2));
+    EXPECT_EQ(PixelAt(shown, 3, 1), image->CachedBitmap()->pixel(0, 0));
+    EXPECT_EQ(recorder.Count("start"), 1);
+}
+
 TEST(Draw, RepaintsDuringPlaybackOnlyShowTheCachedPicture)
 {
     auto image = MakeLoop(3, 5, 4, 2);

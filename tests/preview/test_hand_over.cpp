@@ -163,7 +163,7 @@ TEST(HandOver, OnlyTheUiThreadServes)
     EXPECT_TRUE(ran);
 }
 
-TEST(HandOver, TheEventLoopServesASender)
+TEST(HandOver, TheEventLoopServesSendsAndPosts)
 {
     QEventLoop loop;
     bool timedOut = false;
@@ -174,7 +174,7 @@ TEST(HandOver, TheEventLoopServesASender)
     bool ranOnUi = false;
     std::thread worker([&] {
         surface::SendToUiThread([&] { ranOnUi = onUiThread(); });
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        surface::PostToUiThread([&] { loop.quit(); });
     });
     loop.exec();
     worker.join();
@@ -192,7 +192,7 @@ TEST(HandOver, AModalBoxKeepsServing)
         worker = std::thread([&] {
             for (int i = 0; i < 20; ++i)
                 surface::SendToUiThread([&] { ranUnderTheBox.push_back(QApplication::activeModalWidget() == &box); });
-            QMetaObject::invokeMethod(&box, &QDialog::accept, Qt::QueuedConnection);
+            surface::PostToUiThread([&] { box.accept(); });
         });
     });
     QTimer::singleShot(20'000, &box, &QDialog::reject);
