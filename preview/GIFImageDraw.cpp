@@ -1,6 +1,7 @@
 #include "preview/GIFImageDraw.h"
 
 #include "preview/FrameMask.h"
+#include "preview/FrameRect.h"
 #include "preview/GIFPainter.h"
 #include "surface/HandOver.h"
 
@@ -39,21 +40,9 @@ private:
     bool set_;
 };
 
-// a * b / c to the nearest whole number.
-int scaled(int a, int b, int c)
+surface::Rect halfOpen(const QRect& rect)
 {
-    return int((2 * int64_t(a) * b + c) / (2 * int64_t(c)));
-}
-
-QRect frameRect(const TGIFImage& image, const TGIFSubImage& frame, const QRect& rect)
-{
-    const int screenWidth = std::max(image.ScreenWidth(), 1);
-    const int screenHeight = std::max(image.ScreenHeight(), 1);
-    const int left = rect.left() + scaled(frame.Left(), rect.width(), screenWidth);
-    const int top = rect.top() + scaled(frame.Top(), rect.height(), screenHeight);
-    const int right = rect.left() + scaled(frame.Left() + frame.Width(), rect.width(), screenWidth);
-    const int bottom = rect.top() + scaled(frame.Top() + frame.Height(), rect.height(), screenHeight);
-    return QRect(left, top, right - left, bottom - top);
+    return {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
 }
 
 void stretch(QPainter& painter, const QRect& rect, const QImage& picture)
@@ -76,7 +65,8 @@ void drawStill(TGIFImage& image, QPainter& painter, const QRect& rect)
         shown = shown.convertToFormat(QImage::Format_ARGB32);
         shown.setAlphaChannel(OpaqueMask(frame).image());
     }
-    stretch(painter, frameRect(image, frame, rect), shown);
+    const surface::Rect area = ScaledFrameRect(image, frame, halfOpen(rect));
+    stretch(painter, QRect(area.left, area.top, area.width(), area.height()), shown);
 }
 
 // What lies under the image, when the painter's device can be read back.
@@ -86,8 +76,7 @@ void copyBackground(QPainter& painter, const QRect& rect, surface::Bitmap& pictu
     if (rect.isEmpty() || device == nullptr || device->devType() != QInternal::Image)
         return;
     const surface::Bitmap under = surface::Bitmap::fromImage(*static_cast<QImage*>(device));
-    picture.copyRect({0, 0, picture.width(), picture.height()}, under,
-                     {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()});
+    picture.copyRect({0, 0, picture.width(), picture.height()}, under, halfOpen(rect));
 }
 
 bool inPainterList(TGIFImage& image, const TGIFPainter& player)

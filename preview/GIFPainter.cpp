@@ -1,6 +1,7 @@
 #include "preview/GIFPainter.h"
 
 #include "preview/FrameMask.h"
+#include "preview/FrameRect.h"
 #include "surface/HandOver.h"
 
 #include <algorithm>
@@ -17,12 +18,6 @@ private:
 
     std::function<void()> body_;
 };
-
-// a * b / c to the nearest whole number, for the non-negative sizes of a picture.
-int scaled(int a, int b, int c)
-{
-    return int((2 * int64_t(a) * b + c) / (2 * int64_t(c)));
-}
 
 } // namespace
 
@@ -207,7 +202,7 @@ void TGIFPainter::DrawFrame(TGIFSubImage& frame)
     if ((flags_ & GIFPaint::ClearOnLoop) && activeFrame_ == 0)
         RestoreArea(image_->FrameAt(0));
     const surface::Rect rect = into == target_ ? targetRect_ : surface::Rect{0, 0, targetRect_.width(), targetRect_.height()};
-    DrawPicture(*into, ScaledRect(frame, rect), frame);
+    DrawPicture(*into, ScaledFrameRect(*image_, frame, rect), frame);
     if (into != target_)
         target_->copyRect(targetRect_, *into, rect);
     if (disposal_ == 2)
@@ -230,18 +225,8 @@ void TGIFPainter::RestoreArea(const TGIFSubImage& frame)
 {
     if (!background_)
         return;
-    const surface::Rect area = ScaledRect(frame, {0, 0, targetRect_.width(), targetRect_.height()});
+    const surface::Rect area = ScaledFrameRect(*image_, frame, {0, 0, targetRect_.width(), targetRect_.height()});
     work_->copyRect(area, *background_, area);
-}
-
-surface::Rect TGIFPainter::ScaledRect(const TGIFSubImage& frame, const surface::Rect& rect) const
-{
-    const int screenWidth = std::max(image_->ScreenWidth(), 1);
-    const int screenHeight = std::max(image_->ScreenHeight(), 1);
-    return {rect.left + scaled(frame.Left(), rect.width(), screenWidth),
-            rect.top + scaled(frame.Top(), rect.height(), screenHeight),
-            rect.left + scaled(frame.Left() + frame.Width(), rect.width(), screenWidth),
-            rect.top + scaled(frame.Top() + frame.Height(), rect.height(), screenHeight)};
 }
 
 void TGIFPainter::OnUiThread(const std::function<void()>& call)

@@ -27,7 +27,8 @@ public:
     // area): lists it in the image's painter list as its draw painter and resumes its thread,
     // which keeps the player alive until its end has run on the user-interface thread. The
     // player copies the image's PaintFlags, SpeedPercent, PainterPriority and paint
-    // notifications now; later changes there do not reach it. UI thread, painter lock not held.
+    // notifications now; later changes there do not reach it. The reference stays valid while
+    // the player is in the painter list. UI thread, painter lock not held.
     static TGIFPainter& Start(TGIFImage& image, surface::Bitmap& target, std::shared_ptr<TPlayerClock> clock);
 
     ~TGIFPainter() override;
@@ -56,7 +57,6 @@ private:
     void DrawFrame(TGIFSubImage& frame);
     void DrawPicture(surface::Bitmap& into, const surface::Rect& area, TGIFSubImage& frame);
     void RestoreArea(const TGIFSubImage& frame);
-    surface::Rect ScaledRect(const TGIFSubImage& frame, const surface::Rect& rect) const;
     // Runs `call` on the UI thread unless the player is terminated by then.
     void OnUiThread(const std::function<void()>& call);
     void Notify(const TNotification& notification);

@@ -1,0 +1,24 @@
+#include "preview/FrameRect.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+// a * b / c to the nearest whole number, for the non-negative sizes of a picture.
+int scaled(int a, int b, int c)
+{
+    return int((2 * int64_t(a) * b + c) / (2 * int64_t(c)));
+}
+
+} // namespace
+
+surface::Rect ScaledFrameRect(const TGIFImage& image, const TGIFSubImage& frame, const surface::Rect& rect)
+{
+    const int screenWidth = std::max(image.ScreenWidth(), 1);
+    const int screenHeight = std::max(image.ScreenHeight(), 1);
+    return {rect.left + scaled(frame.Left(), rect.width(), screenWidth),
+            rect.top + scaled(frame.Top(), rect.height(), screenHeight),
+            rect.left + scaled(frame.Left() + frame.Width(), rect.width(), screenWidth),
+            rect.top + scaled(frame.Top() + frame.Height(), rect.height(), screenHeight)};
+}
