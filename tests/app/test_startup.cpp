@@ -190,8 +190,10 @@ TEST(StartUpTest, ListAndPreviewAreWhereTheyBelong)
     const auto form = ShowForm();
     EXPECT_EQ(form->ListBox->geometry(), QRect(17, 170, 648, 116));
     EXPECT_EQ(form->ListBox->statusTip(), QStringLiteral("List of messages to display"));
-    EXPECT_EQ(form->Image->parentWidget(), form->Panel1);
-    EXPECT_EQ(form->Image->geometry(), QRect(1, 1, 768, 128));
+    const QWidget* image = Find<QWidget>(*form, "Image");
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->parentWidget(), form->Panel1);
+    EXPECT_EQ(image->geometry(), QRect(1, 1, 768, 128));
     EXPECT_EQ(form->centralWidget()->geometry(), QRect(0, 0, 770, 463));
     EXPECT_EQ(form->StatusBar->geometry(), QRect(0, 463, 770, 19));
 }
@@ -259,7 +261,7 @@ TEST(StartUpTest, ResizingWidensThePreviewAndKeepsTheStatusBarAtTheBottom)
     const auto form = ShowForm();
     form->resize(1000, 600);
     EXPECT_EQ(form->Panel1->geometry(), QRect(0, 0, 1000, 130));
-    EXPECT_EQ(form->Image->geometry(), QRect(1, 1, 998, 128));
+    EXPECT_EQ(Find<QWidget>(*form, "Image")->geometry(), QRect(1, 1, 998, 128));
     EXPECT_EQ(form->StatusBar->geometry(), QRect(0, 581, 1000, 19));
     EXPECT_EQ(form->ListBox->geometry(), QRect(17, 170, 648, 116));
     EXPECT_EQ(form->SaveButton->geometry(), QRect(678, 324, 75, 25));
