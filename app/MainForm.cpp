@@ -5,6 +5,7 @@
 #include "app/ListBox.h"
 #include "app/Names.h"
 #include "app/Panel.h"
+#include "app/PreviewImage.h"
 #include "app/SizeComboBox.h"
 #include "app/SpinEdit.h"
 #include "app/StatusBar.h"
@@ -85,7 +86,7 @@ void TMainForm::CreateClientArea()
 void TMainForm::CreatePreview()
 {
     Panel1 = Placed(new Panel(QStringLiteral("Preview"), client_), "Panel1", {0, 0, 770, 130});
-    Image = new QWidget(Panel1);
+    Image = new PreviewImage(Panel1);
     Image->setObjectName(QStringLiteral("Image"));
     Panel1->SetClient(Image);
 }
@@ -181,6 +182,8 @@ void TMainForm::CreateSaveDialog()
     SaveDialog->setDefaultSuffix(QStringLiteral("gif"));
     SaveDialog->setNameFilter(QStringLiteral("GIF Images (*.gif)"));
     SaveDialog->setSizeGripEnabled(true);
+    // The same dialog on every desktop, so its look and keys are ours to rely on.
+    SaveDialog->setOption(QFileDialog::DontUseNativeDialog);
 }
 
 void TMainForm::SetTabOrder()
@@ -212,8 +215,10 @@ void TMainForm::ConnectEvents()
     connect(Edit, &QLineEdit::textChanged, this, &TMainForm::EditChange);
     connect(AnimateCheckBox, &CheckBox::Click, this, &TMainForm::AnimateCheckBoxClick);
     connect(OpenButton, &QPushButton::clicked, this, &TMainForm::OpenButtonClick);
+    connect(SaveButton, &QPushButton::clicked, this, &TMainForm::SaveButtonClick);
     connect(RefreshButton, &QPushButton::clicked, this, &TMainForm::RefreshButtonClick);
-    // These controls have the build itself as their handler.
+    // These controls have the build itself as their handler; it runs as a click of RefreshButton,
+    // as every other build does.
     for (ComboBox* box : {EffectComboBox, StyleComboBox})
         connect(box, &ComboBox::Change, RefreshButton, &QPushButton::click);
     for (CheckBox* box : {AllMessagesCheckBox, Shift8CheckBox, VerticalCheckBox})
@@ -261,13 +266,6 @@ bool TMainForm::event(QEvent* event)
     if (event->type() == QEvent::StatusTip)
         return true;
     return QMainWindow::event(event);
-}
-
-void TMainForm::RefreshButtonClick()
-{
-    if (ListBox->ItemIndex() < 0)
-        return;
-    UpdateListBox();
 }
 
 void TMainForm::EditChange()

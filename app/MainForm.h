@@ -6,6 +6,7 @@
 
 class QFileDialog;
 class TGIFImage;
+class TGIFPainter;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -17,6 +18,7 @@ class CheckBox;
 class ComboBox;
 class ListBox;
 class Panel;
+class PreviewImage;
 class SizeComboBox;
 class SpinEdit;
 class StatusBar;
@@ -32,12 +34,13 @@ public:
     // Position in FontComboBox's items of the font a name read from a line stands for.
     int FindFont(const QString& name) const;
     // Appends the frames of message line index (0-based) to image, as the settings controls
-    // ask: an animation when AnimateCheckBox is checked, else one still frame.
-    void AddMessage(TGIFImage& image, int index);
+    // ask: an animation when AnimateCheckBox is checked, else one still frame. Virtual so a
+    // test can hand the build frames no font would draw (grey or coloured pixels).
+    virtual void AddMessage(TGIFImage& image, int index);
 
     // The controls, owned by the window. Each carries its own name as its object name.
     Panel* Panel1;
-    QWidget* Image;
+    PreviewImage* Image;
     QLabel* Label1;
     app::ListBox* ListBox;
     QPushButton* InsertButton;
@@ -85,6 +88,9 @@ public slots:
     void EditChange();
     void AnimateCheckBoxClick();
     void OpenButtonClick();
+    void SaveButtonClick();
+    // The player's call before each frame: the status bar shows "<frame> of <frames>".
+    void OnGifPaint(TGIFPainter& sender);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -1,0 +1,32 @@
+#pragma once
+#include <QWidget>
+
+#include <memory>
+
+class TGIFImage;
+
+namespace app {
+
+// The preview control: holds the preview picture and shows it stretched proportionally from its
+// top-left corner, each LED pixel a sharp square. An animated picture plays from its first paint;
+// the control repaints whenever the picture signals a change.
+class PreviewImage : public QWidget {
+    Q_OBJECT
+public:
+    explicit PreviewImage(QWidget* parent = nullptr);
+    ~PreviewImage() override;
+
+    TGIFImage* Picture() const { return picture_.get(); }
+    // Takes the new picture, then destroys the old one, which stops its playback first.
+    void SetPicture(std::unique_ptr<TGIFImage> picture);
+    // The rectangle the picture covers: the largest that fits with its aspect ratio, at (0, 0).
+    QRect PictureRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::unique_ptr<TGIFImage> picture_;
+};
+
+} // namespace app
