@@ -2,10 +2,12 @@
 //   text 160 x 40: 6000 frames of one bit per pixel, a text strip scrolling by one pixel
 //   text 32 x 8:   300 frames of the same kind on the smallest sign
 //   noise 160 x 40: 500 frames of eight bits per pixel
-// Prints pixels per second of both and their ratio, ours as the file writer encodes (frames
-// paired where they allow it) and one frame at a time. Before timing, checks that our bytes are
-// the bytes of the single-frame encoder.
-#include "gif/LZWBatch.h"
+// Prints pixels per second of both and their ratio: ours as the file writer saves an image of
+// those frames (runs of frames encoded together where they allow it), and one frame at a time
+// with the plain encoder. giflib writes the same blocks: screen descriptor, colour table, image
+// descriptors and data. Before timing, checks that the writer's image data are the bytes of the
+// single-frame encoder.
+#include "gif/GIFImage.h"
 #include "gif/LZWEncoder.h"
 #include "gif/Stream.h"
 
@@ -20,6 +22,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -100,24 +103,26 @@ private:
     size_t size_ = 0;
 };
 
-std::vector<TLZWFrame> FramesOf(const Workload& w)
+// The workload as an image: frames filling the screen, a global map of 2^bits entries.
+std::unique_ptr<TGIFImage> ImageOf(const Workload& w)
 {
-    std::vector<TLZWFrame> frames;
-    for (int f = 0; f < w.frames; ++f)
-        frames.push_back({w.Frame(f), w.width, w.height, false, w.bitsPerPixel, 1 << w.bitsPerPixel});
-    return frames;
-}
-
-// As the file writer does: frames encoded one or two at a time, written in order.
-void EncodeOurs(const std::vector<TLZWFrame>& frames, TStream& out, TLZWBatchEncoder& batch)
-{
-    const int count = int(frames.size());
-    for (int i = 0; i < count;) {
-        const int n = batch.Encode(&frames[size_t(i)], count - i);
-        for (int k = 0; k < n; ++k)
-            out.WriteBuffer(batch.Data(k), batch.Size(k));
-        i += n;
+    auto image = std::make_unique<TGIFImage>();
+    image->SetScreenWidth(w.width);
+    image->SetScreenHeight(w.height);
+    for (int f = 0; f < w.frames; ++f) {
+        auto frame = std::make_unique<TGIFSubImage>(*image);
+        frame->SetWidth(w.width);
+        frame->SetHeight(w.height);
+        std::memcpy(frame->Data(), w.Frame(f), w.FrameSize());
+        image->AppendFrame(std::move(frame));
     }
+    std::vector<surface::Color> grey(size_t(1) << w.bitsPerPixel);
+    for (size_t i = 0; i < grey.size(); ++i) {
+        const auto level = uint8_t(i * 255 / (grey.size() - 1));
+        grey[i] = {level, level, level};
+    }
+    image->GlobalColorMap().ImportTriples(grey.data(), int(grey.size()));
+    return image;
 }
 
 // One encoder per frame, the plain path.
@@ -158,12 +163,11 @@ void BM_Ours(benchmark::State& state)
 {
     const Workload& w = Workloads()[size_t(state.range(0))];
     state.SetLabel(w.name);
-    const std::vector<TLZWFrame> frames = FramesOf(w);
+    const std::unique_ptr<TGIFImage> image = ImageOf(w);
     Sink sink;
-    auto batch = std::make_unique<TLZWBatchEncoder>();
     for (auto _ : state) {
         sink.Clear();
-        EncodeOurs(frames, sink, *batch);
+        image->SaveToStream(sink);
         benchmark::DoNotOptimize(sink.Size());
     }
     state.counters["pixels/s"] = benchmark::Counter(w.PixelCount(), benchmark::Counter::kIsIterationInvariantRate);
@@ -203,20 +207,24 @@ BENCHMARK(BM_Ours)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OursOneByOne)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Giflib)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
-// Our bytes for all frames at once must be those of one fresh encoder per frame.
+// The file must hold, after its header, each frame's descriptor and the bytes of a fresh encoder
+// for that frame alone.
 bool SameAsSingleFrames(const Workload& w)
 {
-    Sink all, single;
-    auto batch = std::make_unique<TLZWBatchEncoder>();
-    EncodeOurs(FramesOf(w), all, *batch);
+    Sink file, expected;
+    ImageOf(w)->SaveToStream(file);
+    const size_t header = 13 + (size_t(3) << w.bitsPerPixel);
+    expected.Write(file.Data(), header);
     for (int f = 0; f < w.frames; ++f) {
+        expected.Write(file.Data() + header, 10);  // every descriptor is the same
         TLZWEncoder encoder;
-        encoder.Compress(single, w.bitsPerPixel, w.width, w.height, false, w.Frame(f), 1 << w.bitsPerPixel);
+        encoder.Compress(expected, w.bitsPerPixel, w.width, w.height, false, w.Frame(f), 1 << w.bitsPerPixel);
     }
-    return all.Size() == single.Size() && std::memcmp(all.Data(), single.Data(), all.Size()) == 0;
+    expected.WriteByte(0x3B);
+    return file.Size() == expected.Size() && std::memcmp(file.Data(), expected.Data(), file.Size()) == 0;
 }
 
-// Keeps the pixel rate of every repetition to print the ratio of the medians at the end.
+// Keeps the pixel rate of every repetition for the ratios printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
@@ -229,10 +237,16 @@ public:
     std::map<std::string, std::map<std::string, std::vector<double>>> rates;
 };
 
-double Median(std::vector<double> v)
+double Median(const std::vector<double>& rates)
 {
+    std::vector<double> v = rates;
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double Best(const std::vector<double>& v)
+{
+    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
 }
 
 }  // namespace
@@ -247,7 +261,7 @@ int main(int argc, char** argv)
 
     // Repetitions in random order by default, so that load from elsewhere falls on both sides.
     std::vector<char*> args(argv, argv + argc);
-    std::string repetitions = "--benchmark_repetitions=5";
+    std::string repetitions = "--benchmark_repetitions=10";
     std::string interleave = "--benchmark_enable_random_interleaving=true";
     args.insert(args.begin() + 1, {repetitions.data(), interleave.data()});
     int count = int(args.size());
@@ -255,15 +269,20 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    std::printf("\nmedian pixels per second (one by one: a fresh encoder per frame, no pairing)\n");
-    std::printf("%-14s %14s %14s %14s %8s %8s\n", "workload", "ours", "one by one", "giflib", "ratio", "ratio 1x1");
-    for (const Workload& w : Workloads()) {
-        const double ours = Median(reporter.rates["BM_Ours"][w.name]);
-        const double single = Median(reporter.rates["BM_OursOneByOne"][w.name]);
-        const double giflib = Median(reporter.rates["BM_Giflib"][w.name]);
-        const double base = giflib > 0 ? giflib : 1;
-        std::printf("%-14s %14.4g %14.4g %14.4g %7.2fx %7.2fx\n", w.name, ours, single, giflib, ours / base,
-                    single / base);
+    // On a shared machine the best repetition is the least disturbed one; the median is shown too.
+    for (const auto& [title, statistic] : {std::pair{"best", &Best}, std::pair{"median", &Median}}) {
+        std::printf("\n%s pixels per second (one by one: an encoder per frame, no frames encoded together)\n",
+                    title);
+        std::printf("%-14s %14s %14s %14s %8s %10s\n", "workload", "ours", "one by one", "giflib", "ratio",
+                    "ratio 1x1");
+        for (const Workload& w : Workloads()) {
+            const double ours = statistic(reporter.rates["BM_Ours"][w.name]);
+            const double single = statistic(reporter.rates["BM_OursOneByOne"][w.name]);
+            const double giflib = statistic(reporter.rates["BM_Giflib"][w.name]);
+            const double base = giflib > 0 ? giflib : 1;
+            std::printf("%-14s %14.4g %14.4g %14.4g %7.2fx %9.2fx\n", w.name, ours, single, giflib, ours / base,
+                        single / base);
+        }
     }
     return 0;
 }

@@ -2,7 +2,7 @@
 
 #include "gif/GIFException.h"
 #include "gif/GIFImage.h"
-#include "gif/LZWBatch.h"
+#include "gif/LZWFrameGroup.h"
 #include "gif/LZWEncoder.h"
 
 #include <QString>
@@ -172,19 +172,24 @@ void TGIFImage::SaveToStream(TStream& stream)
         for (int i = 0; i < count; ++i)
             frames.push_back(EncoderFrame(FrameAt(i), pixelDepth));
 
-        // Frames are encoded ahead, two at a time where they allow it, and written in order;
-        // a frame's error is raised after the bytes it got to.
-        auto batch = std::make_unique<TLZWBatchEncoder>();
-        int encodedFrom = 0, encoded = 0;
+        // Runs of frames that allow it are encoded together ahead of their turn (see
+        // TLZWEncoder::CompressGroup); any other frame goes straight to the stream.
+        auto table = std::make_unique<TLZWDictionary>();
+        auto group = std::make_unique<TLZWFrameGroup>();
+        int groupFrom = 0, grouped = 0;
         for (int i = 0; i < count; ++i) {
             if (SaveFrameHead(FrameAt(i), stream)) {
-                if (i >= encodedFrom + encoded) {
-                    encodedFrom = i;
-                    encoded = batch->Encode(&frames[size_t(i)], count - i);
+                if (i >= groupFrom + grouped) {
+                    groupFrom = i;
+                    grouped = group->Encode(&frames[size_t(i)], count - i);
                 }
-                const int k = i - encodedFrom;
-                stream.WriteBuffer(batch->Data(k), batch->Size(k));
-                batch->ThrowError(k);
+                if (grouped > 0) {
+                    stream.WriteBuffer(group->Data(i - groupFrom), group->Size(i - groupFrom));
+                } else {
+                    const TLZWFrame& f = frames[size_t(i)];
+                    TLZWEncoder encoder(*table);
+                    encoder.Compress(stream, f.BitsPerPixel, f.Width, f.Height, f.Interlaced, f.Pixels, f.ColorLimit);
+                }
             }
             WriteProgress(*this, int(std::lround((i + 1) * 100.0 / count)));
         }

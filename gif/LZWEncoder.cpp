@@ -3,6 +3,9 @@
 #include "gif/GIFException.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <utility>
 #include <bit>
 #include <cstring>
 
@@ -180,7 +183,8 @@ void TLZWEncoder::EncodePixels()
 // itself: a pixel that extends the match costs one table load, and only a miss writes a code.
 struct TLZWEncoder::TLoop {
     explicit TLoop(TLZWEncoder& encoder)
-        : Encoder(encoder), Table(encoder.Table.Data()), Shift(encoder.Table.RowShift()), Writer(*encoder.Writer)
+        : Encoder(encoder), Dictionary(encoder.Table), Table(encoder.Table.Data()), Shift(encoder.Table.RowShift()),
+          Writer(*encoder.Writer)
     {
         Load();
     }
@@ -213,24 +217,40 @@ struct TLZWEncoder::TLoop {
 
     // The string so far (prefix, with no entry for pixel at slot) is done: write its code,
     // enter the longer string, or start a new table when the codes are used up. Returns the
-    // entry of the pixel alone, the next string.
+    // entry of the pixel alone, the next string. Inlined even in the loop over several frames,
+    // where a call would cost about as much as the work.
     template <bool Rows>
-    uint32_t Miss(uint32_t prefix, uint32_t slot, unsigned pixel)
+    [[gnu::always_inline]] uint32_t Miss(uint32_t prefix, uint32_t slot, unsigned pixel)
     {
-        Pack(Bits, Count, Cursor, int(Rows ? prefix >> Shift : prefix), Width, Writer);
-        Widen(Next, Width, MaxCode);
-        if (Next < LastCode) [[likely]] {
-            Encoder.Table.Assign(slot, Rows ? uint32_t(Next) << Shift : uint32_t(Next));
-            ++Next;
+        // Worked on in locals: the packer's byte store may alias any member, which would
+        // otherwise be read again after it.
+        uint64_t bits = Bits;
+        int count = Count;
+        uint8_t* cursor = Cursor;
+        int width = Width;
+        int maxCode = MaxCode;
+        const int next = Next;
+        const int shift = Shift;
+        Pack(bits, count, cursor, int(Rows ? prefix >> shift : prefix), width, Writer);
+        Widen(next, width, maxCode);
+        Bits = bits;
+        Count = count;
+        Cursor = cursor;
+        Width = width;
+        MaxCode = maxCode;
+        if (next < LastCode) [[likely]] {
+            Dictionary.Assign(slot, Rows ? uint32_t(next) << shift : uint32_t(next));
+            Next = next + 1;
         } else {
             Store();
             Encoder.ResetTable();
             Load();
         }
-        return Rows ? pixel << Shift : pixel;
+        return Rows ? pixel << shift : pixel;
     }
 
     TLZWEncoder& Encoder;
+    TLZWDictionary& Dictionary;
     const uint16_t* const Table;
     const int Shift;
     TGIFWriter& Writer;
@@ -258,57 +278,54 @@ void TLZWEncoder::EncodeRun(const uint8_t* pixel, const uint8_t* end)
     loop.Store();
 }
 
-// Pixels from..to of two frames in one loop; the two chains of table loads are independent.
-template <bool Rows>
-void TLZWEncoder::EncodePairRun(TLZWEncoder& a, TLZWEncoder& b, size_t from, size_t to)
+// Pixels from..to of Count frames in one loop; their chains of table loads are independent.
+// The steps are spelled out per frame (a fold over the frame index), so that each frame's
+// prefix, table and pixels stay in registers.
+template <int Count>
+void TLZWEncoder::EncodeGroupRun(TLZWEncoder* const* encoders, size_t from, size_t to)
 {
-    TLoop la(a), lb(b);
-    const uint16_t* const ta = la.Table;
-    const uint16_t* const tb = lb.Table;
-    const uint8_t* const pa = a.Pixels;
-    const uint8_t* const pb = b.Pixels;
-    uint32_t prefixA = a.Table.EntryOf(a.Prefix);
-    uint32_t prefixB = b.Table.EntryOf(b.Prefix);
-    for (size_t i = from; i < to; ++i) {
-        const unsigned xa = pa[i], xb = pb[i];
-        const uint32_t sa = la.Slot<Rows>(prefixA, xa), sb = lb.Slot<Rows>(prefixB, xb);
-        const uint32_t ca = ta[sa], cb = tb[sb];
-        prefixA = ca != 0 ? ca : la.Miss<Rows>(prefixA, sa, xa);
-        prefixB = cb != 0 ? cb : lb.Miss<Rows>(prefixB, sb, xb);
+    [&]<size_t... K>(std::index_sequence<K...>) {
+        TLoop loops[Count] = {TLoop(*encoders[K])...};
+        const uint16_t* const tables[Count] = {loops[K].Table...};
+        const uint8_t* const pixels[Count] = {encoders[K]->Pixels...};
+        uint32_t prefixes[Count] = {encoders[K]->Table.EntryOf(encoders[K]->Prefix)...};
+        for (size_t i = from; i < to; ++i) {
+            const unsigned p[Count] = {pixels[K][i]...};
+            const uint32_t slots[Count] = {(prefixes[K] | p[K])...};
+            const uint32_t children[Count] = {tables[K][slots[K]]...};
+            ((prefixes[K] = children[K] != 0 ? children[K] : loops[K].template Miss<true>(prefixes[K], slots[K], p[K])),
+             ...);
+        }
+        ((encoders[K]->Prefix = encoders[K]->Table.CodeOf(prefixes[K]), loops[K].Store()), ...);
+    }(std::make_index_sequence<Count>{});
+}
+
+bool TLZWEncoder::CanGroup(const TLZWFrame& f)
+{
+    const size_t n = size_t(std::max(f.Width, 0)) * size_t(std::max(f.Height, 0));
+    return f.Pixels != nullptr && n > 0 && !f.Interlaced && f.ColorLimit <= 16 &&
+           FirstOutOfRange(f.Pixels, f.Pixels + n, f.ColorLimit) == f.Pixels + n;
+}
+
+void TLZWEncoder::CompressGroup(TLZWEncoder* const* encoders, TStream* const* outs, const TLZWFrame* frames, int count)
+{
+    size_t common = SIZE_MAX;
+    for (int k = 0; k < count; ++k) {
+        TLZWEncoder& e = *encoders[k];
+        e.Begin(*outs[k], frames[k]);
+        e.StartTable();
+        e.Prefix = frames[k].Pixels[0];
+        common = std::min(common, size_t(frames[k].Width) * size_t(frames[k].Height));
     }
-    a.Prefix = a.Table.CodeOf(prefixA);
-    b.Prefix = b.Table.CodeOf(prefixB);
-    la.Store();
-    lb.Store();
-}
-
-bool TLZWEncoder::CanPair(const TLZWFrame& a, const TLZWFrame& b)
-{
-    const auto fits = [](const TLZWFrame& f) {
-        const size_t n = size_t(f.Width) * size_t(f.Height);
-        return f.Pixels != nullptr && n > 0 && f.Width > 0 && f.Height > 0 && !f.Interlaced && f.ColorLimit <= 16 &&
-               FirstOutOfRange(f.Pixels, f.Pixels + n, f.ColorLimit) == f.Pixels + n;
-    };
-    return fits(a) && fits(b);
-}
-
-void TLZWEncoder::CompressPair(TLZWEncoder& a, TStream& outA, const TLZWFrame& frameA, TLZWEncoder& b,
-                               TStream& outB, const TLZWFrame& frameB)
-{
-    a.Begin(outA, frameA);
-    b.Begin(outB, frameB);
-    a.StartTable();
-    b.StartTable();
-    a.Prefix = frameA.Pixels[0];
-    b.Prefix = frameB.Pixels[0];
-    const size_t sizeA = size_t(frameA.Width) * size_t(frameA.Height);
-    const size_t sizeB = size_t(frameB.Width) * size_t(frameB.Height);
-    const size_t common = std::min(sizeA, sizeB);
-    EncodePairRun<true>(a, b, 1, common);
-    a.EncodeRun<true>(a.Pixels + common, a.Pixels + sizeA);
-    b.EncodeRun<true>(b.Pixels + common, b.Pixels + sizeB);
-    a.TLZWEncoder::EmitCode(a.Prefix);
-    b.TLZWEncoder::EmitCode(b.Prefix);
-    a.Finish();
-    b.Finish();
+    static_assert(MaxGroup == 3);
+    if (count == 2)
+        EncodeGroupRun<2>(encoders, 1, common);
+    else
+        EncodeGroupRun<3>(encoders, 1, common);
+    for (int k = 0; k < count; ++k) {
+        TLZWEncoder& e = *encoders[k];
+        e.EncodeRun<true>(e.Pixels + common, e.Pixels + size_t(frames[k].Width) * size_t(frames[k].Height));
+        e.TLZWEncoder::EmitCode(e.Prefix);
+        e.Finish();
+    }
 }

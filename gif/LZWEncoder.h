@@ -87,15 +87,16 @@ public:
     explicit TLZWEncoder(TLZWDictionary& table);
     ~TLZWEncoder() override;
 
-    // Whether CompressPair takes the two frames: both have pixels, no interlacing, at most 16
-    // colours and no index at or above their colour limit.
-    static bool CanPair(const TLZWFrame& a, const TLZWFrame& b);
-    // The image data of two frames that CanPair accepts, each byte for byte what Compress
-    // writes for it. The two
-    // are independent LZW streams with their own tables; one loop steps both, so that the
-    // processor overlaps their chains of dependent table loads.
-    static void CompressPair(TLZWEncoder& a, TStream& outA, const TLZWFrame& frameA, TLZWEncoder& b, TStream& outB,
-                             const TLZWFrame& frameB);
+    // Frames encoded together in CompressGroup, at most.
+    static constexpr int MaxGroup = 3;
+    // Whether CompressGroup takes the frame: it has pixels, no interlacing, at most 16 colours
+    // and no index at or above its colour limit.
+    static bool CanGroup(const TLZWFrame& frame);
+    // The image data of 2..MaxGroup frames that CanGroup accepts, frame k to outs[k] through
+    // encoders[k], each byte for byte what Compress writes for it. The frames are independent
+    // LZW streams with their own tables; one loop steps them all, so that the processor
+    // overlaps their chains of dependent table loads.
+    static void CompressGroup(TLZWEncoder* const* encoders, TStream* const* outs, const TLZWFrame* frames, int count);
 
 protected:
     void EmitCode(int code) override;
@@ -121,8 +122,8 @@ private:
     void StartTable();
     template <bool Rows>
     void EncodeRun(const uint8_t* pixel, const uint8_t* end);
-    template <bool Rows>
-    static void EncodePairRun(TLZWEncoder& a, TLZWEncoder& b, size_t from, size_t to);
+    template <int Count>
+    static void EncodeGroupRun(TLZWEncoder* const* encoders, size_t from, size_t to);
 
     std::unique_ptr<TLZWDictionary> OwnTable;
     TLZWDictionary& Table;

@@ -3,15 +3,16 @@
 #include "support_decode.h"
 
 #include "gif/GIFException.h"
-#include "gif/LZWBatch.h"
 #include "gif/LZWBlockWriter.h"
 #include "gif/LZWEncoder.h"
+#include "gif/LZWFrameGroup.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <random>
 #include <string>
@@ -394,7 +395,7 @@ TEST(ImageData, ATableReusedAcrossFramesGivesTheBytesOfAFreshOne)
     EXPECT_EQ(Hex(Compress(after, true, &table)), Hex(Compress(after)));
 }
 
-// ---- two frames in one pass
+// ---- frames in one pass
 
 TLZWFrame EncoderFrame(const Frame& f)
 {
@@ -411,97 +412,103 @@ Frame TextLike(int width, int height, int shift)
     return f;
 }
 
-struct PairCase {
+struct GroupCase {
     const char* name;
-    Frame a, b;
+    std::vector<Frame> frames;
 };
 
-void PrintTo(const PairCase& c, std::ostream* os)
+void PrintTo(const GroupCase& c, std::ostream* os)
 {
     *os << c.name;
 }
 
-class FramePair : public testing::TestWithParam<PairCase> {};
+class FrameGroup : public testing::TestWithParam<GroupCase> {};
 
-TEST_P(FramePair, GivesEachFrameTheBytesItGetsOnItsOwn)
+TEST_P(FrameGroup, GivesEachFrameTheBytesItGetsOnItsOwn)
 {
-    const PairCase& c = GetParam();
-    ASSERT_TRUE(TLZWEncoder::CanPair(EncoderFrame(c.a), EncoderFrame(c.b)));
-    TLZWDictionary tableA, tableB;
-    TLZWEncoder a(tableA), b(tableB);
-    TMemoryStream outA, outB;
-    TLZWEncoder::CompressPair(a, outA, EncoderFrame(c.a), b, outB, EncoderFrame(c.b));
-    EXPECT_EQ(Hex(outA.Bytes()), Hex(Compress(c.a)));
-    EXPECT_EQ(Hex(outB.Bytes()), Hex(Compress(c.b)));
+    const std::vector<Frame>& frames = GetParam().frames;
+    const int count = int(frames.size());
+    std::vector<TLZWFrame> input;
+    for (const Frame& f : frames) {
+        input.push_back(EncoderFrame(f));
+        ASSERT_TRUE(TLZWEncoder::CanGroup(input.back()));
+    }
+    TLZWDictionary tables[TLZWEncoder::MaxGroup];
+    std::vector<std::unique_ptr<TLZWEncoder>> encoders;
+    TMemoryStream outs[TLZWEncoder::MaxGroup];
+    std::vector<TLZWEncoder*> encoderPointers;
+    std::vector<TStream*> outPointers;
+    for (int k = 0; k < count; ++k) {
+        encoders.push_back(std::make_unique<TLZWEncoder>(tables[k]));
+        encoderPointers.push_back(encoders.back().get());
+        outPointers.push_back(&outs[k]);
+    }
+    TLZWEncoder::CompressGroup(encoderPointers.data(), outPointers.data(), input.data(), count);
+    for (int k = 0; k < count; ++k)
+        EXPECT_EQ(Hex(outs[k].Bytes()), Hex(Compress(frames[size_t(k)]))) << "frame " << k;
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, FramePair,
-    testing::Values(PairCase{"ScrollingText", TextLike(160, 40, 0), TextLike(160, 40, 1)},
-                    PairCase{"DifferentSizes", TextLike(32, 8, 0), TextLike(16, 4, 3)},
-                    PairCase{"SecondLonger", TextLike(8, 2, 0), TextLike(40, 20, 3)},
-                    PairCase{"OnePixelEach", Uniform(1, 1, 1, 1), Uniform(1, 1, 1, 0)},
-                    PairCase{"DifferentDepths", Noise(1, 60, 30, 20), Noise(4, 60, 30, 21)},
-                    PairCase{"LimitBelowThePowerOfTwo", Limited(Uniform(2, 20, 5, 2), 3), Noise(3, 20, 5, 22)},
-                    // both fill the dictionary, the second one more often
-                    PairCase{"DictionaryFull", Noise(1, 200, 200, 23), Noise(4, 200, 120, 24)}),
-    [](const testing::TestParamInfo<PairCase>& info) { return std::string(info.param.name); });
+    Table, FrameGroup,
+    testing::Values(GroupCase{"TwoScrollingText", {TextLike(160, 40, 0), TextLike(160, 40, 1)}},
+                    GroupCase{"ThreeScrollingText", {TextLike(160, 40, 0), TextLike(160, 40, 1), TextLike(160, 40, 2)}},
+                    GroupCase{"DifferentSizes", {TextLike(32, 8, 0), TextLike(16, 4, 3), TextLike(24, 8, 1)}},
+                    GroupCase{"FirstShortest", {TextLike(8, 2, 0), TextLike(40, 20, 3)}},
+                    GroupCase{"OnePixelEach", {Uniform(1, 1, 1, 1), Uniform(1, 1, 1, 0), Uniform(2, 1, 1, 3)}},
+                    GroupCase{"DifferentDepths", {Noise(1, 60, 30, 20), Noise(4, 60, 30, 21), Noise(2, 60, 30, 25)}},
+                    GroupCase{"LimitBelowThePowerOfTwo", {Limited(Uniform(2, 20, 5, 2), 3), Noise(3, 20, 5, 22)}},
+                    // all fill the dictionary, the later ones more often
+                    GroupCase{"DictionaryFull",
+                              {Noise(1, 200, 200, 23), Noise(4, 200, 120, 24), Noise(3, 220, 200, 26)}}),
+    [](const testing::TestParamInfo<GroupCase>& info) { return std::string(info.param.name); });
 
-TEST(FramePairs, OnlyFramesWithPixelsNoInterlaceAtMost16ColoursAndNoBadIndexArePaired)
+TEST(FrameGroups, TakeOnlyFramesWithPixelsNoInterlaceAtMost16ColoursAndNoBadIndex)
 {
     const Frame good = TextLike(16, 4, 0);
     Frame interlaced = good;
     interlaced.interlaced = true;
-    Frame badIndex = WithPixel(good, 20, 2);
     Frame noPixels = good;
     noPixels.pixels.clear();
     Frame zeroWidth = good;
     zeroWidth.width = 0;
-    const Frame sixteen = Noise(4, 16, 4, 30);
-    const Frame seventeen = Limited(Noise(5, 16, 4, 31), 17);
     struct Case {
-        const Frame* frame;
-        bool pairs;
+        const char* name;
+        Frame frame;
+        bool groups;
     };
-    const Case cases[] = {{&good, true},       {&sixteen, true},   {&interlaced, false}, {&badIndex, false},
-                          {&noPixels, false},  {&zeroWidth, false}, {&seventeen, false}};
-    for (const Case& c : cases) {
-        EXPECT_EQ(TLZWEncoder::CanPair(EncoderFrame(good), EncoderFrame(*c.frame)), c.pairs);
-        EXPECT_EQ(TLZWEncoder::CanPair(EncoderFrame(*c.frame), EncoderFrame(good)), c.pairs);
-    }
+    const Case cases[] = {{"one bit", good, true},
+                          {"sixteen colours", Noise(4, 16, 4, 30), true},
+                          {"seventeen colours", Limited(Noise(5, 16, 4, 31), 17), false},
+                          {"interlaced", interlaced, false},
+                          {"index at the limit", WithPixel(good, 20, 2), false},
+                          {"no pixels", noPixels, false},
+                          {"zero width", zeroWidth, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(TLZWEncoder::CanGroup(EncoderFrame(c.frame)), c.groups) << c.name;
 }
 
-TEST(FramePairs, TheBatchPairsWhatItCanAndKeepsEachFramesBytesAndError)
+TEST(FrameGroups, AGroupTakesRunsOfTwoOrThreeFramesThatAllowIt)
 {
-    const Frame bad = WithPixel(TextLike(32, 8, 1), 100, 3);
-    const Frame frames[] = {TextLike(32, 8, 0), TextLike(32, 8, 1), Noise(8, 30, 20, 40), TextLike(32, 8, 2), bad,
-                            TextLike(64, 8, 0), TextLike(20, 8, 4)};
+    const Frame frames[] = {TextLike(32, 8, 0),   TextLike(32, 8, 1), Noise(8, 30, 20, 40), TextLike(32, 8, 2),
+                            WithPixel(TextLike(32, 8, 1), 100, 3), TextLike(64, 8, 0), TextLike(20, 8, 4),
+                            TextLike(20, 8, 5),   TextLike(20, 8, 6), TextLike(20, 8, 7)};
     std::vector<TLZWFrame> input;
     for (const Frame& f : frames)
         input.push_back(EncoderFrame(f));
 
-    TLZWBatchEncoder batch;
-    std::vector<int> groups;
+    TLZWFrameGroup group;
+    std::vector<int> sizes;
     for (int i = 0; i < int(input.size());) {
-        const int n = batch.Encode(&input[size_t(i)], int(input.size()) - i);
-        groups.push_back(n);
-        for (int k = 0; k < n; ++k) {
-            const Frame& f = frames[i + k];
-            SCOPED_TRACE(testing::Message() << "frame " << i + k);
-            TMemoryStream alone;
-            std::string error = "(no error)";
-            try {
-                TLZWEncoder().Compress(alone, f.bitsPerPixel, f.width, f.height, false, f.pixels.data(), f.colorLimit);
-            } catch (const GIFException& e) {
-                error = e.what();
-            }
-            EXPECT_EQ(Hex({batch.Data(k), batch.Data(k) + batch.Size(k)}), Hex(alone.Bytes()));
-            EXPECT_EQ(ErrorOf([&] { batch.ThrowError(k); }), error);
-        }
-        i += n;
+        const int n = group.Encode(&input[size_t(i)], int(input.size()) - i);
+        sizes.push_back(n);
+        for (int k = 0; k < n; ++k)
+            EXPECT_EQ(Hex({group.Data(k), group.Data(k) + group.Size(k)}), Hex(Compress(frames[i + k])))
+                << "frame " << i + k;
+        i += std::max(n, 1);
     }
-    // Eight bits per pixel go alone, and so does a frame next to a bad index, and that one.
-    EXPECT_THAT(groups, testing::ElementsAre(2, 1, 1, 1, 2));
+    // Eight bits per pixel and a bad index are left to be encoded alone, and so is a frame
+    // with no partner; a group holds at most three frames.
+    EXPECT_THAT(sizes, testing::ElementsAre(2, 0, 0, 0, 3, 2));
 }
 
 // ---- the stream
