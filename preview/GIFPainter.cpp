@@ -56,14 +56,13 @@ TGIFPainter::TGIFPainter(TGIFImage& image, surface::Bitmap& target, std::shared_
     }
     const int width = targetRect_.width();
     const int height = targetRect_.height();
-    const surface::Rect whole{0, 0, width, height};
     if (restoresBackground && (flags_ & GIFPaint::Transparent)) {
         background_ = std::make_unique<surface::Bitmap>(width, height);
-        background_->copyRect(whole, target, targetRect_);
+        background_->copyRect(BufferRect(), target, targetRect_);
     }
     if (restoresBackground || restoresPrevious) {
         work_ = std::make_unique<surface::Bitmap>(width, height);
-        work_->copyRect(whole, target, targetRect_);
+        work_->copyRect(BufferRect(), target, targetRect_);
         spare_ = std::make_unique<surface::Bitmap>(width, height);
     }
 }
@@ -188,8 +187,7 @@ void TGIFPainter::DrawFrame(TGIFSubImage& frame)
         if (previousDisposal_ <= 1) {
             into = target_;  // the work buffer keeps the picture from before this frame
         } else if (previousDisposal_ <= 3) {
-            const surface::Rect whole{0, 0, targetRect_.width(), targetRect_.height()};
-            spare_->copyRect(whole, *work_, whole);
+            spare_->copyRect(BufferRect(), *work_, BufferRect());
             into = spare_.get();
         } else {
             return;
@@ -201,7 +199,7 @@ void TGIFPainter::DrawFrame(TGIFSubImage& frame)
 
     if ((flags_ & GIFPaint::ClearOnLoop) && activeFrame_ == 0)
         RestoreArea(image_->FrameAt(0));
-    const surface::Rect rect = into == target_ ? targetRect_ : surface::Rect{0, 0, targetRect_.width(), targetRect_.height()};
+    const surface::Rect rect = into == target_ ? targetRect_ : BufferRect();
     DrawPicture(*into, ScaledFrameRect(*image_, frame, rect), frame);
     if (into != target_)
         target_->copyRect(targetRect_, *into, rect);
@@ -225,8 +223,13 @@ void TGIFPainter::RestoreArea(const TGIFSubImage& frame)
 {
     if (!background_)
         return;
-    const surface::Rect area = ScaledFrameRect(*image_, frame, {0, 0, targetRect_.width(), targetRect_.height()});
+    const surface::Rect area = ScaledFrameRect(*image_, frame, BufferRect());
     work_->copyRect(area, *background_, area);
+}
+
+surface::Rect TGIFPainter::BufferRect() const
+{
+    return {0, 0, targetRect_.width(), targetRect_.height()};
 }
 
 void TGIFPainter::OnUiThread(const std::function<void()>& call)

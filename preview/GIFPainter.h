@@ -57,6 +57,8 @@ private:
     void DrawFrame(TGIFSubImage& frame);
     void DrawPicture(surface::Bitmap& into, const surface::Rect& area, TGIFSubImage& frame);
     void RestoreArea(const TGIFSubImage& frame);
+    // The buffers' whole area: the target rectangle's size at (0, 0).
+    surface::Rect BufferRect() const;
     // Runs `call` on the UI thread unless the player is terminated by then.
     void OnUiThread(const std::function<void()>& call);
     void Notify(const TNotification& notification);
