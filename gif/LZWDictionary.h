@@ -31,10 +31,6 @@ public:
 
     uint32_t EntryOf(int code) const { return StoresRows() ? uint32_t(code) << Shift : uint32_t(code); }
     int CodeOf(uint32_t entry) const { return StoresRows() ? int(entry >> Shift) : int(entry); }
-    uint32_t Slot(uint32_t prefixEntry, unsigned pixel) const
-    {
-        return (StoresRows() ? prefixEntry : prefixEntry << Shift) | pixel;
-    }
     // Records the string at slot, whose code is given as its entry.
     void Assign(uint32_t slot, uint32_t entry)
     {

@@ -124,6 +124,16 @@ void TGIFEncoder::EmitCode(int code)
     Writer->SetCursor(cursor);
 }
 
+// One bit more once the next entry has passed the largest code of the current width (no early
+// change); at 12 bits MaxCode is 4096, which the next entry never passes.
+inline void TLZWEncoder::Widen(int nextCode, int& width, int& maxCode)
+{
+    if (nextCode > maxCode) {
+        ++width;
+        maxCode = width == 12 ? 4096 : (1 << width) - 1;
+    }
+}
+
 TLZWEncoder::TLZWEncoder() : OwnTable(std::make_unique<TLZWDictionary>()), Table(*OwnTable) {}
 
 TLZWEncoder::TLZWEncoder(TLZWDictionary& table) : Table(table) {}

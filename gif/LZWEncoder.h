@@ -106,15 +106,8 @@ protected:
 private:
     static constexpr int LastCode = 4095;  // never assigned: the table is reset instead
 
-    // The width for the codes after one just written: one bit more once the next entry has
-    // passed the largest code of the current width, never beyond 12 bits.
-    static void Widen(int nextCode, int& width, int& maxCode)
-    {
-        if (nextCode > maxCode) {
-            ++width;
-            maxCode = width == 12 ? 4096 : (1 << width) - 1;
-        }
-    }
+    // The width for the codes after one just written.
+    static void Widen(int nextCode, int& width, int& maxCode);
 
     struct TLoop;
 
