@@ -349,6 +349,13 @@ TEST(FileWriter, AnImageWithoutColoursGetsResolutionAndSizeSeven)
     EXPECT_EQ(Hex(file), Hex(Text("GIF87a") + Bytes({2, 0, 2, 0, 0x77, 0, 0}) +
                              Bytes({0x2C, 0, 0, 0, 0, 2, 0, 2, 0, 0x00}) + Bytes({0x02, 0x02, 0x84, 0x51, 0x00}) +
                              Bytes({0x3B})));
+    // Without colours only the indices can be compared.
+    const GiflibFile gif = DecodeWithGiflib(file);
+    ASSERT_EQ(gif.frames.size(), 1u);
+    EXPECT_EQ(gif.frames[0].indices, Bytes({0, 0, 0, 0}));
+    const PillowFile pil = DecodeWithPillow(file);
+    ASSERT_EQ(pil.frameCount, 1);
+    EXPECT_EQ(pil.frames[0].indices, Bytes({0, 0, 0, 0}));
 }
 
 TEST(FileWriter, BackgroundIndexAndAspectRatioAreWrittenAsStored)
