@@ -1,14 +1,13 @@
 // A save must never destroy the file the user had: these cases make the write fail in the
 // ways a real disk does and check the old bytes are still there and nothing stray is left.
 #include "app/AtomicFileStream.h"
+#include "support_file_size_limit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,28 +38,6 @@ void Save(const QString& path, const QByteArray& bytes)
     stream.WriteBuffer(bytes.constData(), size_t(bytes.size()));
     stream.Commit();
 }
-
-// Lowers the file-size limit for the scope, the way a nearly full disk cuts a write short.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-};
 
 } // namespace
 

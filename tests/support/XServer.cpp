@@ -4,19 +4,23 @@
 
 XServer::XServer(const QString& program, const QString& screen)
 {
-    for (int n = 90; n < 200 && display_ < 0; ++n) {
-        if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
-            QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-            continue;
-        process_.start(program, {QStringLiteral(":%1").arg(n), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                                 QStringLiteral("-screen"), QStringLiteral("0"), screen});
-        if (!process_.waitForStarted(5000))
-            return;
-        if (waitForSocket(n))
-            display_ = n;
-        else
-            stop();  // lost the number to another server: try the next one
+    // The server picks a free display number itself and prints it, so two tests starting
+    // servers at the same moment can never share one.
+    process_.start(program, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                             QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"), screen});
+    if (!process_.waitForStarted(5000))
+        return;
+    QByteArray printed;
+    for (int i = 0; i < 200 && !printed.contains('\n') && process_.state() == QProcess::Running; ++i) {
+        process_.waitForReadyRead(50);
+        printed += process_.readAllStandardOutput();
     }
+    bool ok = false;
+    const int n = printed.trimmed().toInt(&ok);
+    if (ok && waitForSocket(n))
+        display_ = n;
+    else
+        stop();
 }
 
 XServer::~XServer()
