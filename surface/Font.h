@@ -39,7 +39,7 @@ struct FontReport {
 // 24 points. An unknown family gives none.
 std::vector<FontReport> EnumFontFamily(const QString& family);
 
-// Metrics of the face a font spec draws with, in pixels; all 0 when no font can be found.
+// Metrics of the face a font request draws with, in pixels; all 0 when no font can be found.
 // The line box of a text is `height` rows, its baseline `ascent` rows below the top.
 struct FontMetrics {
     int height = 0;           // cell height: ascent plus descent

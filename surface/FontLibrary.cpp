@@ -115,17 +115,17 @@ GlyphStrike& FontLibrary::strike(FT_Face face, int sizeIndex, int pixelSize, boo
 
 // A bitmap strike of exactly the character height wins; else an outline face scaled to it;
 // else the strike nearest to the unrounded height.
-GlyphStrike* FontLibrary::strikeFor(const FontSpec& spec)
+GlyphStrike* FontLibrary::strikeFor(const FontSpec& request)
 {
-    const SpecKey key{spec.name.toCaseFolded(), spec.points, spec.bold, spec.italic};
+    const SpecKey key{request.name.toCaseFolded(), request.points, request.bold, request.italic};
     if (const auto it = resolved_.find(key); it != resolved_.end())
         return it->second;
 
     GlyphStrike* result = nullptr;
-    if (const FontFamily* family = drawingFamily(spec.name)) {
-        const Choice choice = chooseStyle(*family, spec.bold, spec.italic);
+    if (const FontFamily* family = drawingFamily(request.name)) {
+        const Choice choice = chooseStyle(*family, request.bold, request.italic);
         const StyleFaces& faces = facesOf(*choice.style);
-        const int height = characterHeight(spec.points);
+        const int height = characterHeight(request.points);
         const auto exact = std::find_if(faces.strikes.begin(), faces.strikes.end(),
                                         [&](const BitmapStrike& b) { return b.pixelSize == height; });
         if (exact != faces.strikes.end()) {
@@ -134,7 +134,7 @@ GlyphStrike* FontLibrary::strikeFor(const FontSpec& spec)
             result = &strike(faces.outline, -1, height, choice.synthBold, choice.synthItalic);
         } else if (!faces.strikes.empty()) {
             // 72 * pixels against points * dpi: compares with the exact height, no rounding.
-            const int64_t target = int64_t(spec.points) * ScreenPixelsPerInch();
+            const int64_t target = int64_t(request.points) * ScreenPixelsPerInch();
             const auto nearest = std::min_element(faces.strikes.begin(), faces.strikes.end(),
                                                   [&](const BitmapStrike& a, const BitmapStrike& b) {
                                                       return std::abs(72 * int64_t(a.pixelSize) - target) <

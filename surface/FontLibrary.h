@@ -25,13 +25,13 @@ public:
     bool isInstalled(const QString& family);
     std::vector<FontReport> enumerate(const QString& family);
 
-    // Runs f with the strike that draws spec (null when not even the fallback family is
+    // Runs f with the strike that draws request (null when not even the fallback family is
     // installed), holding the lock.
     template <class F>
-    auto withStrike(const FontSpec& spec, F&& f)
+    auto withStrike(const FontSpec& request, F&& f)
     {
         std::lock_guard lock(mutex_);
-        return f(strikeFor(spec));
+        return f(strikeFor(request));
     }
 
 private:
@@ -69,7 +69,7 @@ private:
     FT_Face openFace(const FaceFile& file);
     const StyleFaces& facesOf(const FontStyle& style);
     GlyphStrike& strike(FT_Face face, int sizeIndex, int pixelSize, bool synthBold, bool synthItalic);
-    GlyphStrike* strikeFor(const FontSpec& spec);
+    GlyphStrike* strikeFor(const FontSpec& request);
 
     std::mutex mutex_;
     std::unique_ptr<FT_LibraryRec_, FtLibraryDeleter> freetype_;

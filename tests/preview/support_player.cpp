@@ -18,31 +18,31 @@ std::unique_ptr<TGIFImage> MakeAnimation(int width, int height, const std::vecto
     image->SetScreenWidth(width);
     image->SetScreenHeight(height);
     for (size_t i = 0; i < frames.size(); ++i) {
-        const FrameSpec& spec = frames[i];
+        const FrameSpec& wanted = frames[i];
         auto frame = std::make_unique<TGIFSubImage>(*image);
-        if (!spec.empty) {
-            const surface::Rect b = spec.bounds.isEmpty() ? surface::Rect{0, 0, width, height} : spec.bounds;
+        if (!wanted.empty) {
+            const surface::Rect b = wanted.bounds.isEmpty() ? surface::Rect{0, 0, width, height} : wanted.bounds;
             frame->SetLeft(b.left);
             frame->SetTop(b.top);
             frame->SetWidth(b.width());
             frame->SetHeight(b.height());
-            frame->ColorMap().Add(spec.color);
+            frame->ColorMap().Add(wanted.color);
             frame->ColorMap().Add(surface::Color{1, 2, 3});  // index 1: the transparent colour
             std::memset(frame->Data(), 0, frame->DataSize());
-            if (spec.transparentAt)
+            if (wanted.transparentAt)
                 for (int y = 0; y < b.height(); ++y)
-                    frame->SetPixel(*spec.transparentAt, y, 1);
+                    frame->SetPixel(*wanted.transparentAt, y, 1);
         }
         if (loopCount && int(i) == loopFrame) {
             auto loop = std::make_unique<TGIFAppExtNSLoop>(*frame);
             loop->SetLoopCount(uint16_t(*loopCount));
             frame->AddExtension(std::move(loop));
         }
-        if (spec.delay) {
+        if (wanted.delay) {
             auto control = std::make_unique<TGIFGraphicControlExtension>(*frame);
-            control->SetDelayTime(*spec.delay);
-            control->SetDisposal(spec.disposal);
-            if (spec.transparentAt) {
+            control->SetDelayTime(*wanted.delay);
+            control->SetDisposal(wanted.disposal);
+            if (wanted.transparentAt) {
                 control->SetTransparentColorIndex(1);
                 control->SetTransparentFlag(true);
             }

@@ -24,7 +24,7 @@ struct FrameSpec {
     bool empty = false;                         // a frame without pixels
 };
 
-// An image of width x height with one frame per spec (each with its own colour map), and the
+// An image of width x height with one frame per FrameSpec (each with its own colour map), and the
 // looping extension on frame `loopFrame` when a loop count is given.
 std::unique_ptr<TGIFImage> MakeAnimation(int width, int height, const std::vector<FrameSpec>& frames,
                                          std::optional<int> loopCount, int loopFrame = 0);

@@ -115,10 +115,10 @@ class FontStrikeChoice : public testing::TestWithParam<StrikeCase> {};
 TEST_P(FontStrikeChoice, CharacterHeight)
 {
     const StrikeCase& c = GetParam();
-    FontSpec spec;
-    spec.name = c.family;
-    spec.points = c.points;
-    const FontMetrics m = GetFontMetrics(spec);
+    FontSpec request;
+    request.name = c.family;
+    request.points = c.points;
+    const FontMetrics m = GetFontMetrics(request);
     EXPECT_EQ(m.characterHeight(), c.characterHeight);
     if (c.height) {
         EXPECT_EQ(m.height, c.height);
@@ -149,11 +149,11 @@ TEST(FontStrikeChoice, EveryListedSizeDrawsTheStrikeItWasListedFor)
         const std::vector<FontReport> reports = EnumFontFamily(family);
         const bool scalable = ListedSizes(family).size() > reports.size();
         for (int points : ListedSizes(family)) {
-            FontSpec spec;
-            spec.name = family;
-            spec.points = points;
+            FontSpec request;
+            request.name = family;
+            request.points = points;
             const int wanted = (points * 96 * 2 + 72) / 144;
-            const FontMetrics m = GetFontMetrics(spec);
+            const FontMetrics m = GetFontMetrics(request);
             if (scalable) {
                 EXPECT_EQ(m.characterHeight(), wanted) << family.toStdString() << " " << points;
                 continue;

@@ -22,7 +22,7 @@ QString printableAscii()
     return s;
 }
 
-FontSpec spec(const QString& name, int points, bool bold = false, bool italic = false)
+FontSpec request(const QString& name, int points, bool bold = false, bool italic = false)
 {
     FontSpec f;
     f.name = name;
@@ -100,7 +100,7 @@ TEST(TextEveryFace, TwoColoursAndPrefixWidthsCoverTheDrawing)
     ASSERT_FALSE(faces.empty());
     for (const Face& face : faces) {
         SCOPED_TRACE(face.label());
-        const FontSpec font = spec(face.family, face.points, face.bold, face.italic);
+        const FontSpec font = request(face.family, face.points, face.bold, face.italic);
         const FontMetrics m = GetFontMetrics(font);
         const int margin = m.height;
         Bitmap probe = canvas(1, 1, font);
@@ -150,7 +150,7 @@ TEST(TextEveryFace, NoPrefixPassesItsWidth)
         if (face.bold || face.italic)
             continue;  // the glyph-by-glyph test above covers the styles
         SCOPED_TRACE(face.label());
-        const FontSpec font = spec(face.family, face.points);
+        const FontSpec font = request(face.family, face.points);
         const FontMetrics m = GetFontMetrics(font);
         Bitmap b = canvas(1, 1, font);
         const int w = b.textWidth(text) + 2 * m.height, h = 3 * m.height;
@@ -169,7 +169,7 @@ TEST(TextEveryFace, NoPrefixPassesItsWidth)
 
 TEST(TextTerminal, SixPointsLightsAnEightRowBandOnly)
 {
-    const FontSpec font = spec("Terminal", 6);
+    const FontSpec font = request("Terminal", 6);
     Bitmap b = canvas(1, 1, font);
     const QString text = printableAscii();
     b = canvas(b.textWidth(text) + 20, 40, font);
@@ -188,7 +188,7 @@ TEST(TextTerminal, SixPointsLightsAnEightRowBandOnly)
 
 TEST(TextBox, LineBoxTakesTheBrushAndNothingElseChanges)
 {
-    const FontSpec font = spec("Fixedsys", 9);
+    const FontSpec font = request("Fixedsys", 9);
     Bitmap b(40, 20);
     b.setFont(font);
     b.setBrushColor(Paper);
@@ -223,7 +223,7 @@ TEST_P(TextClipping, SmallBitmapIsAWindowOfALargeOne)
     const ClipCase& c = GetParam();
     for (const char* family : {"Terminal", "System"}) {
         SCOPED_TRACE(family);
-        const FontSpec font = spec(family, 9, true, true);
+        const FontSpec font = request(family, 9, true, true);
         const int pad = 60;
         Bitmap large = canvas(16 + 2 * pad, 10 + 2 * pad, font);
         large.textOut(c.x + pad, c.y + pad, u"Wg|j");
@@ -244,7 +244,7 @@ TEST(TextCharacters, SurrogatePairIsOneCharacterAndMissingGlyphsMatchInMeasureAn
 {
     for (const char* family : {"Terminal", "Fixedsys", "System"}) {
         SCOPED_TRACE(family);
-        const FontSpec font = spec(family, 12);
+        const FontSpec font = request(family, 12);
         Bitmap b = canvas(200, 40, font);
         const QString missing = QString(QChar(0xffff));          // a noncharacter: no font has it
         const QString pair = QString::fromUcs4(U"\U0010FFFD");  // plane 16 private use
@@ -278,13 +278,13 @@ TEST(TextStyles, OwnFacesWhereTheFamilyHasThemSynthesizedElse)
     };
     // Terminus has a bold face of the regular's advance; Spleen has none, so bold is one pixel
     // wider per character.
-    EXPECT_EQ(width(spec("Fixedsys", 12, true)), width(spec("Fixedsys", 12)));
-    EXPECT_EQ(width(spec("Terminal", 6, true)), width(spec("Terminal", 6)) + 5);
+    EXPECT_EQ(width(request("Fixedsys", 12, true)), width(request("Fixedsys", 12)));
+    EXPECT_EQ(width(request("Terminal", 6, true)), width(request("Terminal", 6)) + 5);
 
     for (const char* family : {"Terminal", "Fixedsys", "System"}) {
         SCOPED_TRACE(family);
         auto drawing = [&](bool bold, bool italic) {
-            const FontSpec f = spec(family, 12, bold, italic);
+            const FontSpec f = request(family, 12, bold, italic);
             Bitmap b = canvas(80, 30, f);
             b.textOut(2, 2, u"HIH");
             return b;
@@ -314,8 +314,8 @@ TEST(TextStyles, OwnFacesWhereTheFamilyHasThemSynthesizedElse)
 
 TEST(TextStyles, UnknownNameDrawsLikeSystem)
 {
-    Bitmap a = canvas(100, 30, spec("No Such Family", 10));
-    Bitmap b = canvas(100, 30, spec("System", 10));
+    Bitmap a = canvas(100, 30, request("No Such Family", 10));
+    Bitmap b = canvas(100, 30, request("System", 10));
     a.textOut(1, 1, u"Marquell");
     b.textOut(1, 1, u"Marquell");
     EXPECT_EQ(a.textWidth(u"Marquell"), b.textWidth(u"Marquell"));
@@ -325,7 +325,7 @@ TEST(TextStyles, UnknownNameDrawsLikeSystem)
 
 TEST(TextTarget, SamePixelsOnEveryBitmapLayoutAndChangeIsSignalled)
 {
-    const FontSpec font = spec("Terminal", 6);
+    const FontSpec font = request("Terminal", 6);
     Bitmap device = canvas(40, 10, font);
     Bitmap wide = canvas(40, 10, font);
     wide.convertTo24();
