@@ -50,19 +50,19 @@ render::RenderSettings Settings()
     return s;
 }
 
-// Seconds to copy `frames` buffers of `bytes` each, best of a few runs.
+// Seconds of one memcpy of frames x bytes, best of a few runs: the floor of touching every
+// frame's pixels once, as the other build benchmarks measure it.
 double CopySeconds(int frames, size_t bytes)
 {
-    std::vector<char> source(bytes, 1), target(bytes);
+    const size_t total = size_t(frames) * bytes;
+    std::vector<char> source(total, 1), target(total, 2);
     double best = 1e9;
     for (int run = 0; run < 5; ++run) {
+        source[size_t(run) % total] = char(run);
         const double start = ThreadSeconds();
-        for (int i = 0; i < frames; ++i) {
-            source[size_t(i) % bytes] = char(i);
-            std::memcpy(target.data(), source.data(), bytes);
-            benchmark::DoNotOptimize(target.data());
-            benchmark::ClobberMemory();
-        }
+        std::memcpy(target.data(), source.data(), total);
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
         best = std::min(best, ThreadSeconds() - start);
     }
     return best;
