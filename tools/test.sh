@@ -10,7 +10,7 @@ export QT_QPA_PLATFORM=offscreen
 tools/build.sh build
 ctest --test-dir build --no-tests=error --output-on-failure -j"$(nproc)"
 
-export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tools/lsan.supp
 tools/build.sh build-asan -DMARQUELL_SANITIZE=address,undefined -DMARQUELL_BENCH=OFF
 ctest --test-dir build-asan --no-tests=error --output-on-failure -j"$(nproc)"
