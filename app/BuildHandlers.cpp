@@ -87,7 +87,7 @@ void TMainForm::SaveButtonClick()
         if (SaveDialog->exec() == QDialog::Accepted && !SaveDialog->selectedFiles().isEmpty()) {
             const QString path = SaveDialog->selectedFiles().constFirst();
             TAtomicFileStream file(path);
-            Image->Picture()->SaveToStream(file);
+            Image->Picture()->SaveToStream(file, Image->Look().color);
             file.Commit();
             setWindowTitle(TitlePrefix + path);
         }
