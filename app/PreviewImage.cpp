@@ -100,8 +100,10 @@ void PreviewImage::SetPicture(std::unique_ptr<TGIFImage> picture)
 {
     std::unique_ptr<TGIFImage> old = std::move(picture_);
     picture_ = std::move(picture);
+    // A new frame changes only what the picture covers.
     if (picture_)
-        picture_->OnChange = [this] { update(); };
+        picture_->OnChange = [this] { shown_.isEmpty() ? update() : update(shown_); };
+    shown_ = QRect();
     old.reset();
     update();
 }
@@ -145,11 +147,14 @@ void PreviewImage::paintEvent(QPaintEvent*)
         return;
     QPainter painter(this);
     if (look_ == preview::SignLook{}) {
-        if (const QRect rect = PictureRect(); !rect.isEmpty())
-            Draw(*picture_, painter, rect);
+        shown_ = PictureRect();
+        if (!shown_.isEmpty())
+            Draw(*picture_, painter, shown_);
         return;
     }
     const QImage& shown = leds_.Render(SignPicture(), look_, DeviceSize(), devicePixelRatioF());
+    const QSizeF size = shown.deviceIndependentSize();
+    shown_ = QRect(0, 0, int(std::ceil(size.width())), int(std::ceil(size.height())));
     if (!shown.isNull())
         painter.drawImage(QPoint(0, 0), shown);
 }

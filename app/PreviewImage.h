@@ -57,6 +57,7 @@ private:
     std::unique_ptr<TGIFImage> picture_;
     preview::SignLook look_;
     QAction* colourItem_ = nullptr;  // the "Sign colour" item in effect
+    QRect shown_;  // what the last paint covered; empty before the picture's first paint
     QImage sign_;
     preview::LedPicture leds_;
 };
