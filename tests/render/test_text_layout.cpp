@@ -113,22 +113,25 @@ Rows Drawn(const QString& glyphs)
 struct PixelCase {
     const char* name;
     QString message;
-    QString glyphs;  // what is drawn, written out by hand
+    QString glyphs;         // what is drawn, written out by hand
+    bool orderOrFormShows;  // drawing the message as written would give other pixels
 };
 
 TEST(MessageInOtherScripts, DrawsTheGlyphsInReadingOrderAndJoinedForms)
 {
     const PixelCase cases[] = {
-        {"Hebrew, first letter rightmost", U(U"שלום"), U(U"םולש")},
-        {"mixed directions", U(U"abc שלום 123"), U(U"abc 123 םולש")},
-        {"Arabic joined", U(U"سلام"), U(U"\uFEE1\uFEFC\uFEB3")},
-        {"combining accent composed", U(U"e\u0301"), U(U"\u00E9")},
+        {"Hebrew, first letter rightmost", U(U"שלום"), U(U"םולש"), true},
+        {"mixed directions", U(U"abc שלום 123"), U(U"abc 123 םולש"), true},
+        {"Arabic joined", U(U"سلام"), U(U"\uFEE1\uFEFC\uFEB3"), true},
+        // A mark drawn over its base may look like the composed letter, or not.
+        {"combining accent composed", U(U"e\u0301"), U(U"\u00E9"), false},
     };
     for (const PixelCase& c : cases) {
         const Rows expected = Drawn(c.glyphs);
         // The font must really have these glyphs, and the order or form must show in pixels.
         ASSERT_NE(expected, Black(SignWidth, SignHeight)) << c.name;
-        ASSERT_NE(expected, Drawn(c.message)) << c.name;
+        if (c.orderOrFormShows)
+            ASSERT_NE(expected, Drawn(c.message)) << c.name;
         EXPECT_EQ(StillFrame(c.message), expected) << c.name;
     }
 }
