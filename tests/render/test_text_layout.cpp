@@ -130,8 +130,9 @@ TEST(MessageInOtherScripts, DrawsTheGlyphsInReadingOrderAndJoinedForms)
         const Rows expected = Drawn(c.glyphs);
         // The font must really have these glyphs, and the order or form must show in pixels.
         ASSERT_NE(expected, Black(SignWidth, SignHeight)) << c.name;
-        if (c.orderOrFormShows)
+        if (c.orderOrFormShows) {
             ASSERT_NE(expected, Drawn(c.message)) << c.name;
+        }
         EXPECT_EQ(StillFrame(c.message), expected) << c.name;
     }
 }
