@@ -40,6 +40,7 @@ TEST(VisualText, OrdersAndShapesByTheBidiAlgorithm)
     const LayoutCase cases[] = {
         {"plain text stays", QStringLiteral("Hello, world!"), ltr, QStringLiteral("Hello, world!")},
         {"emoji stay whole", U(U"a\U0001F600b"), ltr, U(U"a\U0001F600b")},
+        {"nothing in a right-to-left paragraph", QString(), rtl, QString()},
         {"Hebrew reversed", U(U"שלום"), rtl, U(U"םולש")},
         // Digits after a right-to-left word join its run (they take the direction of the
         // strong character before them), though their own order stays left to right.
