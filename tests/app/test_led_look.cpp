@@ -3,7 +3,6 @@
 // rebuilds and a screen of twice the pixels.
 #include "support_form.h"
 
-#include "app/CheckBox.h"
 #include "app/PreviewImage.h"
 #include "app/SpinEdit.h"
 #include "app/StatusBar.h"
