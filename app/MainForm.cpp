@@ -6,6 +6,7 @@
 #include "app/Names.h"
 #include "app/Panel.h"
 #include "app/PreviewImage.h"
+#include "app/SaveFileDialog.h"
 #include "app/SizeComboBox.h"
 #include "app/SpinEdit.h"
 #include "app/StatusBar.h"
@@ -175,7 +176,7 @@ void TMainForm::CreateStatusBar()
 
 void TMainForm::CreateSaveDialog()
 {
-    SaveDialog = new QFileDialog(this);
+    SaveDialog = new SaveFileDialog(this);
     SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
     SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog->setFileMode(QFileDialog::AnyFile);

@@ -2,6 +2,8 @@
 // builds, the frame counter, the depth warning, and what a save writes and restores.
 #include "support_file_size_limit.h"
 #include "support_form.h"
+#include "support_small_filesystem.h"
+#include "support_unprivileged.h"
 
 #include "app/AtomicFileStream.h"
 #include "app/CheckBox.h"
@@ -13,6 +15,7 @@
 #include "render/Stamp.h"
 #include "surface/Bitmap.h"
 
+#include <QAbstractButton>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -26,7 +29,10 @@
 
 #include <gif_lib.h>
 
+#include <cstring>
 #include <functional>
+
+#include <sys/stat.h>
 
 namespace app::testing {
 namespace {
@@ -245,18 +251,34 @@ protected:
         form->Edit->setText(QStringLiteral("Hi"));
     }
 
-    // Answers the save dialog with a file name, or cancels it when the name is empty.
+    // Answers the save dialog with a file name, or cancels it when the name is empty. The
+    // question whether to replace a file is answered yes; any other box is closed, noted, and
+    // the dialog it came from, if still open, cancelled.
     void AnswerDialog(const QString& name)
     {
         watcher = std::make_unique<QTimer>();
         watcher->setInterval(10);
         QObject::connect(watcher.get(), &QTimer::timeout, [this, name] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || answered.contains(modal))
+            if (!modal)
                 return;
-            answered.append(modal);
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                if (QAbstractButton* yes = box->button(QMessageBox::Yes)) {
+                    yes->click();
+                    return;
+                }
+                boxes.append(box->text());
+                box->accept();
+                return;
+            }
             auto* dialog = qobject_cast<QFileDialog*>(modal);
             ASSERT_NE(dialog, nullptr);
+            if (answered.contains(modal)) {
+                dialogStayedOpen = true;
+                dialog->reject();
+                return;
+            }
+            answered.append(modal);
             dialogWasAnimated = form->AnimateCheckBox->isChecked();
             if (name.isEmpty()) {
                 dialog->reject();
@@ -266,16 +288,31 @@ protected:
             auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             ASSERT_NE(field, nullptr);
             field->setText(name);
-            static_cast<QDialog*>(dialog)->accept();
+            // Queued: a box the dialog opens runs its own loop, and this watcher must see it.
+            QTimer::singleShot(0, dialog, [dialog] { static_cast<QDialog*>(dialog)->accept(); });
         });
         watcher->start();
+    }
+
+    // Saves through the window to path; the error the save raised, or an empty text.
+    QString SaveRaising(const QString& path)
+    {
+        AnswerDialog(path);
+        try {
+            form->SaveButton->click();
+        } catch (const EFileError& e) {
+            return QString::fromUtf8(e.what());
+        }
+        return {};
     }
 
     std::unique_ptr<TestForm> form;
     std::unique_ptr<QTimer> watcher;
     QList<QPointer<QWidget>> answered;
+    QStringList boxes;  // texts of the boxes shown over the dialog
     QTemporaryDir dir;
     bool dialogWasAnimated = false;
+    bool dialogStayedOpen = false;
 };
 
 TEST_F(SaveTest, WritesTheAnimationAndRestoresTheStillPreview)
@@ -331,6 +368,109 @@ TEST_F(SaveTest, FailedWriteRaisesRestoresAnimateAndKeepsTheTitle)
     EXPECT_FALSE(form->AnimateCheckBox->isChecked());
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Marquell 0.19 - "));
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty()) << "no stray temporary file";
+}
+
+TEST_F(SaveTest, DialogRefusesANameItCannotCreateAndStaysOpen)
+{
+    struct Case {
+        QString path, because;
+    };
+    const Case cases[] = {
+        {dir.filePath("no such folder/sign.gif"), "does not exist"},
+        {dir.filePath(QString(252, QLatin1Char('n')) + ".gif"), "too long"},
+    };
+    for (const Case& c : cases) {
+        boxes.clear();
+        answered.clear();
+        dialogStayedOpen = false;
+        AnswerDialog(c.path);
+        form->SaveButton->click();
+        EXPECT_TRUE(dialogStayedOpen) << c.because.toStdString();
+        ASSERT_EQ(boxes.size(), 1) << c.because.toStdString();
+        EXPECT_TRUE(boxes.constFirst().contains(c.because)) << boxes.constFirst().toStdString();
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("Marquell 0.19 - "));
+    }
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+TEST_F(SaveTest, TheLongestNameTheFilesystemTakesSaves)
+{
+    const QString path = dir.filePath(QString(251, QLatin1Char('n')) + ".gif");
+    EXPECT_EQ(SaveRaising(path), QString());
+    EXPECT_GT(DecodeFile(path).frames, 1);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Marquell 0.19 - ") + path);
+}
+
+TEST_F(SaveTest, ReadOnlyTargetIsRefusedByNameAndKept)
+{
+    Unprivileged::Own(dir.path());
+    const QString path = dir.filePath("sign.gif");
+    Unprivileged user;
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old contents");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+    const QString error = SaveRaising(path);
+    EXPECT_TRUE(error.contains(path)) << error.toStdString();
+    EXPECT_TRUE(error.contains(QLatin1String(std::strerror(EACCES)))) << error.toStdString();
+    QFile kept(path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("old contents"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"sign.gif"});
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Marquell 0.19 - "));
+}
+
+TEST_F(SaveTest, APipeIsRefusedAndStaysAPipe)
+{
+    const QString path = dir.filePath("pipe.gif");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+    const QString error = SaveRaising(path);
+    EXPECT_TRUE(error.contains(path)) << error.toStdString();
+    EXPECT_TRUE(error.contains(QLatin1String("not a regular file"))) << error.toStdString();
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"pipe.gif"});
+}
+
+TEST_F(SaveTest, AChainOfLinksUpdatesTheRealFileAndKeepsBothLinks)
+{
+    const QString real = dir.filePath("real.gif");
+    {
+        QFile old(real);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old contents");
+    }
+    ASSERT_TRUE(QFile::link(real, dir.filePath("link.gif")));
+    ASSERT_TRUE(QFile::link(dir.filePath("link.gif"), dir.filePath("chain.gif")));
+    EXPECT_EQ(SaveRaising(dir.filePath("chain.gif")), QString());
+    EXPECT_TRUE(QFileInfo(dir.filePath("chain.gif")).isSymLink());
+    EXPECT_TRUE(QFileInfo(dir.filePath("link.gif")).isSymLink());
+    EXPECT_GT(DecodeFile(real).frames, 1);
+}
+
+TEST_F(SaveTest, FullDiskNamesTheFileAndTheReasonAndKeepsTheOldFile)
+{
+    SmallFilesystem disk(64);
+    if (!disk.Failure().isEmpty())
+        GTEST_SKIP() << disk.Failure().toStdString();
+    const QString path = disk.FilePath("sign.gif");
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old contents");
+    }
+    ASSERT_TRUE(disk.FillUp("filler"));
+    const QString error = SaveRaising(path);
+    EXPECT_TRUE(error.contains(path)) << error.toStdString();
+    EXPECT_TRUE(error.contains(QLatin1String(std::strerror(ENOSPC)))) << error.toStdString();
+    QFile kept(path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("old contents"));
+    EXPECT_FALSE(form->AnimateCheckBox->isChecked());
 }
 
 } // namespace
