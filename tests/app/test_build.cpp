@@ -243,6 +243,39 @@ TEST(BuildTest, FailedBuildShowsTheErrorKeepsThePreviewAndRestoresTheCursor)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+TEST(BuildTest, AnAnimationWhosePlayerCannotStartIsShownStillWithAnErrorAndTheWindowStillWorks)
+{
+    auto form = ShowTestForm();
+    form->Image->SetThreadStart([](QThread&, QThread::Priority) { return false; });
+    form->addMessage = [](TGIFImage& image, int) { AppendFrames(image, 12, surface::White); };
+    QString error;
+    auto watcher = OnNextModal([&](QWidget* modal) {
+        error = MessageBoxText(modal);
+        modal->close();
+    });
+    form->AnimateCheckBox->setChecked(true);
+    QTRY_VERIFY_WITH_TIMEOUT(!error.isEmpty(), 10000);
+    EXPECT_TRUE(error.contains(QLatin1String("cannot be played"))) << error.toStdString();
+    ASSERT_NE(form->Image->Picture(), nullptr);
+    EXPECT_EQ(form->Image->Picture()->FrameCount(), 12);
+    EXPECT_EQ(form->StatusBar->Text(), QString()) << "no frame counter without a player";
+    const QImage shown = form->Image->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(2, 2), QColor(Qt::white)) << "the first frame, still";
+
+    // The window goes on answering: a click and a keystroke each build again.
+    BuildCounter builds(*form);
+    form->addMessage = nullptr;
+    Click(form->AnimateCheckBox);
+    EXPECT_FALSE(form->AnimateCheckBox->isChecked());
+    form->Edit->setFocus();
+    QTest::keyClick(form->Edit, Qt::Key_X);
+    EXPECT_EQ(builds.Count(), 2);
+    EXPECT_EQ(form->Image->Picture()->FrameCount(), 1);
+    form->close();
+    QTest::qWait(50);
+    form.reset();
+}
+
 class SaveTest : public ::testing::Test {
 protected:
     void SetUp() override

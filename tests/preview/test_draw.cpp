@@ -117,6 +117,37 @@ TEST(Draw, TheFirstDrawOfAnAnimationShowsItsFirstFrameFromThePlayer)
     EXPECT_EQ(image->CachedBitmap()->height(), 2);
 }
 
+TEST(Draw, APlayerWhoseThreadCannotStartIsNeverWaitedForAndTheFirstFrameStaysStill)
+{
+    auto image = MakeLoop(3, 5, 4, 2);
+    Recorder recorder(*image);
+    int starts = 0;
+    const TThreadStart failing = [&starts](QThread&, QThread::Priority) {
+        ++starts;
+        return false;
+    };
+    const QImage firstFrame = Canvas(16, 8, qRgb(LoopColor(0).r, LoopColor(0).g, LoopColor(0).b));
+    QImage out = Canvas(16, 8);
+    {
+        QPainter painter(&out);
+        EXPECT_THROW(Draw(*image, painter, QRect(0, 0, 16, 8), std::make_shared<FakeClock>(), failing), EPlayerStart);
+    }
+    EXPECT_EQ(out, firstFrame);
+    EXPECT_TRUE(noPlayer(*image));
+    EXPECT_EQ(image->CachedBitmap(), nullptr);
+
+    // Later paints show the still picture and try no other thread.
+    QImage again = Canvas(16, 8);
+    {
+        QPainter painter(&again);
+        EXPECT_NO_THROW(Draw(*image, painter, QRect(0, 0, 16, 8), std::make_shared<FakeClock>(), failing));
+    }
+    EXPECT_EQ(again, firstFrame);
+    EXPECT_EQ(starts, 1);
+    EXPECT_TRUE(recorder.Events().empty());
+    image.reset();  // returns at once: no player is left to wait for
+}
+
 TEST(Draw, AFirstDrawIntoAnEmptyRectangleStillStartsThePlayer)
 {
     auto image = MakeLoop(3, 5, 4, 2);
