@@ -1,8 +1,14 @@
 #pragma once
+#include "app/BuildMemory.h"
 #include "app/FontSource.h"
 
 #include <QMainWindow>
 #include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
 
 class QFileDialog;
 class TGIFImage;
@@ -37,6 +43,13 @@ public:
     // ask: an animation when AnimateCheckBox is checked, else one still frame. Virtual so a
     // test can hand the build frames no font would draw (grey or coloured pixels).
     virtual void AddMessage(TGIFImage& image, int index);
+    // Frames AddMessage would append for line index on a width x height sign, counted without
+    // drawing anything.
+    int64_t CountFrames(int index, int width, int height);
+
+    // Bytes a build may take, asked before each build; none when unknown. A build estimated
+    // beyond it is refused. Tests set a small one.
+    std::function<std::optional<uint64_t>()> MemoryBudget = AvailableMemory;
 
     // The controls, owned by the window. Each carries its own name as its object name.
     Panel* Panel1;
@@ -108,6 +121,8 @@ private:
     void SetTabOrder();
     void ConnectEvents();
     void RemoveMissingFonts();
+    int64_t CountBuildFrames(const std::vector<int>& lines, int width, int height);
+    void Build(const std::vector<int>& lines, int width, int height);
 
     FontSource fonts_;
     QWidget* client_;     // the window's area above the status bar

@@ -87,6 +87,22 @@ void DrawStartingPicture(TGIFImage& image, Bitmap& frame, const Rect& frameRect)
 
 } // namespace
 
+int64_t CountMessageFrames(int width, int height, const QString& line, const RenderSettings& settings)
+{
+    const MessageFields fields = ReadMessageLine(line);
+    const int points = ReadSizeField(fields.sizeField);
+    if (width <= 0 || height <= 0)
+        return 0;
+    if (!settings.animate)
+        return 1;
+    Bitmap measure;
+    measure.setFont(MessageFont(fields, points, settings));
+    const auto textWidth = [&measure](QStringView s) { return measure.textWidth(s); };
+    const int pieces = int(SplitPieces(fields.text, width, textWidth).size());
+    return EffectFrameCount(FindName(settings.effects, fields.effect), width, height, textWidth(fields.text), pieces,
+                            settings.shift8 ? 8 : 1);
+}
+
 void AddMessage(TGIFImage& image, const QString& line, const RenderSettings& settings)
 {
     const MessageFields fields = ReadMessageLine(line);

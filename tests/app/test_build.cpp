@@ -6,6 +6,7 @@
 #include "support_unprivileged.h"
 
 #include "app/AtomicFileStream.h"
+#include "app/BuildMemory.h"
 #include "app/CheckBox.h"
 #include "app/ListBox.h"
 #include "app/PreviewImage.h"
@@ -31,6 +32,8 @@
 
 #include <cstring>
 #include <functional>
+#include <new>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -239,6 +242,61 @@ TEST(BuildTest, FailedBuildShowsTheErrorKeepsThePreviewAndRestoresTheCursor)
     const TGIFImage* before = form->Image->Picture();
     form->addMessage = [](TGIFImage&, int) { throw GIFException("Color not in color table"); };
     EXPECT_THROW(form->RefreshButton->click(), GIFException);
+    EXPECT_EQ(form->Image->Picture(), before);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// The error a click of RefreshButton raises, or an empty text.
+QString BuildError(TestForm& form)
+{
+    try {
+        form.RefreshButton->click();
+    } catch (const EBuildError& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+TEST(BuildTest, ABuildBeyondTheMemoryBudgetIsRefusedAndThePreviewAndListStay)
+{
+    const auto form = ShowTestForm();
+    form->InsertButton->click();
+    form->AnimateCheckBox->setChecked(true);
+    form->AllMessagesCheckBox->setChecked(true);
+    const TGIFImage* before = form->Image->Picture();
+    const int frames = before->FrameCount();
+    const QStringList lines = Lines(*form);
+    form->rendered.clear();
+
+    form->MemoryBudget = [] { return std::optional<uint64_t>(10000); };
+    const QString error = BuildError(*form);
+    EXPECT_TRUE(error.contains(QStringLiteral("all 2 messages (%1 frames of 32 x 8 pixels)").arg(frames)))
+        << error.toStdString();
+    EXPECT_TRUE(error.contains(QLatin1String("about 10 KB of memory is free"))) << error.toStdString();
+    EXPECT_TRUE(form->rendered.isEmpty()) << "refused before anything was drawn";
+    EXPECT_EQ(form->Image->Picture(), before);
+    EXPECT_EQ(Lines(*form), lines);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // A budget it fits in builds as before.
+    form->MemoryBudget = [] { return std::optional<uint64_t>(uint64_t(1) << 30); };
+    EXPECT_EQ(BuildError(*form), QString());
+    EXPECT_NE(form->Image->Picture(), before);
+    EXPECT_EQ(form->Image->Picture()->FrameCount(), frames);
+}
+
+TEST(BuildTest, RunningOutOfMemorySaysWhichBuildAndHowLargeAndKeepsThePreview)
+{
+    const auto form = ShowTestForm();
+    const TGIFImage* before = form->Image->Picture();
+    form->addMessage = [](TGIFImage& image, int) {
+        AppendFrames(image, 3, surface::Black);
+        throw std::bad_alloc();
+    };
+    const QString error = BuildError(*form);
+    EXPECT_TRUE(error.contains(QLatin1String("The still picture of message 1 (1 frame of 32 x 8 pixels) ran out of memory")))
+        << error.toStdString();
+    EXPECT_TRUE(error.contains(QLatin1String("needs about"))) << error.toStdString();
     EXPECT_EQ(form->Image->Picture(), before);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
