@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QFileDialog;
@@ -36,6 +37,10 @@ class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
     explicit TMainForm(FontSource fonts, QWidget* parent = nullptr);
+
+    // Gives the window the reference client size, centred in `available` (a screen's area
+    // free of panels), or as much of it as fits there, frame included.
+    void FitToScreen(const QRect& available);
 
     // Position in FontComboBox's items of the font a name read from a line stands for.
     int FindFont(const QString& name) const;
@@ -111,6 +116,21 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // The reference layout's client size and the parts that give way on a smaller screen,
+    // in pixels.
+    static constexpr int ClientWidth = 770, ClientHeight = 482;
+    static constexpr int PreviewHeight = 130, MinPreviewHeight = 34;
+    static constexpr int ListHeight = 116, MinListHeight = 80;  // five lines
+    static constexpr int ListWidth = 648, MinListWidth = 320;
+    static constexpr int BelowListTop = 290;     // controls from here down move with the list's end
+    static constexpr int RightColumnLeft = 670;  // the buttons right of the list and the field
+    // The settings box keeps its controls: it moves left into the margin, then loses the empty
+    // strip right of its last control.
+    static constexpr int GroupBoxSpareLeft = 15, GroupBoxSpareRight = 15;
+
+    // Keeps the reference layout when the window is at least its size; smaller, the preview
+    // and the list give way.
+    void ArrangeControls();
     void CreateClientArea();
     void CreatePreview();
     void CreateMessageList();
@@ -128,6 +148,7 @@ private:
     QWidget* client_;     // the window's area above the status bar
     int CurrentSize = 6;  // points, above 0
     QStringList SizeList;
+    std::vector<std::pair<QWidget*, QRect>> reference_;  // client_'s controls at the reference layout
 };
 
 } // namespace app
