@@ -10,8 +10,8 @@
 namespace app {
 namespace {
 
-// A frame's objects besides its pixels (descriptor, extensions, colour map, list entry),
-// rounded up from what an image of many small frames takes.
+// A frame's objects besides its pixels (descriptor, extensions, colour map, list entry): an
+// allowance above the 600 bytes or so a frame was seen to take in a long build.
 constexpr uint64_t FrameBookkeeping = 1024;
 // Copies of the frames alive at once: the built image and the preview's copy.
 constexpr uint64_t Copies = 2;

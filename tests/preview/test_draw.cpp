@@ -7,6 +7,10 @@
 
 #include <memory>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 const surface::Color A{204, 0, 51};
@@ -115,6 +119,31 @@ TEST(Draw, TheFirstDrawOfAnAnimationShowsItsFirstFrameFromThePlayer)
     ASSERT_NE(image->CachedBitmap(), nullptr);
     EXPECT_EQ(image->CachedBitmap()->width(), 4);
     EXPECT_EQ(image->CachedBitmap()->height(), 2);
+}
+
+TEST(Draw, StartThreadTellsAThreadTheSystemRefusedFromOneThatRuns)
+{
+    std::unique_ptr<QThread> runs(QThread::create([] {}));
+    EXPECT_TRUE(StartThread(*runs, QThread::NormalPriority));
+    runs->wait();
+
+    // Out of threads: a child that may have no more processes than it has. Root is not held to
+    // that limit, so the child becomes an unprivileged user first.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(3);
+        const rlimit none{0, 0};
+        if (setrlimit(RLIMIT_NPROC, &none) != 0)
+            _exit(4);
+        std::unique_ptr<QThread> refused(QThread::create([] {}));
+        _exit(StartThread(*refused, QThread::NormalPriority) ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a thread the system refused counted as started";
 }
 
 TEST(Draw, APlayerWhoseThreadCannotStartIsNeverWaitedForAndTheFirstFrameStaysStill)
