@@ -191,7 +191,11 @@ void TAtomicFileStream::Link()
     const QString folder = FolderOf(target_);
     for (;;) {
         const QString name = TemporaryName(folder);
-        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, Native(name).constData(), AT_SYMLINK_FOLLOW) == 0) {
+        int linked = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, Native(name).constData(), AT_SYMLINK_FOLLOW);
+        // Without /proc the descriptor itself is linked, which the system allows to root only.
+        if (linked != 0 && errno == ENOENT)
+            linked = ::linkat(fd_, "", AT_FDCWD, Native(name).constData(), AT_EMPTY_PATH);
+        if (linked == 0) {
             tempPath_ = name;
             return;
         }
