@@ -1,5 +1,7 @@
 #include "app/PreviewImage.h"
 
+#include "app/ErrorBox.h"
+
 #include "gif/GIFImage.h"
 #include "preview/GIFImageDraw.h"
 
@@ -10,6 +12,7 @@
 #include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -137,7 +140,7 @@ const QImage& PreviewImage::SignPicture()
     // Black, as a player's first picture starts, for whatever the frames leave uncovered.
     sign_.fill(Qt::black);
     QPainter painter(&sign_);
-    Draw(*picture_, painter, sign_.rect());
+    Draw(*picture_, painter, sign_.rect(), SystemPlayerClock(), threadStart_);
     return sign_;
 }
 
@@ -146,17 +149,22 @@ void PreviewImage::paintEvent(QPaintEvent*)
     if (!picture_ || picture_->ScreenWidth() <= 0 || picture_->ScreenHeight() <= 0)
         return;
     QPainter painter(this);
-    if (look_ == preview::SignLook{}) {
-        shown_ = PictureRect();
-        if (!shown_.isEmpty())
-            Draw(*picture_, painter, shown_);
-        return;
+    try {
+        if (look_ == preview::SignLook{}) {
+            shown_ = PictureRect();
+            if (!shown_.isEmpty())
+                Draw(*picture_, painter, shown_, SystemPlayerClock(), threadStart_);
+            return;
+        }
+        const QImage& shown = leds_.Render(SignPicture(), look_, DeviceSize(), devicePixelRatioF());
+        const QSizeF size = shown.deviceIndependentSize();
+        shown_ = QRect(0, 0, int(std::ceil(size.width())), int(std::ceil(size.height())));
+        if (!shown.isNull())
+            painter.drawImage(QPoint(0, 0), shown);
+    } catch (const EPlayerStart& error) {
+        // A modal box may not open inside a paint.
+        QTimer::singleShot(0, this, [message = QString::fromUtf8(error.what())] { ShowErrorBox(message); });
     }
-    const QImage& shown = leds_.Render(SignPicture(), look_, DeviceSize(), devicePixelRatioF());
-    const QSizeF size = shown.deviceIndependentSize();
-    shown_ = QRect(0, 0, int(std::ceil(size.width())), int(std::ceil(size.height())));
-    if (!shown.isNull())
-        painter.drawImage(QPoint(0, 0), shown);
 }
 
 void PreviewImage::contextMenuEvent(QContextMenuEvent* event)

@@ -1,4 +1,5 @@
 #pragma once
+#include "preview/GIFPainter.h"
 #include "preview/LedPicture.h"
 #include "preview/SignLook.h"
 
@@ -16,9 +17,11 @@ namespace app {
 
 // The preview control: holds the preview picture and shows it stretched proportionally from its
 // top-left corner, each LED pixel a sharp square. An animated picture plays from its first paint;
-// the control repaints whenever the picture signals a change. Its context menu (right click, or
-// the menu key while it has the focus) changes how the sign is shown: "Show as LEDs", "Even LED
-// size" and "Sign colour", which Save writes too. The look lasts while the window does.
+// the control repaints whenever the picture signals a change. An animation whose player cannot
+// start is shown still, and the standard error box says why once the paint is over. Its context
+// menu (right click, or the menu key while it has the focus) changes how the sign is shown: "Show
+// as LEDs", "Even LED size" and "Sign colour", which Save writes too. The look lasts while the
+// window does.
 class PreviewImage : public QWidget {
     Q_OBJECT
 public:
@@ -32,6 +35,8 @@ public:
     // with its aspect ratio; otherwise what the look draws, rounded out to whole logical pixels.
     QRect PictureRect() const;
     const preview::SignLook& Look() const { return look_; }
+    // How the players of later pictures start their threads; tests make it fail.
+    void SetThreadStart(TThreadStart start) { threadStart_ = std::move(start); }
 
     // The context menu and its items, owned by the control, each named as here.
     QMenu* PreviewMenu;
@@ -55,6 +60,7 @@ private:
     void PopUpMenu(QPoint globalPosition);
 
     std::unique_ptr<TGIFImage> picture_;
+    TThreadStart threadStart_ = StartThread;
     preview::SignLook look_;
     QAction* colourItem_ = nullptr;  // the "Sign colour" item in effect
     QRect shown_;  // what the last paint covered; empty before the picture's first paint
