@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <vector>
 
@@ -48,6 +49,10 @@ struct FontMetrics {
     int characterHeight() const { return height - internalLeading; }
 };
 FontMetrics GetFontMetrics(const FontSpec& font);
+
+// The characters of text, in order of first appearance, that no installed font draws at that
+// request: they are drawn as boxes of the character height.
+std::vector<char32_t> MissingCharacters(const FontSpec& font, QStringView text);
 
 // Logical pixels per inch of the screen: 96, the same offscreen and under any X server, so
 // glyphs come out identical everywhere.

@@ -3,6 +3,7 @@
 #include "surface/FontSubstitutes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace surface {
@@ -20,6 +21,12 @@ int characterHeight(int points)
 {
     const int dpi = ScreenPixelsPerInch();
     return std::max(1, (2 * points * dpi + 72) / 144);
+}
+
+// The size a strike is listed as: pixels to points, halves to the even neighbour.
+int StrikePoints(int pixels)
+{
+    return int(std::nearbyint(pixels * 72.0 / ScreenPixelsPerInch()));
 }
 
 } // namespace
@@ -59,7 +66,7 @@ FontLibrary::Choice FontLibrary::chooseStyle(const FontFamily& family, bool bold
                                        [&](const FontStyle& a, const FontStyle& b) { return rank(a) < rank(b); });
     if (best == family.styles.end())
         return {};
-    return {&*best, bold && !best->bold(), italic && !best->italic()};
+    return {&*best, bold && !best->bold(), italic && !best->italic(), bold, italic};
 }
 
 FT_Face FontLibrary::openFace(const FaceFile& file)
@@ -113,38 +120,117 @@ GlyphStrike& FontLibrary::strike(FT_Face face, int sizeIndex, int pixelSize, boo
     return *s;
 }
 
-// A bitmap strike of exactly the character height wins; else an outline face scaled to it;
-// else the strike nearest to the unrounded height.
-GlyphStrike* FontLibrary::strikeFor(const FontSpec& request)
+GlyphStrike& FontLibrary::strike(const BitmapStrike& b, const Choice& choice)
+{
+    return strike(b.face, b.sizeIndex, b.pixelSize, choice.synthBold, choice.synthItalic);
+}
+
+// The strike the size list offers as this size; else an outline face scaled to the character
+// height; else the nearest strike not taller than it. Null when the family has only taller strikes.
+GlyphStrike* FontLibrary::primaryStrike(const Choice& choice, int points)
+{
+    const StyleFaces& faces = facesOf(*choice.style);
+    const int height = characterHeight(points);
+    const BitmapStrike* listed = nullptr;
+    for (const BitmapStrike& b : faces.strikes)
+        if (StrikePoints(b.pixelSize) == points && (!listed || b.pixelSize <= height))
+            listed = &b;
+    if (listed)
+        return &strike(*listed, choice);
+    if (faces.outline)
+        return &strike(faces.outline, -1, height, choice.synthBold, choice.synthItalic);
+    const auto notTaller = std::find_if(faces.strikes.rbegin(), faces.strikes.rend(),
+                                        [&](const BitmapStrike& b) { return b.pixelSize <= height; });
+    return notTaller == faces.strikes.rend() ? nullptr : &strike(*notTaller, choice);
+}
+
+// Pixel fallbacks not taller than height, tallest first, then outline fallbacks at height, then
+// the taller pixel fallbacks, shortest first: a taller glyph only where nothing shorter has one.
+std::vector<GlyphStrike*> FontLibrary::fallbackStrikes(const Choice& choice, const GlyphStrike* primary, int height)
+{
+    struct Candidate {
+        int pixelSize;
+        GlyphStrike* strike;
+    };
+    std::vector<Candidate> shorter, taller;
+    for (const FallbackSource& source : PixelFallbacks()) {
+        const FontFamily* family = catalog_.find(QString::fromLatin1(source.family));
+        if (!family)
+            continue;
+        for (const FontStyle& style : family->styles) {
+            if (style.bold() || style.italic())
+                continue;
+            const StyleFaces& faces = facesOf(style);
+            for (const BitmapStrike& b : faces.strikes)
+                (b.pixelSize <= height ? shorter : taller)
+                    .push_back({b.pixelSize, &strike(b.face, b.sizeIndex, b.pixelSize, choice.bold, choice.italic)});
+            if (faces.strikes.empty() && faces.outline && source.gridPixels > 0) {
+                const int size = std::max(1, height / source.gridPixels) * source.gridPixels;
+                (size <= height ? shorter : taller)
+                    .push_back({size, &strike(faces.outline, -1, size, choice.bold, choice.italic)});
+            }
+        }
+    }
+    std::stable_sort(shorter.begin(), shorter.end(), [](const Candidate& a, const Candidate& b) { return a.pixelSize > b.pixelSize; });
+    std::stable_sort(taller.begin(), taller.end(), [](const Candidate& a, const Candidate& b) { return a.pixelSize < b.pixelSize; });
+
+    std::vector<GlyphStrike*> strikes;
+    auto add = [&](GlyphStrike* s) {
+        if (s != primary && std::find(strikes.begin(), strikes.end(), s) == strikes.end())
+            strikes.push_back(s);
+    };
+    // The same style's nearest strike not taller than the chosen one.
+    const StyleFaces& own = facesOf(*choice.style);
+    const auto ownShorter = std::find_if(own.strikes.rbegin(), own.strikes.rend(), [&](const BitmapStrike& b) {
+        return b.pixelSize <= height && &strike(b, choice) != primary;
+    });
+    if (ownShorter != own.strikes.rend())
+        add(&strike(*ownShorter, choice));
+    for (const Candidate& c : shorter)
+        add(c.strike);
+    for (const QString& name : OutlineFallbacks()) {
+        const FontFamily* family = catalog_.find(name);
+        if (!family)
+            continue;
+        const Choice outline = chooseStyle(*family, choice.bold, choice.italic);
+        if (const FT_Face face = facesOf(*outline.style).outline)
+            add(&strike(face, -1, height, outline.synthBold, outline.synthItalic));
+    }
+    for (const Candidate& c : taller)
+        add(c.strike);
+    return strikes;
+}
+
+TextFace* FontLibrary::faceFor(const FontSpec& request)
 {
     const SpecKey key{request.name.toCaseFolded(), request.points, request.bold, request.italic};
     if (const auto it = resolved_.find(key); it != resolved_.end())
-        return it->second;
+        return it->second.get();
 
-    GlyphStrike* result = nullptr;
-    if (const FontFamily* family = drawingFamily(request.name)) {
-        const Choice choice = chooseStyle(*family, request.bold, request.italic);
+    std::unique_ptr<TextFace>& face = resolved_[key];
+    const FontFamily* family = drawingFamily(request.name);
+    if (!family)
+        return nullptr;
+    const Choice choice = chooseStyle(*family, request.bold, request.italic);
+    const int height = characterHeight(request.points);
+    GlyphStrike* primary = primaryStrike(choice, request.points);
+    std::vector<GlyphStrike*> fallbacks;
+    if (primary) {
+        fallbacks = fallbackStrikes(choice, primary, primary->characterHeight());
+    } else {
+        // Only taller strikes in the family: the fallbacks at the height asked for draw instead.
         const StyleFaces& faces = facesOf(*choice.style);
-        const int height = characterHeight(request.points);
-        const auto exact = std::find_if(faces.strikes.begin(), faces.strikes.end(),
-                                        [&](const BitmapStrike& b) { return b.pixelSize == height; });
-        if (exact != faces.strikes.end()) {
-            result = &strike(exact->face, exact->sizeIndex, exact->pixelSize, choice.synthBold, choice.synthItalic);
-        } else if (faces.outline) {
-            result = &strike(faces.outline, -1, height, choice.synthBold, choice.synthItalic);
-        } else if (!faces.strikes.empty()) {
-            // 72 * pixels against points * dpi: compares with the exact height, no rounding.
-            const int64_t target = int64_t(request.points) * ScreenPixelsPerInch();
-            const auto nearest = std::min_element(faces.strikes.begin(), faces.strikes.end(),
-                                                  [&](const BitmapStrike& a, const BitmapStrike& b) {
-                                                      return std::abs(72 * int64_t(a.pixelSize) - target) <
-                                                             std::abs(72 * int64_t(b.pixelSize) - target);
-                                                  });
-            result = &strike(nearest->face, nearest->sizeIndex, nearest->pixelSize, choice.synthBold, choice.synthItalic);
-        }
+        GlyphStrike* smallest = faces.strikes.empty() ? nullptr : &strike(faces.strikes.front(), choice);
+        fallbacks = fallbackStrikes(choice, smallest, height);
+        if (smallest)
+            fallbacks.push_back(smallest);
+        if (fallbacks.empty())
+            return nullptr;
+        primary = fallbacks.front();
+        fallbacks.erase(fallbacks.begin());
     }
-    resolved_.emplace(key, result);
-    return result;
+    face = std::make_unique<TextFace>(*primary, std::move(fallbacks));
+    return face.get();
 }
 
 QStringList FontLibrary::families()

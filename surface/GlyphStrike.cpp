@@ -102,11 +102,12 @@ Glyph GlyphStrike::render(char32_t codePoint)
 {
     FT_Activate_Size(size_);
     const FT_UInt index = FT_Get_Char_Index(face_, codePoint);
-    constexpr FT_Int32 flags = FT_LOAD_RENDER | FT_LOAD_TARGET_MONO;
-    if (FT_Load_Glyph(face_, index, flags) != 0 && (index == 0 || FT_Load_Glyph(face_, 0, flags) != 0))
-        return {};
-    const FT_GlyphSlot slot = face_->glyph;
     Glyph g;
+    g.missing = true;
+    if (index == 0 || FT_Load_Glyph(face_, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0)
+        return g;
+    g.missing = false;
+    const FT_GlyphSlot slot = face_->glyph;
     g.advance = int((slot->advance.x + 32) >> 6);
     g.left = slot->bitmap_left;
     g.top = ascent_ - slot->bitmap_top;
@@ -184,11 +185,10 @@ const Glyph& GlyphStrike::glyph(char32_t codePoint)
     return glyphs_[size_t(*slot)];
 }
 
-int GlyphStrike::textWidth(QStringView text)
+bool GlyphStrike::draws(char32_t codePoint)
 {
-    int width = 0;
-    ForEachCodePoint(text, [&](char32_t c) { width += glyph(c).advance; });
-    return width;
+    const Glyph& g = glyph(codePoint);
+    return !g.missing && (g.width > 0 || IsBlank(codePoint));
 }
 
 } // namespace surface
