@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 #include "app/FontSource.h"
 
 #include <QMainWindow>
@@ -108,11 +109,13 @@ private:
     void SetTabOrder();
     void ConnectEvents();
     void RemoveMissingFonts();
+    void ShowMissingCharacters();
 
     FontSource fonts_;
     QWidget* client_;     // the window's area above the status bar
     int CurrentSize = 6;  // points, above 0
     QStringList SizeList;
+    std::vector<char32_t> missingCharacters_;  // drawn as boxes by the build running now
 };
 
 } // namespace app

@@ -7,6 +7,8 @@
 
 #include "render/Renderer.h"
 
+#include <algorithm>
+
 namespace app {
 
 void TMainForm::AddMessage(TGIFImage& image, int index)
@@ -20,6 +22,9 @@ void TMainForm::AddMessage(TGIFImage& image, int index)
     settings.shift8 = Shift8CheckBox->isChecked();
     settings.delay = DelayEdit->Value();
     render::AddMessage(image, ListBox->Line(index), settings);
+    for (char32_t c : render::MissingCharacters(ListBox->Line(index), settings))
+        if (std::find(missingCharacters_.begin(), missingCharacters_.end(), c) == missingCharacters_.end())
+            missingCharacters_.push_back(c);
 }
 
 } // namespace app

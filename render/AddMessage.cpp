@@ -138,4 +138,10 @@ void AddMessage(TGIFImage& image, const QString& line, const RenderSettings& set
     AppendEffectFrames(state);
 }
 
+std::vector<char32_t> MissingCharacters(const QString& line, const RenderSettings& settings)
+{
+    const MessageFields fields = ReadMessageLine(line);
+    return surface::MissingCharacters(MessageFont(fields, ReadSizeField(fields.sizeField), settings), fields.text);
+}
+
 } // namespace render

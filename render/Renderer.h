@@ -2,6 +2,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 class TGIFImage;
 
 namespace render {
@@ -23,5 +25,10 @@ struct RenderSettings {
 // whole number throws std::invalid_argument before anything is drawn; a sign without pixels
 // gets no frame.
 void AddMessage(TGIFImage& image, const QString& line, const RenderSettings& settings);
+
+// The characters of a message line's text, in order of first appearance, that no installed
+// font draws in the line's font and size: AddMessage draws them as boxes. Throws
+// std::invalid_argument as AddMessage does.
+std::vector<char32_t> MissingCharacters(const QString& line, const RenderSettings& settings);
 
 } // namespace render
