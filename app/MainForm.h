@@ -109,6 +109,7 @@ private:
     void SetTabOrder();
     void ConnectEvents();
     void RemoveMissingFonts();
+    void AddPixelFonts();
     void ShowMissingCharacters();
 
     FontSource fonts_;

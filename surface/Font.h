@@ -27,6 +27,9 @@ struct FontSpec {
 // Installed font family names, including the standard names that the font layer maps onto
 // fonts of this machine ("Terminal", "Fixedsys", "System", "MS Sans Serif").
 QStringList InstalledFamilies();
+// The installed families drawn from fixed-size strikes: bitmap families and outline families
+// designed on a pixel grid. Sorted, letter case ignored.
+QStringList PixelFontFamilies();
 // Whether a family of that name is installed, letter case ignored.
 bool IsFontInstalled(const QString& family);
 

@@ -23,6 +23,7 @@ public:
     static FontLibrary& instance();
 
     QStringList families();
+    QStringList pixelFamilies();
     bool isInstalled(const QString& family);
     std::vector<FontReport> enumerate(const QString& family);
 
@@ -46,7 +47,7 @@ private:
 
     struct BitmapStrike {
         FT_Face face;
-        int sizeIndex;
+        int sizeIndex;  // -1: an outline face designed on a pixel grid, scaled to pixelSize
         int pixelSize;  // character height of the strike
     };
     // What one style offers: bitmap strikes by ascending size, and an outline face if any.
@@ -69,6 +70,7 @@ private:
     const FontFamily* familyOf(const QString& name) const;  // standard names through their substitutes
     const FontFamily* drawingFamily(const QString& name) const;
     static Choice chooseStyle(const FontFamily& family, bool bold, bool italic);
+    Choice visibleStyle(const FontFamily& family, Choice choice, int points);
     FT_Face openFace(const FaceFile& file);
     const StyleFaces& facesOf(const FontStyle& style);
     GlyphStrike& strike(FT_Face face, int sizeIndex, int pixelSize, bool synthBold, bool synthItalic);

@@ -9,6 +9,11 @@ QStringList InstalledFamilies()
     return FontLibrary::instance().families();
 }
 
+QStringList PixelFontFamilies()
+{
+    return FontLibrary::instance().pixelFamilies();
+}
+
 bool IsFontInstalled(const QString& family)
 {
     return FontLibrary::instance().isInstalled(family);

@@ -212,3 +212,58 @@ TEST(TextCoverage, CombiningMarksDrawOverTheirBase)
         EXPECT_EQ(MissingCharacters(font, composed), std::vector<char32_t>{}) << family;
     }
 }
+
+// Bold has more ink than regular at every size; made from the regular strike, it keeps the
+// marks of accented letters as apart as regular has them, from each other and from the letter.
+// Italic made from the upright strike (Terminal's has no italic) is exactly as wide.
+TEST(TextCoverage, BoldAndItalicReadAsSuch)
+{
+    auto litCount = [](const Bitmap& b) {
+        int n = 0;
+        for (int y = 0; y < b.height(); ++y)
+            for (int x = 0; x < b.width(); ++x)
+                n += b.pixel(x, y) == Ink;
+        return n;
+    };
+    // Lit runs in the top row of the ink, and whether a blank row lies inside the ink.
+    auto marks = [](const Bitmap& g) {
+        const Extent e = inkIn(g, 0, g.width());
+        int runs = 0;
+        for (int x = e.left; x <= e.right; ++x)
+            runs += g.pixel(x, e.top) == Ink && g.pixel(x - 1, e.top) != Ink;
+        bool gap = false;
+        for (int y = e.top + 1; y < e.bottom && !gap; ++y) {
+            bool blank = true;
+            for (int x = 0; x < g.width(); ++x)
+                blank = blank && g.pixel(x, y) != Ink;
+            gap = blank;
+        }
+        return std::pair{runs, gap};
+    };
+    const QString pangram = QStringLiteral("Quick brown fox, ÄÖÜ é Hg");
+    for (const char* family : {"Terminal", "Fixedsys", "System"}) {
+        for (int points : {6, 9, 12}) {
+            const std::string face = std::string(family) + " " + std::to_string(points) + "pt";
+            EXPECT_GT(litCount(drawn(request(family, points, true), pangram)),
+                      litCount(drawn(request(family, points), pangram)) * 6 / 5)
+                << face;
+            if (std::string(family) == "System")
+                continue;  // drawn from an outline bold face
+            for (const char16_t* letter : {u"Ä", u"Ö", u"Ü", u"ë"}) {
+                const auto regular = marks(drawn(request(family, points), letter));
+                const auto bold = marks(drawn(request(family, points, true), letter));
+                if (regular.first == 2)
+                    EXPECT_EQ(bold.first, 2) << face << " " << QString::fromUtf16(letter).toStdString() << ": two dots";
+                if (regular.second)
+                    EXPECT_TRUE(bold.second) << face << " " << QString::fromUtf16(letter).toStdString() << ": dots apart";
+            }
+            if (std::string(family) != "Terminal")
+                continue;
+            Bitmap probe;
+            probe.setFont(request(family, points));
+            const int upright = probe.textWidth(pangram);
+            probe.setFont(request(family, points, false, true));
+            EXPECT_EQ(probe.textWidth(pangram), upright) << face;
+        }
+    }
+}

@@ -92,6 +92,17 @@ TEST(FontEnumeration, SizeListsOfTheBitmapSubstitutes)
     EXPECT_EQ(ListedSizes("Fixedsys"), (std::vector<int>{9, 10, 12, 14, 15, 16, 18, 21, 24}));
 }
 
+// An outline face designed on a pixel grid offers its design size and the multiples of it,
+// like a family of strikes; a freely drawn outline face keeps the standard sizes.
+TEST(FontEnumeration, PixelGridOutlineFaceOffersItsDesignSizeAndMultiples)
+{
+    EXPECT_EQ(ListedSizes("MisakiGothic"), (std::vector<int>{6, 12, 18, 24, 30, 36, 42, 48}));
+    EXPECT_TRUE(PixelFontFamilies().contains(QStringLiteral("MisakiGothic")));
+    EXPECT_FALSE(PixelFontFamilies().contains(QStringLiteral("DejaVu Sans")));
+    EXPECT_TRUE(PixelFontFamilies().contains(QStringLiteral("Fixed")));
+    EXPECT_EQ(ListedSizes("Fixed").front(), 4) << "the 6-pixel face";
+}
+
 TEST(FontScreen, NinetySixPixelsPerInch)
 {
     EXPECT_EQ(ScreenPixelsPerInch(), 96);
