@@ -9,6 +9,7 @@
 #include "app/SizeComboBox.h"
 #include "app/SpinEdit.h"
 #include "app/StatusBar.h"
+#include "app/WholeCharacters.h"
 
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -125,6 +126,7 @@ void TMainForm::CreateMessageControls()
     RefreshButton->hide();
     Edit = Placed(new QLineEdit(client_), "Edit", {17, 325, 616, 24}, QStringLiteral("Message text"));
     Edit->setMaxLength(1000);
+    Edit->setValidator(new WholeCharacters(Edit));
     Edit->setText(QStringLiteral("Enter message text here and use the Animate checkbox to preview it"));
     Edit->setFocus();
     SaveButton = Button(client_, "SaveButton", QStringLiteral("Save..."), {678, 324, 75, 25},
