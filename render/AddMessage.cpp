@@ -155,7 +155,9 @@ void AddMessage(TGIFImage& image, const QString& line, const RenderSettings& set
 std::vector<char32_t> MissingCharacters(const QString& line, const RenderSettings& settings)
 {
     const MessageFields fields = ReadMessageLine(line);
-    return surface::MissingCharacters(MessageFont(fields, ReadSizeField(fields.sizeField), settings), fields.text);
+    const QString text = fields.text.normalized(QString::NormalizationForm_C);
+    return surface::MissingCharacters(MessageFont(fields, ReadSizeField(fields.sizeField), settings),
+                                      VisualText(text, ParagraphDirection(text)));
 }
 
 } // namespace render

@@ -31,6 +31,10 @@ Glyph TextFace::compose(char32_t codePoint)
     Glyph g;
     if (primary_.draws(codePoint)) {
         g = primary_.glyph(codePoint);
+    } else if (QChar::category(codePoint) == QChar::Other_Control) {
+        // Controls are blank: never a fallback's picture of one, at most a space.
+        g = primary_.glyph(codePoint).missing ? primary_.glyph(U' ') : primary_.glyph(codePoint);
+        g.missing = false;
     } else {
         const auto source = std::find_if(fallbacks_.begin(), fallbacks_.end(),
                                          [&](GlyphStrike* s) { return s->draws(codePoint); });
@@ -38,13 +42,20 @@ Glyph TextFace::compose(char32_t codePoint)
             return box();
         g = (*source)->glyph(codePoint);
         // Same baseline as the chosen strike, but inside its line box: ink that would stick out
-        // is moved in, and rows of a taller glyph that still do not fit are cut off.
+        // is moved in.
         g.top += ascent() - (*source)->ascent();
         g.top = std::max(0, std::min(g.top, cellHeight() - g.height));
-        if (g.height > cellHeight()) {
-            g.ink.resize(size_t(cellHeight()) * size_t(g.width));
-            g.height = cellHeight();
-        }
+    }
+    // Rows of a glyph taller than the line box (a strike whose size understates its glyphs)
+    // are cut off, so no glyph draws past the line.
+    if (g.height > cellHeight() || g.top < 0 || g.top + g.height > cellHeight()) {
+        const int first = std::max(0, -g.top), last = std::max(first, std::min(g.height, cellHeight() - g.top));
+        g.ink.erase(g.ink.begin() + ptrdiff_t(last) * g.width, g.ink.end());
+        g.ink.erase(g.ink.begin(), g.ink.begin() + ptrdiff_t(first) * g.width);
+        g.top += first;
+        g.height = last - first;
+        if (g.height == 0)
+            g.width = 0;
     }
     g.mark = IsMark(codePoint);
     return g;

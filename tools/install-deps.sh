@@ -12,7 +12,6 @@ packages=(
   xfonts-unifont fonts-unifont fonts-misaki fonts-amiga fonts-droid-fallback
   libgif-dev python3 python3-pil
   xvfb xauth xdotool x11-apps
-  fonts-unifont
 )
 
 missing=()

@@ -87,9 +87,11 @@ TEST(MessageText, EveryCharacterLightsItsOwnColumns)
         ASSERT_NE(picture, nullptr);
         ASSERT_EQ(picture->ScreenWidth(), 8 * c.panelsWide);
         const std::vector<int> at = PenPositions(c.family, c.points, c.text);
-        for (qsizetype i = 0; i < c.text.size(); ++i)
-            if (c.text[i] != u' ' && at[size_t(i)] < picture->ScreenWidth())
+        for (qsizetype i = 0; i < c.text.size(); ++i) {
+            if (c.text[i] != u' ' && at[size_t(i)] < picture->ScreenWidth()) {
                 EXPECT_TRUE(LitBetween(*picture, at[size_t(i)], at[size_t(i) + 1])) << c.text.toStdString() << " character " << i;
+            }
+        }
         EXPECT_EQ(form->StatusBar->Text(), QString()) << c.text.toStdString();
     }
 }

@@ -84,7 +84,11 @@ std::vector<int> prefixWidths(const FontSpec& font, const QString& s)
 // size. (An outline face is scaled so its em is that height; letters such as ý reach past it.)
 TEST(TextCoverage, EveryOfferedFaceInksPrintableLatin1WithinTheHeight)
 {
-    for (const QString& family : InstalledPreferredFonts()) {
+    QStringList offered = InstalledPreferredFonts();
+    for (const QString& family : PixelFontFamilies())
+        if (!offered.contains(family, Qt::CaseInsensitive))
+            offered << family;
+    for (const QString& family : offered) {
         const std::vector<FontReport> reports = EnumFontFamily(family);
         const bool outline = ListedSizes(family).size() > reports.size();
         for (int points : ListedSizes(family)) {
@@ -98,11 +102,24 @@ TEST(TextCoverage, EveryOfferedFaceInksPrintableLatin1WithinTheHeight)
                 for (char32_t c = 0x21; c <= 0xff; ++c) {
                     if (c >= 0x7f && c <= 0xa0)
                         continue;
-                    const Bitmap b = drawn(font, text(c));
+                    // Margins of 8 pixels show ink that leaves the advance or the line box.
+                    Bitmap probe;
+                    probe.setFont(font);
+                    const int advance = probe.textWidth(text(c));
+                    Bitmap b(advance + 16, GetFontMetrics(font).height + 16);
+                    b.setFont(font);
+                    b.setBrushColor(Paper);
+                    b.textOut(8, 8, text(c));
                     for (int y = 0; y < b.height(); ++y)
-                        for (int x = 0; x < b.width(); ++x)
-                            ASSERT_TRUE(b.pixel(x, y) == Ink || b.pixel(x, y) == Paper) << face << " U+" << std::hex << unsigned(c);
+                        for (int x = 0; x < b.width(); ++x) {
+                            const Color p = b.pixel(x, y);
+                            ASSERT_TRUE(p == Ink || p == Paper || p == Black) << face << " U+" << std::hex << unsigned(c);
+                        }
                     const Extent e = inkIn(b, 0, b.width());
+                    if (!e.empty()) {
+                        EXPECT_GE(e.left, 8) << face << " U+" << std::hex << unsigned(c);
+                        EXPECT_LT(e.right, 8 + advance) << face << " U+" << std::hex << unsigned(c);
+                    }
                     if (c == 0xad)
                         continue;  // the soft hyphen may draw nothing
                     ASSERT_FALSE(e.empty()) << face << " U+" << std::hex << unsigned(c);
