@@ -1,6 +1,7 @@
 // The build, the frame counter and Save: the handlers that turn the messages into the preview
 // picture and the preview picture into a file.
 #include "app/AtomicFileStream.h"
+#include "app/BuildMemory.h"
 #include "app/CheckBox.h"
 #include "app/ListBox.h"
 #include "app/MainForm.h"
@@ -18,6 +19,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
+#include <optional>
+#include <vector>
 
 namespace app {
 namespace {
@@ -38,6 +42,23 @@ public:
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
+// What a build makes, for its messages: which lines, how many frames of what size.
+struct BuildSize {
+    const std::vector<int>& lines;  // 0-based
+    int width, height;              // pixels
+    bool animated;
+    int64_t frames;
+
+    QString Described() const
+    {
+        const QString what = animated ? QStringLiteral("The animation") : QStringLiteral("The still picture");
+        const QString of = lines.size() == 1 ? QStringLiteral("message %1").arg(lines.front() + 1)
+                                             : QStringLiteral("all %1 messages").arg(lines.size());
+        const QString count = frames == 1 ? QStringLiteral("1 frame") : QStringLiteral("%1 frames").arg(frames);
+        return QStringLiteral("%1 of %2 (%3 of %4 x %5 pixels)").arg(what, of, count).arg(width).arg(height);
+    }
+};
+
 } // namespace
 
 void TMainForm::RefreshButtonClick()
@@ -47,17 +68,52 @@ void TMainForm::RefreshButtonClick()
     UpdateListBox();
     missingCharacters_.clear();
 
-    // Lives for this build only: released at the end, also when a step fails.
+    const int width = PanelPixels(*WidthEdit);
+    const int height = PanelPixels(*HeightEdit);
+    std::vector<int> lines;
+    if (AnimateCheckBox->isChecked() && AllMessagesCheckBox->isChecked())
+        for (int i = 0; i < ListBox->count(); ++i)
+            lines.push_back(i);
+    else
+        lines.push_back(ListBox->ItemIndex());
+    const BuildSize size{lines, width, height, AnimateCheckBox->isChecked(), CountBuildFrames(lines, width, height)};
+    if (const std::optional<uint64_t> budget = MemoryBudget ? MemoryBudget() : std::nullopt;
+        budget && BuildBytes(size.frames, width, height) > *budget)
+        throw EBuildError(QStringLiteral("%1 is not built: it would need %2, and %3 of memory is free. "
+                                         "The previous preview is kept; a shorter text, fewer messages or a "
+                                         "smaller sign make a smaller build.")
+                              .arg(size.Described(), ApproximateSize(BuildBytes(size.frames, width, height)),
+                                   ApproximateSize(*budget))
+                              .toStdString());
+    try {
+        Build(lines, width, height);
+    } catch (const std::bad_alloc&) {
+        throw EBuildError(QStringLiteral("%1 ran out of memory: it needs %2. The previous preview is kept; a "
+                                         "shorter text, fewer messages or a smaller sign make a smaller build.")
+                              .arg(size.Described(), ApproximateSize(BuildBytes(size.frames, width, height)))
+                              .toStdString());
+    }
+}
+
+int64_t TMainForm::CountBuildFrames(const std::vector<int>& lines, int width, int height)
+{
+    int64_t frames = 0;
+    for (const int line : lines)
+        frames += CountFrames(line, width, height);
+    return frames;
+}
+
+// Everything that takes memory in proportion to the frames: the built image lives only here,
+// so it is gone by the time an error leaves.
+void TMainForm::Build(const std::vector<int>& lines, int width, int height)
+{
     auto image = std::make_unique<TGIFImage>();
-    image->SetScreenWidth(PanelPixels(*WidthEdit));
-    image->SetScreenHeight(PanelPixels(*HeightEdit));
+    image->SetScreenWidth(width);
+    image->SetScreenHeight(height);
     {
         BusyCursor busy;
-        if (AnimateCheckBox->isChecked() && AllMessagesCheckBox->isChecked())
-            for (int i = 0; i < ListBox->count(); ++i)
-                AddMessage(*image, i);
-        else
-            AddMessage(*image, ListBox->ItemIndex());
+        for (const int line : lines)
+            AddMessage(*image, line);
     }
     image->UnifyColorMaps();
     if (const int depth = image->PixelDepth(); depth > 1)

@@ -11,20 +11,35 @@
 
 namespace app {
 
-void TMainForm::AddMessage(TGIFImage& image, int index)
+namespace {
+
+render::RenderSettings ReadSettings(const TMainForm& form)
 {
     render::RenderSettings settings;
-    settings.effects = EffectComboBox->Items();
-    settings.fonts = FontComboBox->Items();
-    settings.styles = StyleComboBox->Items();
-    settings.vertical = VerticalCheckBox->isChecked();
-    settings.animate = AnimateCheckBox->isChecked();
-    settings.shift8 = Shift8CheckBox->isChecked();
-    settings.delay = DelayEdit->Value();
+    settings.effects = form.EffectComboBox->Items();
+    settings.fonts = form.FontComboBox->Items();
+    settings.styles = form.StyleComboBox->Items();
+    settings.vertical = form.VerticalCheckBox->isChecked();
+    settings.animate = form.AnimateCheckBox->isChecked();
+    settings.shift8 = form.Shift8CheckBox->isChecked();
+    settings.delay = form.DelayEdit->Value();
+    return settings;
+}
+
+} // namespace
+
+void TMainForm::AddMessage(TGIFImage& image, int index)
+{
+    const render::RenderSettings settings = ReadSettings(*this);
     render::AddMessage(image, ListBox->Line(index), settings);
     for (char32_t c : render::MissingCharacters(ListBox->Line(index), settings))
         if (std::find(missingCharacters_.begin(), missingCharacters_.end(), c) == missingCharacters_.end())
             missingCharacters_.push_back(c);
+}
+
+int64_t TMainForm::CountFrames(int index, int width, int height)
+{
+    return render::CountMessageFrames(width, height, ListBox->Line(index), ReadSettings(*this));
 }
 
 } // namespace app

@@ -2,6 +2,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <vector>
 
 class TGIFImage;
@@ -26,6 +27,10 @@ struct RenderSettings {
 // whole number throws std::invalid_argument before anything is drawn; a sign without pixels
 // gets no frame.
 void AddMessage(TGIFImage& image, const QString& line, const RenderSettings& settings);
+
+// Frames AddMessage would append for the line on a width x height sign, worked out from the
+// text's width and pieces without drawing anything. Throws as AddMessage does for a bad size.
+int64_t CountMessageFrames(int width, int height, const QString& line, const RenderSettings& settings);
 
 // The characters of a message line's text, in order of first appearance, that no installed
 // font draws in the line's font and size: AddMessage draws them as boxes. Throws
