@@ -66,6 +66,7 @@ void TMainForm::RefreshButtonClick()
     if (ListBox->ItemIndex() < 0)
         return;
     UpdateListBox();
+    missingCharacters_.clear();
 
     const int width = PanelPixels(*WidthEdit);
     const int height = PanelPixels(*HeightEdit);
@@ -122,6 +123,26 @@ void TMainForm::Build(const std::vector<int>& lines, int width, int height)
     picture->CopyFrom(image.get());
     picture->OnFramePaint = [this](TGIFPainter& sender) { OnGifPaint(sender); };
     Image->SetPicture(std::move(picture));
+    ShowMissingCharacters();
+}
+
+// The build goes on with boxes for characters no font has; the status bar names a few of them
+// until a hint or the frame counter takes its place.
+void TMainForm::ShowMissingCharacters()
+{
+    const QString prefix = QStringLiteral("Not in any installed font: ");
+    if (missingCharacters_.empty()) {
+        if (StatusBar->Text().startsWith(prefix))
+            StatusBar->SetText({});
+        return;
+    }
+    constexpr size_t Named = 3;
+    QStringList names;
+    for (size_t i = 0; i < std::min(Named, missingCharacters_.size()); ++i)
+        names << QStringLiteral("U+%1").arg(uint(missingCharacters_[i]), 4, 16, QLatin1Char('0')).toUpper();
+    if (missingCharacters_.size() > Named)
+        names << QStringLiteral("%1 more").arg(missingCharacters_.size() - Named);
+    StatusBar->SetText(prefix + names.join(QStringLiteral(", ")));
 }
 
 void TMainForm::OnGifPaint(TGIFPainter& sender)

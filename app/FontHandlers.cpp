@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QScopeGuard>
 
+#include <algorithm>
+
 namespace app {
 
 void TMainForm::RemoveMissingFonts()
@@ -21,6 +23,19 @@ void TMainForm::RemoveMissingFonts()
         else
             FontComboBox->DeleteItem(i);
     }
+}
+
+// After the preferred fonts, every other family drawn from fixed-size strikes, alphabetically,
+// so the pixel fonts a user installs can be chosen too.
+void TMainForm::AddPixelFonts()
+{
+    QStringList others;
+    const QStringList offered = FontComboBox->Items();
+    for (const QString& family : fonts_.pixelFamilies())
+        if (!offered.contains(family, Qt::CaseInsensitive) && !others.contains(family, Qt::CaseInsensitive))
+            others << family;
+    std::sort(others.begin(), others.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    FontComboBox->SetItems(offered + others);
 }
 
 void TMainForm::GetFontSizes(const QString& fontName, app::SizeComboBox& target)

@@ -4,7 +4,7 @@ namespace app {
 
 FontSource FontSource::Installed()
 {
-    return {surface::InstalledFamilies, surface::EnumFontFamily, surface::ScreenPixelsPerInch};
+    return {surface::InstalledFamilies, surface::EnumFontFamily, surface::ScreenPixelsPerInch, surface::PixelFontFamilies};
 }
 
 } // namespace app

@@ -8,13 +8,15 @@
 
 namespace app {
 
-// The font services the window asks: the installed families, the reports of one family's
-// enumeration, and the screen's vertical pixels per inch. The window takes them as a value so
+// The font services the window asks: the installed families, those of them drawn from
+// fixed-size strikes, the reports of one family's enumeration, and the screen's vertical pixels
+// per inch. The window takes them as a value so
 // that it can also be shown over a known set of fonts.
 struct FontSource {
     std::function<QStringList()> families;
     std::function<std::vector<surface::FontReport>(const QString& family)> enumerate;
     std::function<int()> pixelsPerInch;
+    std::function<QStringList()> pixelFamilies;
 
     // The fonts of this machine.
     static FontSource Installed();

@@ -276,6 +276,7 @@ void TMainForm::ConnectEvents()
 void TMainForm::FormCreate()
 {
     RemoveMissingFonts();
+    AddPixelFonts();
     setWindowTitle(TitlePrefix);
     SizeList.clear();
     CurrentSize = 6;

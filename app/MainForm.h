@@ -141,6 +141,8 @@ private:
     void SetTabOrder();
     void ConnectEvents();
     void RemoveMissingFonts();
+    void AddPixelFonts();
+    void ShowMissingCharacters();
     int64_t CountBuildFrames(const std::vector<int>& lines, int width, int height);
     void Build(const std::vector<int>& lines, int width, int height);
 
@@ -148,6 +150,7 @@ private:
     QWidget* client_;     // the window's area above the status bar
     int CurrentSize = 6;  // points, above 0
     QStringList SizeList;
+    std::vector<char32_t> missingCharacters_;  // drawn as boxes by the build running now
     std::vector<std::pair<QWidget*, QRect>> reference_;  // client_'s controls at the reference layout
 };
 

@@ -7,6 +7,8 @@
 
 #include "render/Renderer.h"
 
+#include <algorithm>
+
 namespace app {
 
 namespace {
@@ -28,7 +30,11 @@ render::RenderSettings ReadSettings(const TMainForm& form)
 
 void TMainForm::AddMessage(TGIFImage& image, int index)
 {
-    render::AddMessage(image, ListBox->Line(index), ReadSettings(*this));
+    const render::RenderSettings settings = ReadSettings(*this);
+    render::AddMessage(image, ListBox->Line(index), settings);
+    for (char32_t c : render::MissingCharacters(ListBox->Line(index), settings))
+        if (std::find(missingCharacters_.begin(), missingCharacters_.end(), c) == missingCharacters_.end())
+            missingCharacters_.push_back(c);
 }
 
 int64_t TMainForm::CountFrames(int index, int width, int height)

@@ -1,7 +1,8 @@
 // The drawing surface under the renderer's heaviest load: 8000 frames of a 160 x 40 sign cut
 // from the text strip of a 1000-character message, and every prefix of that message measured
 // on a keystroke. Each is printed against a peer measured in the same run: the frame copies
-// against Qt's painter doing the same copies, the prefix widths against Qt's font metrics.
+// against Qt's painter doing the same copies, the prefix widths against Qt's font metrics, and
+// a message mixing scripts (drawn from fallback faces, one character from none) against ASCII.
 #include "surface/Bitmap.h"
 
 #include <benchmark/benchmark.h>
@@ -13,6 +14,7 @@
 #include <QPainter>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -27,6 +29,16 @@ QString MessageText()
 {
     const QString words = QStringLiteral("The quick brown fox jumps over the lazy dog. ");
     QString text;
+    while (text.size() < TextLength)
+        text += words;
+    return text.left(TextLength);
+}
+
+// Latin-1, Greek, kana and CJK in turn, and once a character no font has.
+QString MixedText()
+{
+    const QString words = QStringLiteral("Grüße àéîõü ÄÖÜ Ωμέγα λόγος ひらがな カタカナ 日本語 中文 ");
+    QString text = QStringLiteral("\U0010FFFD");
     while (text.size() < TextLength)
         text += words;
     return text.left(TextLength);
@@ -105,20 +117,36 @@ void PainterShiftFrameInPlace(benchmark::State& state)
 }
 
 // Line splitting measures every prefix of the text.
-void MeasurePrefixes(benchmark::State& state, const char* family, int points)
+void MeasurePrefixes(benchmark::State& state, const char* family, int points, bool mixed)
 {
     surface::Bitmap bitmap;
     surface::FontSpec font;
     font.name = QString::fromLatin1(family);
     font.points = points;
     bitmap.setFont(font);
-    const QString text = MessageText();
+    const QString text = mixed ? MixedText() : MessageText();
     for (auto _ : state) {
         int sum = 0;
         for (int i = 1; i <= text.size(); ++i)
             sum += bitmap.textWidth(QStringView(text).left(i));
         benchmark::DoNotOptimize(sum);
     }
+}
+
+// The whole message drawn onto its strip, as each build does.
+void DrawText(benchmark::State& state, bool mixed)
+{
+    surface::FontSpec font;
+    font.name = QStringLiteral("Terminal");
+    font.points = 6;
+    font.color = surface::White;
+    surface::Bitmap strip;
+    strip.setFont(font);
+    const QString text = mixed ? MixedText() : MessageText();
+    strip.setSize(strip.textWidth(text), Height);
+    for (auto _ : state)
+        strip.textOut(0, 16, text);
+    benchmark::DoNotOptimize(strip.pixel(0, 20));
 }
 
 void QtMeasurePrefixes(benchmark::State& state)
@@ -140,19 +168,23 @@ BENCHMARK(CopyStripToFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(PainterStripToFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(ShiftFrameInPlace)->Unit(benchmark::kMillisecond);
 BENCHMARK(PainterShiftFrameInPlace)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(MeasurePrefixes, Terminal6, "Terminal", 6)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(MeasurePrefixes, System8, "System", 8)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MeasurePrefixes, Terminal6, "Terminal", 6, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MeasurePrefixes, Terminal6Mixed, "Terminal", 6, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MeasurePrefixes, System8, "System", 8, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DrawText, Ascii, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(DrawText, Mixed, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK(QtMeasurePrefixes)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time per iteration to print the ratios after the run.
+// Keeps each benchmark's time per iteration to print the ratios after the run: the median
+// over the repetitions when there are several.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
+                seconds[run.run_name.str()] = run.GetAdjustedRealTime();
     }
     std::map<std::string, double> seconds;
 };
@@ -175,11 +207,16 @@ int main(int argc, char** argv)
         if (find(ours) > 0 && find(peer) > 0)
             std::printf("  %-44s %.2f x\n", label, find(ours) / find(peer));
     };
+    double load[3] = {};
+    if (getloadavg(load, 3) == 3)
+        std::printf("\nLoad average: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
     std::printf("\nOurs against the peer (below 1 is faster):\n");
     ratio("strip window to 24-bit frame vs QPainter", "CopyStripToFrame", "PainterStripToFrame");
     ratio("frame shifted over itself vs QPainter", "ShiftFrameInPlace", "PainterShiftFrameInPlace");
     ratio("every prefix, Terminal 6pt vs QFontMetrics", "MeasurePrefixes/Terminal6", "QtMeasurePrefixes");
     ratio("every prefix, System 8pt vs QFontMetrics", "MeasurePrefixes/System8", "QtMeasurePrefixes");
+    ratio("every prefix, mixed scripts vs ASCII", "MeasurePrefixes/Terminal6Mixed", "MeasurePrefixes/Terminal6");
+    ratio("whole text drawn, mixed scripts vs ASCII", "DrawText/Mixed", "DrawText/Ascii");
     benchmark::Shutdown();
     return 0;
 }

@@ -185,4 +185,12 @@ void AddMessage(TGIFImage& image, const QString& line, const RenderSettings& set
     AppendEffectFrames(state);
 }
 
+std::vector<char32_t> MissingCharacters(const QString& line, const RenderSettings& settings)
+{
+    const MessageFields fields = ReadMessageLine(line);
+    const QString text = fields.text.normalized(QString::NormalizationForm_C);
+    return surface::MissingCharacters(MessageFont(fields, ReadSizeField(fields.sizeField), settings),
+                                      VisualText(text, ParagraphDirection(text)));
+}
+
 } // namespace render

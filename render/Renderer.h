@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <vector>
 
 class TGIFImage;
 
@@ -30,5 +31,10 @@ void AddMessage(TGIFImage& image, const QString& line, const RenderSettings& set
 // Frames AddMessage would append for the line on a width x height sign, worked out from the
 // text's width and pieces without drawing anything. Throws as AddMessage does for a bad size.
 int64_t CountMessageFrames(int width, int height, const QString& line, const RenderSettings& settings);
+
+// The characters of a message line's text, in order of first appearance, that no installed
+// font draws in the line's font and size: AddMessage draws them as boxes. Throws
+// std::invalid_argument as AddMessage does.
+std::vector<char32_t> MissingCharacters(const QString& line, const RenderSettings& settings);
 
 } // namespace render

@@ -1,6 +1,5 @@
 #include "surface/Bitmap.h"
 
-#include "surface/CodePoints.h"
 #include "surface/FontLibrary.h"
 #include "surface/PixelRows.h"
 
@@ -11,17 +10,17 @@ namespace surface {
 
 int Bitmap::textWidth(QStringView text) const
 {
-    return FontLibrary::instance().withStrike(font_, [&](GlyphStrike* s) { return s ? s->textWidth(text) : 0; });
+    return FontLibrary::instance().withFace(font_, [&](TextFace* s) { return s ? s->textWidth(text) : 0; });
 }
 
 void Bitmap::textOut(int x, int y, QStringView text)
 {
-    const bool drew = FontLibrary::instance().withStrike(font_, [&](GlyphStrike* strike) {
-        if (!strike || image_.isNull())
+    const bool drew = FontLibrary::instance().withFace(font_, [&](TextFace* face) {
+        if (!face || image_.isNull())
             return false;
         const int w = width(), h = height();
-        const int boxLeft = std::max(x, 0), boxRight = std::min(x + strike->textWidth(text), w);
-        const int boxTop = std::max(y, 0), boxBottom = std::min(y + strike->cellHeight(), h);
+        const int boxLeft = std::max(x, 0), boxRight = std::min(x + face->textWidth(text), w);
+        const int boxTop = std::max(y, 0), boxBottom = std::min(y + face->cellHeight(), h);
         bool wrote = false;
         RowWriter writer(image_);
         if (boxLeft < boxRight && boxTop < boxBottom) {
@@ -33,17 +32,14 @@ void Bitmap::textOut(int x, int y, QStringView text)
 
         const QRgb ink = qRgb(font_.color.r, font_.color.g, font_.color.b);
         std::vector<QRgb> inkRow;
-        int pen = x;
-        ForEachCodePoint(text, [&](char32_t c) {
-            const Glyph& g = strike->glyph(c);
-            const int gx = pen + g.left, gy = y + g.top;
-            pen += g.advance;
+        LayOut(*face, text, [&](const Glyph& g, int inkLeft, int cellRight) {
+            const int gx = x + inkLeft, gy = y + g.top;
             if (gx >= w || gx + g.width <= 0)
                 return;
             if (inkRow.size() < size_t(g.width))
                 inkRow.assign(size_t(g.width), ink);
             const int firstRow = std::max(0, -gy), lastRow = std::min(g.height, h - gy);
-            const int firstCol = std::max(0, -gx), lastCol = std::min(g.width, w - gx);
+            const int firstCol = std::max(0, -gx), lastCol = std::min({g.width, w - gx, cellRight - inkLeft});
             for (int r = firstRow; r < lastRow; ++r) {
                 const uint8_t* bits = g.ink.data() + size_t(r) * size_t(g.width);
                 for (int c0 = firstCol; c0 < lastCol;) {

@@ -21,4 +21,32 @@ void ForEachCodePoint(QStringView text, F&& f)
     }
 }
 
+// Characters that draw no ink by nature: spaces, separators, controls and format characters,
+// and the few letters defined as blank (Hangul fillers, the blank Braille pattern).
+inline bool IsBlank(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Separator_Space:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+        return true;
+    default:
+        return c == 0x115f || c == 0x1160 || c == 0x3164 || c == 0xffa0 || c == 0x2800;
+    }
+}
+
+// Characters that take no cell of their own: combining marks draw over the character before
+// them, format characters (joiners, direction marks) draw nothing.
+inline bool IsMark(char32_t c)
+{
+    const QChar::Category category = QChar::category(c);
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing;
+}
+inline bool TakesNoCell(char32_t c)
+{
+    return IsMark(c) || (QChar::category(c) == QChar::Other_Format && c != 0x00ad);
+}
+
 } // namespace surface

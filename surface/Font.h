@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <vector>
 
@@ -26,6 +27,9 @@ struct FontSpec {
 // Installed font family names, including the standard names that the font layer maps onto
 // fonts of this machine ("Terminal", "Fixedsys", "System", "MS Sans Serif").
 QStringList InstalledFamilies();
+// The installed families drawn from fixed-size strikes: bitmap families and outline families
+// designed on a pixel grid. Sorted, letter case ignored.
+QStringList PixelFontFamilies();
 // Whether a family of that name is installed, letter case ignored.
 bool IsFontInstalled(const QString& family);
 
@@ -48,6 +52,10 @@ struct FontMetrics {
     int characterHeight() const { return height - internalLeading; }
 };
 FontMetrics GetFontMetrics(const FontSpec& font);
+
+// The characters of text, in order of first appearance, that no installed font draws at that
+// request: they are drawn as boxes of the character height.
+std::vector<char32_t> MissingCharacters(const FontSpec& font, QStringView text);
 
 // Logical pixels per inch of the screen: 96, the same offscreen and under any X server, so
 // glyphs come out identical everywhere.

@@ -100,6 +100,7 @@ FontCatalog::FontCatalog()
                 it = byFoldedName_.insert(folded, families_.size());
                 families_.push_back({familyName, {}});
             }
+            families_[*it].firstName = families_[*it].firstName || n == 0;
             std::vector<FontStyle>& styles = families_[*it].styles;
             auto style = std::find_if(styles.begin(), styles.end(), [&](const FontStyle& s) {
                 return s.name == styleName && s.weight == weight && s.slant == slant && s.width == width;

@@ -30,6 +30,7 @@ struct FontStyle {
 struct FontFamily {
     QString name;
     std::vector<FontStyle> styles;
+    bool firstName = false;  // some face gives it as its first family name, not as a translation
 };
 
 // Every installed face, found through a private fontconfig configuration that accepts bitmap

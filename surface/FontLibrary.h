@@ -2,6 +2,7 @@
 #include "surface/Font.h"
 #include "surface/FontCatalog.h"
 #include "surface/GlyphStrike.h"
+#include "surface/TextFace.h"
 
 #include <QHash>
 
@@ -22,16 +23,17 @@ public:
     static FontLibrary& instance();
 
     QStringList families();
+    QStringList pixelFamilies();
     bool isInstalled(const QString& family);
     std::vector<FontReport> enumerate(const QString& family);
 
-    // Runs f with the strike that draws request (null when not even the fallback family is
+    // Runs f with the face that draws request (null when not even the fallback family is
     // installed), holding the lock.
     template <class F>
-    auto withStrike(const FontSpec& request, F&& f)
+    auto withFace(const FontSpec& request, F&& f)
     {
         std::lock_guard lock(mutex_);
-        return f(strikeFor(request));
+        return f(faceFor(request));
     }
 
 private:
@@ -45,7 +47,7 @@ private:
 
     struct BitmapStrike {
         FT_Face face;
-        int sizeIndex;
+        int sizeIndex;  // -1: an outline face designed on a pixel grid, scaled to pixelSize
         int pixelSize;  // character height of the strike
     };
     // What one style offers: bitmap strikes by ascending size, and an outline face if any.
@@ -57,6 +59,8 @@ private:
         const FontStyle* style = nullptr;
         bool synthBold = false;
         bool synthItalic = false;
+        bool bold = false;  // as requested
+        bool italic = false;
     };
     using StrikeKey = std::tuple<FT_Face, int, int, bool, bool>;  // face, size index, pixel size, synthesis
     using SpecKey = std::tuple<QString, int, bool, bool>;         // folded name, points, bold, italic
@@ -66,10 +70,14 @@ private:
     const FontFamily* familyOf(const QString& name) const;  // standard names through their substitutes
     const FontFamily* drawingFamily(const QString& name) const;
     static Choice chooseStyle(const FontFamily& family, bool bold, bool italic);
+    Choice visibleStyle(const FontFamily& family, Choice choice, int points);
     FT_Face openFace(const FaceFile& file);
     const StyleFaces& facesOf(const FontStyle& style);
     GlyphStrike& strike(FT_Face face, int sizeIndex, int pixelSize, bool synthBold, bool synthItalic);
-    GlyphStrike* strikeFor(const FontSpec& request);
+    GlyphStrike& strike(const BitmapStrike& b, const Choice& choice);
+    GlyphStrike* primaryStrike(const Choice& choice, int points);
+    std::vector<GlyphStrike*> fallbackStrikes(const Choice& choice, const GlyphStrike* primary, int height);
+    TextFace* faceFor(const FontSpec& request);
 
     std::mutex mutex_;
     std::unique_ptr<FT_LibraryRec_, FtLibraryDeleter> freetype_;
@@ -77,7 +85,7 @@ private:
     std::map<std::pair<std::string, int>, FacePtr> faces_;  // null entries: files FreeType refused
     std::map<const FontStyle*, StyleFaces> styleFaces_;
     std::map<StrikeKey, std::unique_ptr<GlyphStrike>> strikes_;
-    std::map<SpecKey, GlyphStrike*> resolved_;
+    std::map<SpecKey, std::unique_ptr<TextFace>> resolved_;  // null entries: nothing to draw with
 };
 
 } // namespace surface

@@ -41,4 +41,19 @@ QString FallbackFamily()
     return SubstituteFamily(QStringLiteral("System"));
 }
 
+// The X11 misc-fixed faces (4x6 to 12x24, with Japanese and Korean 13 and 18 pixels), GNU
+// Unifont at 16 pixels for the basic and the upper planes, Misaki for Japanese at 8 pixels.
+const std::vector<FallbackSource>& PixelFallbacks()
+{
+    static const std::vector<FallbackSource> sources = {
+        {"Fixed", 0}, {"Unifont", 16}, {"Unifont Upper", 16}, {"MisakiGothic", 8}};
+    return sources;
+}
+
+const QStringList& OutlineFallbacks()
+{
+    static const QStringList families = {QStringLiteral("DejaVu Sans"), QStringLiteral("Droid Sans Fallback")};
+    return families;
+}
+
 } // namespace surface

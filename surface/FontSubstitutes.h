@@ -2,6 +2,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace surface {
 
 // The standard names of the desktop the preferred font list comes from, and the families of
@@ -11,5 +13,17 @@ QStringList StandardFontNames();
 QString SubstituteFamily(const QString& name);
 // The family drawn for a name that matches no installed family.
 QString FallbackFamily();
+
+// Families that draw the characters a strike lacks. A pixel-grid family is an outline face
+// designed on a grid of gridPixels rows (0: a family of bitmap strikes), crisp at that height
+// and its multiples only.
+struct FallbackSource {
+    const char* family;
+    int gridPixels;
+};
+// Pixel families, tried by the height of their strikes.
+const std::vector<FallbackSource>& PixelFallbacks();
+// Outline families drawn at any height, after the pixel families.
+const QStringList& OutlineFallbacks();
 
 } // namespace surface

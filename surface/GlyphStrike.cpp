@@ -102,11 +102,12 @@ Glyph GlyphStrike::render(char32_t codePoint)
 {
     FT_Activate_Size(size_);
     const FT_UInt index = FT_Get_Char_Index(face_, codePoint);
-    constexpr FT_Int32 flags = FT_LOAD_RENDER | FT_LOAD_TARGET_MONO;
-    if (FT_Load_Glyph(face_, index, flags) != 0 && (index == 0 || FT_Load_Glyph(face_, 0, flags) != 0))
-        return {};
-    const FT_GlyphSlot slot = face_->glyph;
     Glyph g;
+    g.missing = true;
+    if (index == 0 || FT_Load_Glyph(face_, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0)
+        return g;
+    g.missing = false;
+    const FT_GlyphSlot slot = face_->glyph;
     g.advance = int((slot->advance.x + 32) >> 6);
     g.left = slot->bitmap_left;
     g.top = ascent_ - slot->bitmap_top;
@@ -126,7 +127,8 @@ Glyph GlyphStrike::render(char32_t codePoint)
     return g;
 }
 
-// Each lit pixel also lights its right neighbour; the advance grows by that column.
+// Each lit pixel also lights its right neighbour, except where that would close a one-pixel
+// gap: the dots of Ä stay apart and the counters of m stay open. The advance grows by that column.
 void GlyphStrike::synthesizeBold(Glyph& g) const
 {
     ++g.advance;
@@ -134,15 +136,23 @@ void GlyphStrike::synthesizeBold(Glyph& g) const
         return;
     const int w = g.width + 1;
     std::vector<uint8_t> ink(size_t(w * g.height));
-    for (int y = 0; y < g.height; ++y)
-        for (int x = 0; x < g.width; ++x)
-            if (g.ink[size_t(y * g.width + x)])
-                ink[size_t(y * w + x)] = ink[size_t(y * w + x + 1)] = 1;
+    for (int y = 0; y < g.height; ++y) {
+        const uint8_t* in = g.ink.data() + size_t(y * g.width);
+        uint8_t* out = ink.data() + size_t(y * w);
+        for (int x = 0; x < g.width; ++x) {
+            if (!in[x])
+                continue;
+            out[x] = 1;
+            if (x + 2 >= g.width || in[x + 1] || !in[x + 2])
+                out[x + 1] = 1;
+        }
+    }
     g.width = w;
     g.ink = std::move(ink);
 }
 
-// Rows lean right by one pixel per three rows above the bottom of the line box.
+// Rows lean right by up to one pixel per three rows above the bottom of the line box, as far
+// as the blank columns of the cell allow: the advance stays the upright one.
 void GlyphStrike::synthesizeItalic(Glyph& g) const
 {
     if (g.width == 0)
@@ -153,13 +163,16 @@ void GlyphStrike::synthesizeItalic(Glyph& g) const
         lo = std::min(lo, shift(y));
         hi = std::max(hi, shift(y));
     }
-    const int w = g.width + hi - lo;
+    const int lean = std::min(hi - lo, g.advance - g.width);
+    if (lean <= 0)
+        return;
+    const int w = g.width + lean;
     std::vector<uint8_t> ink(size_t(w * g.height));
     for (int y = 0; y < g.height; ++y) {
-        const int s = shift(y) - lo;
+        const int s = (shift(y) - lo) * lean / (hi - lo);
         std::copy_n(g.ink.begin() + y * g.width, g.width, ink.begin() + y * w + s);
     }
-    g.left += lo;
+    g.left = std::max(0, std::min(g.left, g.advance - w));
     g.width = w;
     g.ink = std::move(ink);
 }
@@ -184,11 +197,10 @@ const Glyph& GlyphStrike::glyph(char32_t codePoint)
     return glyphs_[size_t(*slot)];
 }
 
-int GlyphStrike::textWidth(QStringView text)
+bool GlyphStrike::draws(char32_t codePoint)
 {
-    int width = 0;
-    ForEachCodePoint(text, [&](char32_t c) { width += glyph(c).advance; });
-    return width;
+    const Glyph& g = glyph(codePoint);
+    return !g.missing && (g.width > 0 || IsBlank(codePoint));
 }
 
 } // namespace surface

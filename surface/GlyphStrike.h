@@ -22,6 +22,8 @@ struct Glyph {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> ink;  // width x height, row-major, 1 = lit
+    bool missing = false;      // the face has no glyph for the character
+    bool mark = false;         // draws over the character before it instead of taking a cell
 };
 
 // A face at one pixel size, with bold and italic synthesized when the family has no such face.
@@ -39,10 +41,12 @@ public:
     int internalLeading() const { return internalLeading_; }
     int characterHeight() const { return cellHeight_ - internalLeading_; }
 
-    // The glyph of a code point; missing ones draw the face's .notdef glyph. The reference
+    // The glyph of a code point; one the face lacks is empty and marked missing. The reference
     // stays valid for the life of the strike.
     const Glyph& glyph(char32_t codePoint);
-    int textWidth(QStringView text);
+    // Whether the face draws the character: it has a glyph, and the glyph has ink unless the
+    // character is blank.
+    bool draws(char32_t codePoint);
 
 private:
     using Page = std::array<int32_t, 256>;  // glyph numbers of 256 code points, -1 = not loaded

@@ -9,9 +9,9 @@ packages=(
   libfreetype-dev libfontconfig-dev libfribidi-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-spleen fonts-terminus-otb xfonts-base
+  xfonts-unifont fonts-unifont fonts-misaki fonts-amiga fonts-droid-fallback
   libgif-dev python3 python3-pil netpbm imagemagick
   xvfb xauth xdotool x11-apps
-  fonts-unifont
 )
 
 missing=()

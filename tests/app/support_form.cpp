@@ -16,7 +16,8 @@ FontSource FakeFonts::Source() const
 {
     return {[families = families] { return families; },
             [reports = reports](const QString& family) { return reports.value(family); },
-            [pixelsPerInch = pixelsPerInch] { return pixelsPerInch; }};
+            [pixelsPerInch = pixelsPerInch] { return pixelsPerInch; },
+            [pixelFamilies = pixelFamilies] { return pixelFamilies; }};
 }
 
 surface::FontReport PointsAt96(int points)

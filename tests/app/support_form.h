@@ -20,6 +20,7 @@ namespace app::testing {
 // A known set of fonts: the installed families and what the enumeration reports for each.
 struct FakeFonts {
     QStringList families;
+    QStringList pixelFamilies;  // those of families drawn from fixed-size strikes
     QMap<QString, std::vector<surface::FontReport>> reports;
     int pixelsPerInch = 96;
 

@@ -81,6 +81,16 @@ INSTANTIATE_TEST_SUITE_P(
                         "Raize", "Sheldon", "Sheldon Narrow", "Terminal", "WebbyCaps", "Fixedsys", "MS Sans Serif",
                         "System"}}));
 
+TEST(StartUpTest, OtherPixelFamiliesFollowThePreferredFontsAlphabetically)
+{
+    FakeFonts fonts;
+    fonts.families = {"System", "Terminal", "amiga", "zx spectrum", "Fixed", "Atari Small", "DejaVu Sans"};
+    fonts.pixelFamilies = {"zx spectrum", "Fixed", "Terminal", "Atari Small", "amiga"};
+    const auto form = ShowForm(fonts);
+    EXPECT_EQ(Items(form->FontComboBox), (QStringList{"Amiga", "Terminal", "System", "Atari Small", "Fixed", "zx spectrum"}));
+    EXPECT_EQ(form->FontComboBox->currentText(), QStringLiteral("Amiga"));
+}
+
 TEST(StartUpTest, WithoutAnyPreferredFontTheFontColumnStaysBlank)
 {
     FakeFonts fonts;

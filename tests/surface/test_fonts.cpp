@@ -92,6 +92,17 @@ TEST(FontEnumeration, SizeListsOfTheBitmapSubstitutes)
     EXPECT_EQ(ListedSizes("Fixedsys"), (std::vector<int>{9, 10, 12, 14, 15, 16, 18, 21, 24}));
 }
 
+// An outline face designed on a pixel grid offers its design size and the multiples of it,
+// like a family of strikes; a freely drawn outline face keeps the standard sizes.
+TEST(FontEnumeration, PixelGridOutlineFaceOffersItsDesignSizeAndMultiples)
+{
+    EXPECT_EQ(ListedSizes("MisakiGothic"), (std::vector<int>{6, 12, 18, 24, 30, 36, 42, 48}));
+    EXPECT_TRUE(PixelFontFamilies().contains(QStringLiteral("MisakiGothic")));
+    EXPECT_FALSE(PixelFontFamilies().contains(QStringLiteral("DejaVu Sans")));
+    EXPECT_TRUE(PixelFontFamilies().contains(QStringLiteral("Fixed")));
+    EXPECT_EQ(ListedSizes("Fixed").front(), 4) << "the 6-pixel face";
+}
+
 TEST(FontScreen, NinetySixPixelsPerInch)
 {
     EXPECT_EQ(ScreenPixelsPerInch(), 96);
@@ -111,7 +122,8 @@ void PrintTo(const StrikeCase& c, std::ostream* os)
 
 class FontStrikeChoice : public testing::TestWithParam<StrikeCase> {};
 
-// A strike of exactly round(points * 96 / 72) pixels, else an outline face, else the nearest strike.
+// The strike listed as that size, else an outline face, else the nearest strike not taller than
+// round(points * 96 / 72) pixels, else a fallback face of that height.
 TEST_P(FontStrikeChoice, CharacterHeight)
 {
     const StrikeCase& c = GetParam();
@@ -130,10 +142,10 @@ TEST_P(FontStrikeChoice, CharacterHeight)
 INSTANTIATE_TEST_SUITE_P(Cases, FontStrikeChoice,
                          testing::Values(StrikeCase{"Terminal", 6, 8, 8},     // the default sign text
                                          StrikeCase{"Terminal", 7, 8, 8},     // 9.33 px: 8 is nearest
-                                         StrikeCase{"Terminal", 8, 12, 12},   // 10.67 px: 12 is nearest
+                                         StrikeCase{"Terminal", 8, 8, 8},     // 10.67 px: 12 would be taller
                                          StrikeCase{"Terminal", 9, 12, 12},
                                          StrikeCase{"Terminal", 48, 64, 64},
-                                         StrikeCase{"Fixedsys", 6, 12, 12},
+                                         StrikeCase{"Fixedsys", 6, 8, 8},     // no strike that short
                                          StrikeCase{"Fixedsys", 10, 14, 14},  // 13.33 px
                                          StrikeCase{"Fixedsys", 16, 22, 22},  // 21.33 px
                                          StrikeCase{"Fixedsys", 30, 32, 32},

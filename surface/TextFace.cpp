@@ -1,0 +1,99 @@
+#include "surface/TextFace.h"
+
+namespace surface {
+
+TextFace::TextFace(GlyphStrike& primary, std::vector<GlyphStrike*> fallbacks)
+    : primary_(primary), fallbacks_(std::move(fallbacks))
+{
+}
+
+// An outlined box over the character height, one blank column after it.
+Glyph TextFace::box() const
+{
+    Glyph g;
+    g.missing = true;
+    g.height = std::max(1, characterHeight());
+    g.width = std::max(3, (g.height + 1) / 2);
+    g.top = cellHeight() - g.height;
+    g.advance = g.width + 1;
+    g.ink.assign(size_t(g.width * g.height), 0);
+    for (int y = 0; y < g.height; ++y)
+        for (int x = 0; x < g.width; ++x)
+            if (y == 0 || y == g.height - 1 || x == 0 || x == g.width - 1)
+                g.ink[size_t(y * g.width + x)] = 1;
+    return g;
+}
+
+Glyph TextFace::compose(char32_t codePoint)
+{
+    if (TakesNoCell(codePoint) && !IsMark(codePoint))
+        return {};
+    Glyph g;
+    if (primary_.draws(codePoint)) {
+        g = primary_.glyph(codePoint);
+    } else if (QChar::category(codePoint) == QChar::Other_Control) {
+        // Controls are blank: never a fallback's picture of one, at most a space.
+        g = primary_.glyph(codePoint).missing ? primary_.glyph(U' ') : primary_.glyph(codePoint);
+        g.missing = false;
+    } else {
+        const auto source = std::find_if(fallbacks_.begin(), fallbacks_.end(),
+                                         [&](GlyphStrike* s) { return s->draws(codePoint); });
+        if (source == fallbacks_.end())
+            return box();
+        g = (*source)->glyph(codePoint);
+        // Same baseline as the chosen strike, but inside its line box: ink that would stick out
+        // is moved in.
+        g.top += ascent() - (*source)->ascent();
+        g.top = std::max(0, std::min(g.top, cellHeight() - g.height));
+    }
+    // Rows of a glyph taller than the line box (a strike whose size understates its glyphs)
+    // are cut off, so no glyph draws past the line.
+    if (g.height > cellHeight() || g.top < 0 || g.top + g.height > cellHeight()) {
+        const int first = std::max(0, -g.top), last = std::max(first, std::min(g.height, cellHeight() - g.top));
+        g.ink.erase(g.ink.begin() + ptrdiff_t(last) * g.width, g.ink.end());
+        g.ink.erase(g.ink.begin(), g.ink.begin() + ptrdiff_t(first) * g.width);
+        g.top += first;
+        g.height = last - first;
+        if (g.height == 0)
+            g.width = 0;
+    }
+    g.mark = IsMark(codePoint);
+    return g;
+}
+
+const Glyph& TextFace::glyph(char32_t codePoint)
+{
+    int32_t* slot = nullptr;
+    if (codePoint <= 0xffff) {
+        std::unique_ptr<Page>& page = basicPlane_[codePoint >> 8];
+        if (!page) {
+            page = std::make_unique<Page>();
+            page->fill(-1);
+        }
+        slot = &(*page)[codePoint & 0xff];
+    } else {
+        slot = &otherPlanes_.try_emplace(codePoint, -1).first->second;
+    }
+    if (*slot < 0) {
+        glyphs_.push_back(compose(codePoint));
+        *slot = int32_t(glyphs_.size() - 1);
+    }
+    return glyphs_[size_t(*slot)];
+}
+
+int TextFace::textWidth(QStringView text)
+{
+    return LayOut(*this, text, [](const Glyph&, int, int) {});
+}
+
+std::vector<char32_t> TextFace::missingIn(QStringView text)
+{
+    std::vector<char32_t> missing;
+    ForEachCodePoint(text, [&](char32_t c) {
+        if (glyph(c).missing && std::find(missing.begin(), missing.end(), c) == missing.end())
+            missing.push_back(c);
+    });
+    return missing;
+}
+
+} // namespace surface

@@ -1,0 +1,79 @@
+#pragma once
+#include "surface/CodePoints.h"
+#include "surface/GlyphStrike.h"
+
+#include <QStringView>
+
+#include <algorithm>
+#include <array>
+#include <deque>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace surface {
+
+// A font request as drawn: the strike chosen for it, and for each character that strike lacks
+// the first of the fallback strikes that draws it, moved so its baseline is the chosen strike's.
+// A character no strike draws becomes a box of the character height. Which strike draws a
+// character is decided once and kept with the glyph.
+class TextFace {
+public:
+    // The strikes outlive the face; fallbacks are tried in order.
+    TextFace(GlyphStrike& primary, std::vector<GlyphStrike*> fallbacks);
+    TextFace(const TextFace&) = delete;
+    TextFace& operator=(const TextFace&) = delete;
+
+    int ascent() const { return primary_.ascent(); }  // line box top to baseline, pixels
+    int cellHeight() const { return primary_.cellHeight(); }
+    int internalLeading() const { return primary_.internalLeading(); }
+    int characterHeight() const { return primary_.characterHeight(); }
+
+    // The glyph a character draws with. A mark glyph (Glyph::mark) sits over the character
+    // before it and then takes no advance; at the start of a text it takes its own cell.
+    // The reference stays valid for the life of the face.
+    const Glyph& glyph(char32_t codePoint);
+    // Advance width of the whole text, pixels.
+    int textWidth(QStringView text);
+    // The characters of text, in order of first appearance, that are drawn as boxes.
+    std::vector<char32_t> missingIn(QStringView text);
+
+private:
+    using Page = std::array<int32_t, 256>;  // glyph numbers of 256 code points, -1 = not composed
+
+    Glyph compose(char32_t codePoint);
+    Glyph box() const;
+
+    GlyphStrike& primary_;
+    std::vector<GlyphStrike*> fallbacks_;
+    std::array<std::unique_ptr<Page>, 256> basicPlane_;  // U+0000..U+FFFF, paged
+    std::unordered_map<char32_t, int32_t> otherPlanes_;
+    std::deque<Glyph> glyphs_;
+};
+
+// Calls f(glyph, inkLeft, cellRight) for each character of text set from pen position 0:
+// inkLeft is the column of the glyph's first ink column, cellRight the end of the cell its ink
+// must stay in. A mark is centred over the cell of the character before it. Returns the
+// text's width: every prefix's width bounds the ink of its characters.
+template <class F>
+int LayOut(TextFace& face, QStringView text, F&& f)
+{
+    int pen = 0, cellLeft = 0, cellAdvance = 0;
+    bool hasBase = false;
+    ForEachCodePoint(text, [&](char32_t c) {
+        const Glyph& g = face.glyph(c);
+        if (g.mark && hasBase) {
+            const int centred = cellLeft + (cellAdvance - g.advance) / 2 + g.left;
+            f(g, std::max(cellLeft, std::min(centred, cellLeft + cellAdvance - g.width)), cellLeft + cellAdvance);
+            return;
+        }
+        cellLeft = pen;
+        cellAdvance = g.advance;
+        hasBase = cellAdvance > 0;
+        f(g, pen + g.left, pen + g.advance);
+        pen += g.advance;
+    });
+    return pen;
+}
+
+} // namespace surface

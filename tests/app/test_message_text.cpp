@@ -1,0 +1,120 @@
+// Message text through the real window and the machine's fonts: accented letters on the
+// default sign, other scripts, and characters that no installed font has.
+#include "support_form.h"
+
+#include "app/ComboBox.h"
+#include "app/PreviewImage.h"
+#include "app/SizeComboBox.h"
+#include "app/SpinEdit.h"
+#include "app/StatusBar.h"
+#include "gif/GIFImage.h"
+#include "surface/Bitmap.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+namespace app::testing {
+namespace {
+
+std::unique_ptr<TMainForm> ShowInstalledFonts()
+{
+    auto form = std::make_unique<TMainForm>(FontSource::Installed());
+    form->show();
+    form->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    return form;
+}
+
+void ChooseFontAndSize(TMainForm& form, const QString& family, int points)
+{
+    const int position = form.FontComboBox->Items().indexOf(family);
+    ASSERT_GE(position, 0) << family.toStdString();
+    form.FontComboBox->setFocus();
+    Press(Qt::Key_Home);
+    for (int i = 0; i < position; ++i)
+        Press(Qt::Key_Down);
+    ASSERT_EQ(form.FontComboBox->currentText(), family);
+    form.SizeComboBox->setFocus();
+    form.SizeComboBox->SetText(QString::number(points));
+    Press(Qt::Key_Return);
+}
+
+// Whether the still preview has a lit LED in columns [left, right), any row.
+bool LitBetween(const TGIFImage& image, int left, int right)
+{
+    const TGIFSubImage& frame = image.FrameAt(0);
+    const TGIFColorMap& map = frame.ActiveColorMap();
+    for (int y = 0; y < frame.Height(); ++y)
+        for (int x = std::max(left - frame.Left(), 0); x < std::min(right - frame.Left(), frame.Width()); ++x)
+            if (map.Entry(frame.Data()[size_t(y * frame.Width() + x)]) == surface::White)
+                return true;
+    return false;
+}
+
+// Pen positions before each character and after the last, as the renderer measures them.
+std::vector<int> PenPositions(const QString& family, int points, const QString& text)
+{
+    surface::Bitmap probe;
+    probe.setFont({family, points});
+    std::vector<int> at{0};
+    for (qsizetype i = 0; i < text.size(); ++i)
+        at.push_back(probe.textWidth(QStringView(text).left(i + 1)));
+    return at;
+}
+
+} // namespace
+
+// Each visible character of the message lights LEDs inside its own advance.
+TEST(MessageText, EveryCharacterLightsItsOwnColumns)
+{
+    struct Case {
+        const char* family;
+        int points;
+        int panelsWide, panelsHigh;
+        QString text;
+    };
+    for (const Case& c : {Case{"Terminal", 6, 4, 1, QStringLiteral("ÄÖÜ é Hg")},
+                          Case{"Terminal", 12, 20, 2, QStringLiteral("日本語テキスト")}}) {
+        const auto form = ShowInstalledFonts();
+        form->WidthEdit->setText(QString::number(c.panelsWide));
+        form->HeightEdit->setText(QString::number(c.panelsHigh));
+        ChooseFontAndSize(*form, c.family, c.points);
+        form->Edit->setText(c.text);
+        const TGIFImage* picture = form->Image->Picture();
+        ASSERT_NE(picture, nullptr);
+        ASSERT_EQ(picture->ScreenWidth(), 8 * c.panelsWide);
+        const std::vector<int> at = PenPositions(c.family, c.points, c.text);
+        for (qsizetype i = 0; i < c.text.size(); ++i) {
+            if (c.text[i] != u' ' && at[size_t(i)] < picture->ScreenWidth()) {
+                EXPECT_TRUE(LitBetween(*picture, at[size_t(i)], at[size_t(i) + 1])) << c.text.toStdString() << " character " << i;
+            }
+        }
+        EXPECT_EQ(form->StatusBar->Text(), QString()) << c.text.toStdString();
+    }
+}
+
+// A character no font has is drawn as a box, the build goes on, and the status bar names it
+// until the next build that has none.
+TEST(MessageText, CharacterInNoFontIsNamedInTheStatusBar)
+{
+    const auto form = ShowInstalledFonts();
+    ChooseFontAndSize(*form, QStringLiteral("Terminal"), 6);
+    const char32_t nowhere[] = {0x10fffd, 0x10fffc, 0x10fffb, 0x10fffa};
+    form->Edit->setText(QStringLiteral("A") + QString::fromUcs4(nowhere, 1) + QStringLiteral("B"));
+    EXPECT_EQ(form->StatusBar->Text(), QStringLiteral("Not in any installed font: U+10FFFD"));
+    const TGIFImage* picture = form->Image->Picture();
+    ASSERT_NE(picture, nullptr);
+    const std::vector<int> at = PenPositions(QStringLiteral("Terminal"), 6, form->Edit->text());
+    EXPECT_TRUE(LitBetween(*picture, at[1], at[3])) << "the box";
+    EXPECT_TRUE(LitBetween(*picture, at[3], at[4])) << "the letter after it";
+
+    form->Edit->setText(QString::fromUcs4(nowhere, 4));
+    EXPECT_EQ(form->StatusBar->Text(), QStringLiteral("Not in any installed font: U+10FFFD, U+10FFFC, U+10FFFB, 1 more"));
+    form->Edit->setText(QStringLiteral("AB"));
+    EXPECT_EQ(form->StatusBar->Text(), QString());
+}
+
+} // namespace app::testing
