@@ -1,11 +1,11 @@
 // The build, the frame counter and Save: the handlers that turn the messages into the preview
 // picture and the preview picture into a file.
-#include "app/AtomicFileStream.h"
 #include "app/CheckBox.h"
 #include "app/ListBox.h"
 #include "app/MainForm.h"
 #include "app/Names.h"
 #include "app/PreviewImage.h"
+#include "app/SignBuild.h"
 #include "app/SpinEdit.h"
 #include "app/StatusBar.h"
 
@@ -16,20 +16,12 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
-#include <algorithm>
 #include <memory>
 
 namespace app {
 namespace {
 
-// Panels of the sign along one edge. While the user types, the field may hold a count outside
-// its range (it is corrected when the field loses the focus); the image is never sized from one.
-int PanelPixels(const SpinEdit& edit)
-{
-    return std::clamp(edit.Value(), edit.MinValue(), edit.MaxValue()) * 8;
-}
-
-// The hourglass for the whole screen while messages render; back to normal also on an error.
+// The hourglass for the whole screen while the sign builds; back to normal also on an error.
 class BusyCursor {
 public:
     BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -40,25 +32,31 @@ public:
 
 } // namespace
 
+SignSettings TMainForm::Settings() const
+{
+    SignSettings settings;
+    for (int i = 0; i < ListBox->Count(); ++i)
+        settings.messages.append(ListBox->Line(i));
+    settings.selected = ListBox->ItemIndex();
+    settings.allMessages = AllMessagesCheckBox->isChecked();
+    settings.widthPanels = WidthEdit->Value();
+    settings.heightPanels = HeightEdit->Value();
+    settings.render = MessageSettings();
+    return settings;
+}
+
 void TMainForm::RefreshButtonClick()
 {
     if (ListBox->ItemIndex() < 0)
         return;
     UpdateListBox();
 
-    // Lives for this build only: released at the end, also when a step fails.
-    auto image = std::make_unique<TGIFImage>();
-    image->SetScreenWidth(PanelPixels(*WidthEdit));
-    image->SetScreenHeight(PanelPixels(*HeightEdit));
+    // The built image lives for this build only: released at the end, also when a step fails.
+    std::unique_ptr<TGIFImage> image;
     {
         BusyCursor busy;
-        if (AnimateCheckBox->isChecked() && AllMessagesCheckBox->isChecked())
-            for (int i = 0; i < ListBox->count(); ++i)
-                AddMessage(*image, i);
-        else
-            AddMessage(*image, ListBox->ItemIndex());
+        image = BuildSign(Settings(), [this](TGIFImage& image, int index) { AddMessage(image, index); });
     }
-    image->UnifyColorMaps();
     if (const int depth = image->PixelDepth(); depth > 1)
         QMessageBox::warning(this, QApplication::applicationName(), QStringLiteral("BitsPerPixel = %1").arg(depth));
 
@@ -86,9 +84,7 @@ void TMainForm::SaveButtonClick()
     try {
         if (SaveDialog->exec() == QDialog::Accepted && !SaveDialog->selectedFiles().isEmpty()) {
             const QString path = SaveDialog->selectedFiles().constFirst();
-            TAtomicFileStream file(path);
-            Image->Picture()->SaveToStream(file);
-            file.Commit();
+            SaveSign(*Image->Picture(), path);
             setWindowTitle(TitlePrefix + path);
         }
     } catch (...) {

@@ -12,6 +12,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace render {
+struct RenderSettings;
+}
+
 namespace app {
 
 class CheckBox;
@@ -22,6 +26,7 @@ class PreviewImage;
 class SizeComboBox;
 class SpinEdit;
 class StatusBar;
+struct SignSettings;
 
 // The main window: the message list, the controls that edit the selected message and the
 // sign's settings, and the preview strip. The controls are the program's only settings store.
@@ -108,6 +113,9 @@ private:
     void SetTabOrder();
     void ConnectEvents();
     void RemoveMissingFonts();
+    // The build's settings and each message's rendering settings, as the controls hold them.
+    SignSettings Settings() const;
+    render::RenderSettings MessageSettings() const;
 
     FontSource fonts_;
     QWidget* client_;     // the window's area above the status bar

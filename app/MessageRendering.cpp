@@ -9,7 +9,7 @@
 
 namespace app {
 
-void TMainForm::AddMessage(TGIFImage& image, int index)
+render::RenderSettings TMainForm::MessageSettings() const
 {
     render::RenderSettings settings;
     settings.effects = EffectComboBox->Items();
@@ -19,7 +19,12 @@ void TMainForm::AddMessage(TGIFImage& image, int index)
     settings.animate = AnimateCheckBox->isChecked();
     settings.shift8 = Shift8CheckBox->isChecked();
     settings.delay = DelayEdit->Value();
-    render::AddMessage(image, ListBox->Line(index), settings);
+    return settings;
+}
+
+void TMainForm::AddMessage(TGIFImage& image, int index)
+{
+    render::AddMessage(image, ListBox->Line(index), MessageSettings());
 }
 
 } // namespace app

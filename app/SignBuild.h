@@ -1,0 +1,44 @@
+#pragma once
+#include "render/Renderer.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class TGIFImage;
+
+namespace app {
+
+// Panels along each edge of the sign and the delay of one step, with their ranges.
+inline constexpr int MinWidthPanels = 1, MaxWidthPanels = 20;
+inline constexpr int MinHeightPanels = 1, MaxHeightPanels = 5;
+inline constexpr int MinDelay = 1, MaxDelay = 50;  // hundredths of a second
+
+// What the build reads: the message lines and the sign's settings, as the window's controls
+// hold them or as the command line gives them.
+struct SignSettings {
+    QStringList messages;           // the message lines, in list order
+    int selected = 0;               // the line built when not all of them are
+    bool allMessages = false;       // every line, one after another; counts only when animated
+    int widthPanels = 4;            // held to 1-20 when the image is sized
+    int heightPanels = 1;           // held to 1-5
+    render::RenderSettings render;  // what each message's rendering reads (animate among them)
+};
+
+// Appends the frames of message line `index` (0-based) to the image.
+using AddMessageFn = std::function<void(TGIFImage& image, int index)>;
+
+// The build: a new image of the sign's size (panels x 8 pixels each way) holding the selected
+// message, or every message in list order when animated with allMessages, its colour maps then
+// unified. addMessage renders one message; the plain one draws settings.messages[index] with
+// settings.render.
+std::unique_ptr<TGIFImage> BuildSign(const SignSettings& settings, const AddMessageFn& addMessage);
+std::unique_ptr<TGIFImage> BuildSign(const SignSettings& settings);
+
+// Writes the image as a GIF file that replaces `path` only once complete: on any failure an
+// existing file stays as it was. Throws EFileError or EWriteError.
+void SaveSign(TGIFImage& image, const QString& path);
+
+} // namespace app
