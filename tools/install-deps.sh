@@ -11,6 +11,7 @@ packages=(
   fonts-dejavu-core fonts-spleen fonts-terminus-otb xfonts-base
   libgif-dev python3 python3-pil
   xvfb xauth xdotool x11-apps
+  desktop-file-utils man-db groff-base
 )
 
 missing=()
