@@ -16,9 +16,7 @@ namespace app {
 namespace {
 
 constexpr int ExitError = 2;
-constexpr int DefaultSize = 6;        // points, the window's size at start-up
-constexpr int MaxSize = 999;          // what the size column holds
-constexpr int MaxTextLength = 1000;   // what Edit holds
+constexpr int MaxSize = 999;  // points: what the size column holds
 
 const QString Usage = QStringLiteral(R"(Usage: marquell render [options] [LISTFILE|-] -o OUT.gif
        marquell render --list-fonts
@@ -54,18 +52,6 @@ Example:
 Exit status: 0 when done, 2 on an error (nothing written, an existing OUT left as it was).
 )");
 
-// What the options ask for, checked.
-struct Request {
-    QString output;
-    QString listFile;  // empty: the single message
-    SignSettings sign;
-    QString effect = EffectNames.first();
-    QString font;      // empty: the first offered font
-    int size = DefaultSize;
-    QString style = StyleNames.first();
-    QString text = StartText;
-};
-
 [[noreturn]] void Fail(const QString& reason)
 {
     throw EInputError(reason.toStdString());
@@ -90,77 +76,74 @@ QString Choose(const QStringList& names, const QString& name, const QString& opt
     return names[index];
 }
 
-Request ReadRequest(const QCommandLineParser& parser, const QStringList& fonts)
+// The sign's settings of the options, for the animation that Save writes.
+SignSettings ReadSignOptions(const QCommandLineParser& parser, const QStringList& fonts)
 {
-    Request r;
-    const QStringList positional = parser.positionalArguments();
-    if (positional.size() > 1)
-        Fail(QStringLiteral("one list file at most, not \"%1\"").arg(positional.join(QStringLiteral("\", \""))));
-    r.listFile = positional.value(0);
-    if (!parser.isSet(QStringLiteral("output")))
-        Fail(QStringLiteral("no output file named; add -o and a file name"));
-    r.output = parser.value(QStringLiteral("output"));
-    if (r.output.isEmpty())
-        Fail(QStringLiteral("-o: the output file name is empty"));
-
+    SignSettings sign;
     if (parser.isSet(QStringLiteral("width")))
-        r.sign.widthPanels = Number(parser, QStringLiteral("width"), MinWidthPanels, MaxWidthPanels,
-                                    QStringLiteral("a panel count"));
+        sign.widthPanels = Number(parser, QStringLiteral("width"), MinWidthPanels, MaxWidthPanels,
+                                  QStringLiteral("a panel count"));
     if (parser.isSet(QStringLiteral("height")))
-        r.sign.heightPanels = Number(parser, QStringLiteral("height"), MinHeightPanels, MaxHeightPanels,
-                                     QStringLiteral("a panel count"));
-    r.sign.render.delay = parser.isSet(QStringLiteral("delay"))
-                              ? Number(parser, QStringLiteral("delay"), MinDelay, MaxDelay, QStringLiteral("a delay"))
-                              : 5;
-    r.sign.render.shift8 = parser.isSet(QStringLiteral("shift8"));
-    r.sign.render.vertical = !parser.isSet(QStringLiteral("no-center"));
-    r.sign.allMessages = parser.isSet(QStringLiteral("all"));
-    // The file always holds the animation, as Save makes it.
-    r.sign.render.animate = true;
-    r.sign.render.effects = EffectNames;
-    r.sign.render.styles = StyleNames;
-    r.sign.render.fonts = fonts;
+        sign.heightPanels = Number(parser, QStringLiteral("height"), MinHeightPanels, MaxHeightPanels,
+                                   QStringLiteral("a panel count"));
+    if (parser.isSet(QStringLiteral("delay")))
+        sign.render.delay = Number(parser, QStringLiteral("delay"), MinDelay, MaxDelay, QStringLiteral("a delay"));
+    sign.render.shift8 = parser.isSet(QStringLiteral("shift8"));
+    sign.render.vertical = !parser.isSet(QStringLiteral("no-center"));
+    sign.allMessages = parser.isSet(QStringLiteral("all"));
+    sign.render.animate = true;
+    sign.render.effects = EffectNames;
+    sign.render.styles = StyleNames;
+    sign.render.fonts = fonts;
+    return sign;
+}
 
-    for (const char* option : {"text", "effect", "font", "size", "style"})
-        if (!r.listFile.isEmpty() && parser.isSet(QLatin1String(option)))
-            Fail(QStringLiteral("--%1 is for a single message; it cannot go with the list file \"%2\"")
-                     .arg(QLatin1String(option), r.listFile));
-    if (parser.isSet(QStringLiteral("effect")))
-        r.effect = Choose(EffectNames, parser.value(QStringLiteral("effect")), QStringLiteral("effect"));
-    if (parser.isSet(QStringLiteral("style")))
-        r.style = Choose(StyleNames, parser.value(QStringLiteral("style")), QStringLiteral("style"));
+// The line the window writes from its controls, with its start-up values where no option is given.
+QString ReadSingleMessage(const QCommandLineParser& parser, const QStringList& fonts)
+{
+    const QString effect = parser.isSet(QStringLiteral("effect"))
+                               ? Choose(EffectNames, parser.value(QStringLiteral("effect")), QStringLiteral("effect"))
+                               : EffectNames.first();
+    const QString style = parser.isSet(QStringLiteral("style"))
+                              ? Choose(StyleNames, parser.value(QStringLiteral("style")), QStringLiteral("style"))
+                              : StyleNames.first();
+    QString font = fonts.value(0);
     if (parser.isSet(QStringLiteral("font"))) {
         if (fonts.isEmpty())
             Fail(QStringLiteral("--font: no font is offered on this machine"));
-        r.font = Choose(fonts, parser.value(QStringLiteral("font")), QStringLiteral("font"));
-    } else {
-        r.font = fonts.value(0);
+        font = Choose(fonts, parser.value(QStringLiteral("font")), QStringLiteral("font"));
     }
-    if (parser.isSet(QStringLiteral("size")))
-        r.size = Number(parser, QStringLiteral("size"), 1, MaxSize, QStringLiteral("a point size"));
-    if (parser.isSet(QStringLiteral("text"))) {
-        r.text = parser.value(QStringLiteral("text"));
-        if (r.text.size() > MaxTextLength)
-            Fail(QStringLiteral("--text: longer than %1 characters").arg(MaxTextLength));
-    }
-    return r;
+    const int size = parser.isSet(QStringLiteral("size"))
+                         ? Number(parser, QStringLiteral("size"), 1, MaxSize, QStringLiteral("a point size"))
+                         : StartSize;
+    const QString text = parser.isSet(QStringLiteral("text")) ? parser.value(QStringLiteral("text")) : StartText;
+    if (text.size() > MaxTextLength)
+        Fail(QStringLiteral("--text: longer than %1 characters").arg(MaxTextLength));
+    return render::FormatMessageLine(effect, font, size, style, text);
 }
 
-void ListFonts(const FontSource& fonts, QTextStream& out)
+// Builds the messages of the list file, or the single message, and saves the animation.
+void Render(const QCommandLineParser& parser, const QStringList& fonts, QTextStream& err)
 {
-    for (const QString& family : fonts.InstalledOf(PreferredFonts))
-        out << family << '\t' << fonts.Sizes(family).join(QLatin1Char(' ')) << '\n';
-}
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() > 1)
+        Fail(QStringLiteral("one list file at most, not \"%1\"").arg(positional.join(QStringLiteral("\", \""))));
+    const QString listFile = positional.value(0);
+    if (!parser.isSet(QStringLiteral("output")))
+        Fail(QStringLiteral("no output file named; add -o and a file name"));
+    const QString output = parser.value(QStringLiteral("output"));
+    if (output.isEmpty())
+        Fail(QStringLiteral("-o: the output file name is empty"));
+    for (const char* option : {"text", "effect", "font", "size", "style"})
+        if (!listFile.isEmpty() && parser.isSet(QLatin1String(option)))
+            Fail(QStringLiteral("--%1 is for a single message; it cannot go with the list file \"%2\"")
+                     .arg(QLatin1String(option), listFile));
 
-void Render(const Request& request, QTextStream& err)
-{
-    SignSettings sign = request.sign;
-    if (request.listFile.isEmpty()) {
-        // The line the window writes from its controls.
-        sign.messages = {render::FormatMessageLine(request.effect, request.font, request.size, request.style,
-                                                   request.text)};
+    SignSettings sign = ReadSignOptions(parser, fonts);
+    if (listFile.isEmpty()) {
+        sign.messages = {ReadSingleMessage(parser, fonts)};
     } else {
-        MessageList list = ReadMessageList(request.listFile, sign.render.fonts);
+        MessageList list = ReadMessageList(listFile, fonts);
         for (const QString& warning : list.warnings)
             err << "marquell: warning: " << warning << '\n';
         err.flush();
@@ -168,10 +151,16 @@ void Render(const Request& request, QTextStream& err)
     }
     const std::unique_ptr<TGIFImage> image = BuildSign(sign);
     try {
-        SaveSign(*image, request.output);
+        SaveSign(*image, output);
     } catch (const EWriteError& error) {
-        Fail(QStringLiteral("%1: %2").arg(request.output, QString::fromUtf8(error.what())));
+        Fail(QStringLiteral("%1: %2").arg(output, QString::fromUtf8(error.what())));
     }
+}
+
+void ListFonts(const FontSource& fonts, QTextStream& out)
+{
+    for (const QString& family : fonts.InstalledOf(PreferredFonts))
+        out << family << '\t' << fonts.Sizes(family).join(QLatin1Char(' ')) << '\n';
 }
 
 } // namespace
@@ -219,7 +208,7 @@ int RunCommandLine(const QStringList& arguments, const FontSource& fonts, QTextS
             ListFonts(fonts, out);
             return 0;
         }
-        Render(ReadRequest(parser, fonts.InstalledOf(PreferredFonts)), err);
+        Render(parser, fonts.InstalledOf(PreferredFonts), err);
         return 0;
     } catch (const std::exception& error) {
         err << "marquell: " << QString::fromUtf8(error.what()) << '\n';

@@ -125,7 +125,7 @@ void TMainForm::CreateMessageControls()
     RefreshButton = Button(client_, "RefreshButton", QStringLiteral("Refresh"), {678, 295, 75, 25});
     RefreshButton->hide();
     Edit = Placed(new QLineEdit(client_), "Edit", {17, 325, 616, 24}, QStringLiteral("Message text"));
-    Edit->setMaxLength(1000);
+    Edit->setMaxLength(MaxTextLength);
     Edit->setText(StartText);
     Edit->setFocus();
     SaveButton = Button(client_, "SaveButton", QStringLiteral("Save..."), {678, 324, 75, 25},
@@ -233,8 +233,8 @@ void TMainForm::FormCreate()
     RemoveMissingFonts();
     setWindowTitle(TitlePrefix);
     SizeList.clear();
-    CurrentSize = 6;
-    SizeComboBox->SetText(QStringLiteral("6"));
+    CurrentSize = StartSize;
+    SizeComboBox->SetText(QString::number(StartSize));
     FontComboBox->SetItemIndex(0);
     FontComboBoxChange();
     EffectComboBox->SetItems(EffectNames);

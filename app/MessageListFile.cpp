@@ -13,7 +13,6 @@ namespace app {
 namespace {
 
 constexpr int MinLineLength = render::TextColumn - 1;
-constexpr int MaxTextLength = 1000;  // what Edit holds
 // The blank columns between the fields.
 constexpr int BlankColumns[] = {12, 29, 30, 31, 43, 44, 45};
 
