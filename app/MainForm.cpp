@@ -10,6 +10,7 @@
 #include "app/SizeComboBox.h"
 #include "app/SpinEdit.h"
 #include "app/StatusBar.h"
+#include "app/WholeCharacters.h"
 
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -126,6 +127,7 @@ void TMainForm::CreateMessageControls()
     RefreshButton->hide();
     Edit = Placed(new QLineEdit(client_), "Edit", {17, 325, 616, 24}, QStringLiteral("Message text"));
     Edit->setMaxLength(MaxTextLength);
+    Edit->setValidator(new WholeCharacters(Edit));
     Edit->setText(StartText);
     Edit->setFocus();
     SaveButton = Button(client_, "SaveButton", QStringLiteral("Save..."), {678, 324, 75, 25},

@@ -3,9 +3,12 @@
 #include "render/MessageLine.h"
 #include "render/Pieces.h"
 #include "render/Renderer.h"
+#include "render/TextLayout.h"
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace render {
 namespace {
@@ -97,19 +100,25 @@ void AddMessage(TGIFImage& image, const QString& line, const RenderSettings& set
         return;
     const Rect frameRect{0, 0, w, h};
 
+    // Pieces are cut from the logical text and each is then laid out on its own, as lines are
+    // in bidi text; all of them keep the direction of the whole message.
+    const QString text = fields.text.normalized(QString::NormalizationForm_C);
+    const Direction direction = ParagraphDirection(text);
+    const QString drawn = VisualText(text, direction);
+
     Bitmap strip;
     strip.setFont(MessageFont(fields, points, settings));
-    const int textWidth = strip.textWidth(fields.text);
+    const int textWidth = strip.textWidth(drawn);
     // Frames are reduced from 24-bit pixels: with the strip and the frame in that layout too,
     // every frame copy moves whole rows unconverted. Both are still empty, so nothing converts.
     strip.convertTo24();
     strip.setSize(textWidth + 2 * w, h);
     strip.setBrushColor(surface::Black);
-    DrawStrip(strip, w, 0, fields.text);
+    DrawStrip(strip, w, 0, drawn);
     int y = 0;
     if (settings.vertical) {
-        y = CentredOffset(strip, {w, 0, w + textWidth, h}, fields.text);
-        DrawStrip(strip, w, y, fields.text);
+        y = CentredOffset(strip, {w, 0, w + textWidth, h}, drawn);
+        DrawStrip(strip, w, y, drawn);
     }
 
     Bitmap frame;
@@ -122,6 +131,11 @@ void AddMessage(TGIFImage& image, const QString& line, const RenderSettings& set
         return;
     }
 
+    std::vector<QString> pieces = SplitPieces(
+        text, w, [&strip, direction](QStringView s) { return strip.textWidth(VisualText(s, direction)); });
+    for (QString& piece : pieces)
+        piece = VisualText(piece, direction);
+
     const int step = settings.shift8 ? 8 : 1;
     EffectState state{.image = image,
                       .effect = FindName(settings.effects, fields.effect),
@@ -129,7 +143,7 @@ void AddMessage(TGIFImage& image, const QString& line, const RenderSettings& set
                       .frame = frame,
                       .frameRect = frameRect,
                       .source = frameRect,
-                      .pieces = SplitPieces(fields.text, w, [&strip](QStringView s) { return strip.textWidth(s); }),
+                      .pieces = std::move(pieces),
                       .y = y,
                       .step = step,
                       .shift8 = settings.shift8,

@@ -2,34 +2,28 @@
 
 #include "render/MessageLine.h"
 
-#include <algorithm>
+#include <QTextBoundaryFinder>
 
 namespace render {
 namespace {
 
-// Number of leading characters of text that make the next piece.
+// Number of leading characters of text that make the next piece. Only grapheme cluster
+// boundaries are tried, so a letter keeps its marks and an emoji sequence or a flag stays whole;
+// a first cluster that alone is wider than the sign is the whole piece.
 qsizetype CutPosition(QStringView text, int width, const MeasureText& measure)
 {
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text.data(), text.size());
     qsizetype cut = 0;
     bool spaceSeen = false;
-    for (qsizetype i = 1; i <= text.size(); ++i) {
-        if (text[i - 1] == u' ') {
-            cut = i - 1;
+    for (qsizetype start = 0, end = clusters.toNextBoundary(); end > 0; start = end, end = clusters.toNextBoundary()) {
+        if (text[start] == u' ') {
+            cut = start;
             spaceSeen = true;
         }
-        if (measure(text.left(i)) > width)
-            return spaceSeen ? cut : std::max<qsizetype>(i - 1, 1);
+        if (measure(text.left(end)) > width)
+            return spaceSeen ? cut : start > 0 ? start : end;
     }
     return text.size();
-}
-
-// A cut between the two halves of a surrogate pair would leave both pieces with half a
-// character, so the piece keeps the whole pair.
-qsizetype KeepPairsWhole(QStringView text, qsizetype cut)
-{
-    if (cut < text.size() && text[cut - 1].isHighSurrogate() && text[cut].isLowSurrogate())
-        return cut + 1;
-    return cut;
 }
 
 } // namespace
@@ -39,7 +33,7 @@ std::vector<QString> SplitPieces(const QString& text, int width, const MeasureTe
     std::vector<QString> pieces;
     QString rest = TrimControls(text);
     while (!rest.isEmpty()) {
-        const qsizetype cut = KeepPairsWhole(rest, CutPosition(rest, width, measure));
+        const qsizetype cut = CutPosition(rest, width, measure);
         pieces.push_back(rest.left(cut));
         rest = TrimControls(rest.mid(cut));
     }

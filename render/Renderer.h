@@ -19,7 +19,8 @@ struct RenderSettings {
 
 // Renders one message line white on black into frames of the image's screen size: one frame
 // without extensions in still mode, the effect's frames with their delays when animated (each
-// message continuing from the picture of the image's last frame). A size column that is no
+// message continuing from the picture of the image's last frame). The text is drawn in NFC and
+// in visual order (see VisualText); pieces are cut from the logical text. A size column that is no
 // whole number throws std::invalid_argument before anything is drawn; a sign without pixels
 // gets no frame.
 void AddMessage(TGIFImage& image, const QString& line, const RenderSettings& settings);

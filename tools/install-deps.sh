@@ -6,11 +6,12 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libvulkan-dev libxkbcommon-dev
-  libfreetype-dev libfontconfig-dev
+  libfreetype-dev libfontconfig-dev libfribidi-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-spleen fonts-terminus-otb xfonts-base
   libgif-dev python3 python3-pil
   xvfb xauth xdotool x11-apps
+  fonts-unifont
   desktop-file-utils man-db groff-base
 )
 

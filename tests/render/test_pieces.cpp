@@ -1,6 +1,8 @@
 #include "render/Pieces.h"
 #include "render/support_print.h"
 
+#include <QList>
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -62,20 +64,23 @@ TEST(SplitPieces, CutsByTheRules)
         EXPECT_EQ(SplitPieces(c.text, c.width, FixedWidth), c.expected) << c.name;
 }
 
-TEST(SplitPieces, NeverCutsASurrogatePairInTwo)
+TEST(SplitPieces, NeverCutsAGraphemeCluster)
 {
     const QString face = QString::fromUcs4(U"\U0001F600");
     ASSERT_EQ(face.size(), 2);
     const SplitCase cases[] = {
-        // The high half still fits, the low half does not: the piece takes the pair.
+        // The high half still fits, the low half does not: the break moves back before the pair.
         {"pair across the edge", QStringLiteral("abcde") + face + QStringLiteral("f"), 32,
-         {QStringLiteral("abcde") + face, QStringLiteral("f")}},
-        // Each half alone is wider than the sign.
+         {QStringLiteral("abcde"), face + QStringLiteral("f")}},
+        // Each half alone is wider than the sign: the piece takes the whole pair.
         {"pairs wider than the sign", face + face, 4, {face, face}},
         {"pair that fits whole", QStringLiteral("abcd") + face + QStringLiteral("x"), 32,
          {QStringLiteral("abcd") + face, QStringLiteral("x")}},
         {"pair after the break", QStringLiteral("abcd ") + face + face, 32,
          {QStringLiteral("abcd"), face + face}},
+        // The accent does not fit, so its letter goes with it to the next piece.
+        {"letter with a combining accent", QStringLiteral("abcde\u0301f"), 28,
+         {QStringLiteral("abcd"), QStringLiteral("e\u0301f")}},
     };
     for (const SplitCase& c : cases) {
         const Pieces pieces = SplitPieces(c.text, c.width, FixedWidth);
@@ -83,6 +88,38 @@ TEST(SplitPieces, NeverCutsASurrogatePairInTwo)
         for (const QString& p : pieces)
             EXPECT_FALSE(p.back().isHighSurrogate()) << c.name;
     }
+}
+
+// Widths as a 16-pixel bitmap font draws them: marks and joiners take no cell, characters
+// beyond the first plane two cells of 8 pixels, everything else one.
+int CellWidth(QStringView s)
+{
+    int width = 0;
+    for (char32_t c : s.toUcs4()) {
+        const QChar::Category category = QChar::category(c);
+        if (category == QChar::Mark_NonSpacing || c == 0x200D || c == 0xFE0F)
+            continue;
+        width += c > 0xFFFF ? 16 : 8;
+    }
+    return width;
+}
+
+TEST(SplitPieces, KeepsEmojiSequencesAndFlagsWhole)
+{
+    const QString face = QString::fromUcs4(U"\U0001F600");
+    const QString family = QString::fromUcs4(U"\U0001F468\u200D\U0001F469\u200D\U0001F467");  // 48 pixels
+    const QString germany = QString::fromUcs4(U"\U0001F1E9\U0001F1EA"), france = QString::fromUcs4(U"\U0001F1EB\U0001F1F7");
+    const QString thumb = QString::fromUcs4(U"\U0001F44D\U0001F3FD");  // with a skin tone, 32 pixels
+    const SplitCase cases[] = {
+        {"emoji that does not fit", QStringLiteral("aaa") + face, 32, {QStringLiteral("aaa"), face}},
+        {"flag wider than the sign", germany, 24, {germany}},
+        {"two flags", germany + france, 32, {germany, france}},
+        {"joiner sequence wider than the sign", family, 32, {family}},
+        {"joiner sequence after a letter", QStringLiteral("a") + family, 32, {QStringLiteral("a"), family}},
+        {"skin tone stays with its hand", thumb + thumb, 24, {thumb, thumb}},
+    };
+    for (const SplitCase& c : cases)
+        EXPECT_EQ(SplitPieces(c.text, c.width, CellWidth), c.expected) << c.name;
 }
 
 TEST(SplitPieces, MeasuresWholePrefixesNotSumsOfCharacters)
