@@ -16,9 +16,11 @@
 #include "gif/support_decode.h"
 #include "render/MessageLine.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -27,6 +29,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace app::testing {
 namespace {
@@ -86,11 +90,17 @@ void Choose(ComboBox* box, const QString& item)
     ASSERT_EQ(box->currentText(), item);
 }
 
+// Types a text over the field's text; one with letters no key event carries is pasted.
 void TypeInto(QLineEdit* field, const QString& text)
 {
     field->setFocus();
     field->selectAll();
-    QTest::keyClicks(field, text);
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 128; })) {
+        QTest::keyClicks(field, text);
+        return;
+    }
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
 }
 
 // Types a size and confirms it with Enter.
@@ -243,6 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"SystemItalic12", With("Wipe left", "System", 12, "Italic")},
                       Case{"SansSerifBoldItalic8", With("Roll up", "MS Sans Serif", 8, "Bold Italic")},
                       Case{"Terminal14", With("Hold", "Terminal", 14, "Regular", "Tall")},
+                      Case{"TwoScripts", With("Rotate", "Fixedsys", 12, "Regular", "Grüße مرحبا")},
                       Case{"OnePanel", With("Rotate", "Terminal", 8, "Regular", "Hi!"), 1, 1},
                       Case{"TwentyByFive", With("Wipe down", "Fixedsys", 16, "Regular", "Big sign"), 20, 5, 2},
                       Case{"Shift8", With("Rotate"), 4, 1, 9, true},
