@@ -3,21 +3,25 @@
 
 #include <QString>
 
-#include <stdexcept>
+#include <string>
 #include <vector>
 
 // Raised when the file cannot be created, written or put in place; the text names the file
-// and the system's reason.
-class EFileError : public std::runtime_error {
+// and the system's reason. A write error, so code that only knows streams still catches it.
+class EFileError : public EWriteError {
 public:
-    using std::runtime_error::runtime_error;
+    explicit EFileError(const std::string& what) : EWriteError(what.c_str()) {}
 };
 
 // Writes a file so that the old one survives any failure: the bytes go to a temporary file
 // beside the target, and only after every byte has been written, flushed to disk and closed
 // without error does the temporary file replace the target. Until Commit succeeds, the target
-// is untouched; destroying an uncommitted stream removes the temporary file. A target that is a
-// symbolic link keeps its link: the file it points at is replaced.
+// is untouched; destroying an uncommitted stream removes the temporary file.
+//
+// The temporary file has no name until Commit where the filesystem allows it, so a process
+// killed while writing leaves nothing behind; elsewhere it has a short hidden name. A target
+// reached through symbolic links (a chain of any length) keeps every link: the file at the end
+// of the chain is replaced. A target that exists must be a regular file the user may write.
 class TAtomicFileStream : public TStream {
 public:
     explicit TAtomicFileStream(const QString& path);  // throws EFileError
@@ -25,19 +29,24 @@ public:
     TAtomicFileStream(const TAtomicFileStream&) = delete;
     TAtomicFileStream& operator=(const TAtomicFileStream&) = delete;
 
-    size_t Write(const void* buffer, size_t count) override;
-    size_t Read(void* buffer, size_t count) override;  // write-only: always raises
+    size_t Write(const void* buffer, size_t count) override;  // throws EFileError
+    size_t Read(void* buffer, size_t count) override;         // write-only: always raises
 
-    // Flushes, syncs, closes and renames over the target; throws EWriteError or EFileError.
+    // Flushes, syncs, closes and renames over the target; throws EFileError.
     void Commit();
 
+    // The file that Commit replaces: the path with every symbolic link resolved.
+    const QString& Target() const { return target_; }
+
 private:
-    bool Flush();
+    void Flush();
+    void Link();
+    [[noreturn]] void Fail(const char* action, int error);
     void Discard();
 
-    QString target_;      // the real file to replace (symbolic links resolved)
-    QString tempPath_;
+    QString target_;
+    QString tempPath_;  // empty while the temporary file has no name
     int fd_ = -1;
     std::vector<uint8_t> buffer_;
-    bool failed_ = false;  // a write fell short: nothing may be committed
+    std::string error_;  // the first write error: nothing may be committed after it
 };

@@ -1,5 +1,6 @@
 // The build, the frame counter and Save: the handlers that turn the messages into the preview
 // picture and the preview picture into a file.
+#include "app/BuildMemory.h"
 #include "app/CheckBox.h"
 #include "app/ListBox.h"
 #include "app/MainForm.h"
@@ -17,6 +18,9 @@
 #include <QMessageBox>
 
 #include <memory>
+#include <new>
+#include <optional>
+#include <vector>
 
 namespace app {
 namespace {
@@ -28,6 +32,23 @@ public:
     ~BusyCursor() { QApplication::restoreOverrideCursor(); }
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+// What a build makes, for its messages: which lines, how many frames of what size.
+struct BuildSize {
+    const std::vector<int>& lines;  // 0-based
+    int width, height;              // pixels
+    bool animated;
+    int64_t frames;
+
+    QString Described() const
+    {
+        const QString what = animated ? QStringLiteral("The animation") : QStringLiteral("The still picture");
+        const QString of = lines.size() == 1 ? QStringLiteral("message %1").arg(lines.front() + 1)
+                                             : QStringLiteral("all %1 messages").arg(lines.size());
+        const QString count = frames == 1 ? QStringLiteral("1 frame") : QStringLiteral("%1 frames").arg(frames);
+        return QStringLiteral("%1 of %2 (%3 of %4 x %5 pixels)").arg(what, of, count).arg(width).arg(height);
+    }
 };
 
 } // namespace
@@ -51,11 +72,45 @@ void TMainForm::RefreshButtonClick()
         return;
     UpdateListBox();
 
-    // The built image lives for this build only: released at the end, also when a step fails.
+    const SignSettings settings = Settings();
+    const std::vector<int> lines = MessagesToBuild(settings);
+    const int width = SignWidth(settings);
+    const int height = SignHeight(settings);
+    const BuildSize size{lines, width, height, settings.render.animate, CountBuildFrames(lines, width, height)};
+    if (const std::optional<uint64_t> budget = MemoryBudget ? MemoryBudget() : std::nullopt;
+        budget && BuildBytes(size.frames, width, height) > *budget)
+        throw EBuildError(QStringLiteral("%1 is not built: it would need %2, and %3 of memory is free. "
+                                         "The previous preview is kept; a shorter text, fewer messages or a "
+                                         "smaller sign make a smaller build.")
+                              .arg(size.Described(), ApproximateSize(BuildBytes(size.frames, width, height)),
+                                   ApproximateSize(*budget))
+                              .toStdString());
+    try {
+        Build(settings);
+    } catch (const std::bad_alloc&) {
+        throw EBuildError(QStringLiteral("%1 ran out of memory: it needs %2. The previous preview is kept; a "
+                                         "shorter text, fewer messages or a smaller sign make a smaller build.")
+                              .arg(size.Described(), ApproximateSize(BuildBytes(size.frames, width, height)))
+                              .toStdString());
+    }
+}
+
+int64_t TMainForm::CountBuildFrames(const std::vector<int>& lines, int width, int height)
+{
+    int64_t frames = 0;
+    for (const int line : lines)
+        frames += CountFrames(line, width, height);
+    return frames;
+}
+
+// Everything that takes memory in proportion to the frames: the built image lives only here,
+// so it is gone by the time an error leaves.
+void TMainForm::Build(const SignSettings& settings)
+{
     std::unique_ptr<TGIFImage> image;
     {
         BusyCursor busy;
-        image = BuildSign(Settings(), [this](TGIFImage& image, int index) { AddMessage(image, index); });
+        image = BuildSign(settings, [this](TGIFImage& image, int index) { AddMessage(image, index); });
     }
     if (const int depth = image->PixelDepth(); depth > 1)
         QMessageBox::warning(this, QApplication::applicationName(), QStringLiteral("BitsPerPixel = %1").arg(depth));

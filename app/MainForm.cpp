@@ -6,6 +6,7 @@
 #include "app/Names.h"
 #include "app/Panel.h"
 #include "app/PreviewImage.h"
+#include "app/SaveFileDialog.h"
 #include "app/SignBuild.h"
 #include "app/SizeComboBox.h"
 #include "app/SpinEdit.h"
@@ -20,6 +21,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+
+#include <algorithm>
 
 namespace app {
 namespace {
@@ -69,7 +72,50 @@ TMainForm::TMainForm(FontSource fonts, QWidget* parent) : QMainWindow(parent), f
     CreateSaveDialog();
     SetTabOrder();
     ConnectEvents();
+    for (QWidget* control : client_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (control != Panel1)
+            reference_.push_back({control, control->geometry()});
+    FitToScreen(screen()->availableGeometry());
     FormCreate();
+}
+
+void TMainForm::FitToScreen(const QRect& available)
+{
+    // The frame's size is known once the window is shown; before, the client area alone counts.
+    const QMargins frame(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+                         frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
+    const QSize client = QSize(ClientWidth, ClientHeight).boundedTo(available.size().shrunkBy(frame));
+    const QRect outer = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, client.grownBy(frame), available);
+    setGeometry(outer.marginsRemoved(frame));
+}
+
+void TMainForm::ArrangeControls()
+{
+    // Below the reference size the preview gives way first, then the list; narrower, the list
+    // and the message field narrow and the buttons beside them follow.
+    const int shortBy = std::max(0, ClientHeight - height());
+    const int previewCut = std::min(shortBy, PreviewHeight - MinPreviewHeight);
+    const int listCut = std::min(shortBy - previewCut, ListHeight - MinListHeight);
+    const int narrowBy = std::min(std::max(0, ClientWidth - width()), ListWidth - MinListWidth);
+
+    Panel1->setGeometry(0, 0, width(), PreviewHeight - previewCut);
+    for (const auto& [control, reference] : reference_) {
+        QRect placed = reference;
+        if (reference.top() >= BelowListTop)
+            placed.translate(0, -previewCut - listCut);
+        else if (reference.top() >= PreviewHeight)
+            placed.translate(0, -previewCut);
+        if (reference.left() >= RightColumnLeft)
+            placed.translate(-narrowBy, 0);
+        if (control == ListBox)
+            placed.adjust(0, 0, -narrowBy, -listCut);
+        else if (control == Edit)
+            placed.adjust(0, 0, -narrowBy, 0);
+        else if (control == GroupBox1)
+            placed.adjust(-std::min(narrowBy, GroupBoxSpareLeft), 0,
+                          -narrowBy + std::max(0, narrowBy - GroupBoxSpareLeft - GroupBoxSpareRight), 0);
+        control->setGeometry(placed);
+    }
 }
 
 void TMainForm::CreateClientArea()
@@ -81,8 +127,6 @@ void TMainForm::CreateClientArea()
     QFont system(QStringLiteral("System"));
     system.setPixelSize(13);
     setFont(system);
-    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, QSize(770, 482),
-                                    screen()->availableGeometry()));
 }
 
 void TMainForm::CreatePreview()
@@ -178,7 +222,7 @@ void TMainForm::CreateStatusBar()
 
 void TMainForm::CreateSaveDialog()
 {
-    SaveDialog = new QFileDialog(this);
+    SaveDialog = new SaveFileDialog(this);
     SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
     SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog->setFileMode(QFileDialog::AnyFile);
@@ -260,7 +304,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
 void TMainForm::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    Panel1->resize(width(), Panel1->height());
+    ArrangeControls();
 }
 
 bool TMainForm::event(QEvent* event)

@@ -1,8 +1,15 @@
 #pragma once
+#include "app/BuildMemory.h"
 #include "app/FontSource.h"
 
 #include <QMainWindow>
 #include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
 
 class QFileDialog;
 class TGIFImage;
@@ -36,12 +43,23 @@ class TMainForm : public QMainWindow {
 public:
     explicit TMainForm(FontSource fonts, QWidget* parent = nullptr);
 
+    // Gives the window the reference client size, centred in `available` (a screen's area
+    // free of panels), or as much of it as fits there, frame included.
+    void FitToScreen(const QRect& available);
+
     // Position in FontComboBox's items of the font a name read from a line stands for.
     int FindFont(const QString& name) const;
     // Appends the frames of message line index (0-based) to image, as the settings controls
     // ask: an animation when AnimateCheckBox is checked, else one still frame. Virtual so a
     // test can hand the build frames no font would draw (grey or coloured pixels).
     virtual void AddMessage(TGIFImage& image, int index);
+    // Frames AddMessage would append for line index on a width x height sign, counted without
+    // drawing anything.
+    int64_t CountFrames(int index, int width, int height);
+
+    // Bytes a build may take, asked before each build; none when unknown. A build estimated
+    // beyond it is refused. Tests set a small one.
+    std::function<std::optional<uint64_t>()> MemoryBudget = AvailableMemory;
 
     // The controls, owned by the window. Each carries its own name as its object name.
     Panel* Panel1;
@@ -103,6 +121,21 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // The reference layout's client size and the parts that give way on a smaller screen,
+    // in pixels.
+    static constexpr int ClientWidth = 770, ClientHeight = 482;
+    static constexpr int PreviewHeight = 130, MinPreviewHeight = 34;
+    static constexpr int ListHeight = 116, MinListHeight = 80;  // five lines
+    static constexpr int ListWidth = 648, MinListWidth = 320;
+    static constexpr int BelowListTop = 290;     // controls from here down move with the list's end
+    static constexpr int RightColumnLeft = 670;  // the buttons right of the list and the field
+    // The settings box keeps its controls: it moves left into the margin, then loses the empty
+    // strip right of its last control.
+    static constexpr int GroupBoxSpareLeft = 15, GroupBoxSpareRight = 15;
+
+    // Keeps the reference layout when the window is at least its size; smaller, the preview
+    // and the list give way.
+    void ArrangeControls();
     void CreateClientArea();
     void CreatePreview();
     void CreateMessageList();
@@ -116,11 +149,14 @@ private:
     // The build's settings and each message's rendering settings, as the controls hold them.
     SignSettings Settings() const;
     render::RenderSettings MessageSettings() const;
+    int64_t CountBuildFrames(const std::vector<int>& lines, int width, int height);
+    void Build(const SignSettings& settings);
 
     FontSource fonts_;
     QWidget* client_;     // the window's area above the status bar
     int CurrentSize = 6;  // points, above 0
     QStringList SizeList;
+    std::vector<std::pair<QWidget*, QRect>> reference_;  // client_'s controls at the reference layout
 };
 
 } // namespace app

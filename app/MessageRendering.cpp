@@ -27,4 +27,9 @@ void TMainForm::AddMessage(TGIFImage& image, int index)
     render::AddMessage(image, ListBox->Line(index), MessageSettings());
 }
 
+int64_t TMainForm::CountFrames(int index, int width, int height)
+{
+    return render::CountMessageFrames(width, height, ListBox->Line(index), MessageSettings());
+}
+
 } // namespace app

@@ -1,10 +1,13 @@
 #include "app/PreviewImage.h"
 
+#include "app/ErrorBox.h"
+
 #include "gif/GIFImage.h"
 #include "preview/GIFImageDraw.h"
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -39,7 +42,12 @@ void PreviewImage::paintEvent(QPaintEvent*)
     if (rect.isEmpty())
         return;
     QPainter painter(this);
-    Draw(*picture_, painter, rect);
+    try {
+        Draw(*picture_, painter, rect, SystemPlayerClock(), threadStart_);
+    } catch (const EPlayerStart& error) {
+        // A modal box may not open inside a paint.
+        QTimer::singleShot(0, this, [message = QString::fromUtf8(error.what())] { ShowErrorBox(message); });
+    }
 }
 
 } // namespace app

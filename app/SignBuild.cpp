@@ -8,18 +8,33 @@
 
 namespace app {
 
+int SignWidth(const SignSettings& settings)
+{
+    return std::clamp(settings.widthPanels, MinWidthPanels, MaxWidthPanels) * 8;
+}
+
+int SignHeight(const SignSettings& settings)
+{
+    return std::clamp(settings.heightPanels, MinHeightPanels, MaxHeightPanels) * 8;
+}
+
+std::vector<int> MessagesToBuild(const SignSettings& settings)
+{
+    if (!settings.render.animate || !settings.allMessages)
+        return {settings.selected};
+    std::vector<int> lines;
+    for (int i = 0; i < settings.messages.size(); ++i)
+        lines.push_back(i);
+    return lines;
+}
+
 std::unique_ptr<TGIFImage> BuildSign(const SignSettings& settings, const AddMessageFn& addMessage)
 {
     auto image = std::make_unique<TGIFImage>();
-    // A panel field may hold a count outside its range while the user types; the image is
-    // never sized from one.
-    image->SetScreenWidth(std::clamp(settings.widthPanels, MinWidthPanels, MaxWidthPanels) * 8);
-    image->SetScreenHeight(std::clamp(settings.heightPanels, MinHeightPanels, MaxHeightPanels) * 8);
-    if (settings.render.animate && settings.allMessages)
-        for (int i = 0; i < settings.messages.size(); ++i)
-            addMessage(*image, i);
-    else
-        addMessage(*image, settings.selected);
+    image->SetScreenWidth(SignWidth(settings));
+    image->SetScreenHeight(SignHeight(settings));
+    for (const int line : MessagesToBuild(settings))
+        addMessage(*image, line);
     image->UnifyColorMaps();
     return image;
 }

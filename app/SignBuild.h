@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TGIFImage;
 
@@ -27,12 +28,19 @@ struct SignSettings {
     render::RenderSettings render;  // what each message's rendering reads (animate among them)
 };
 
+// The sign's size in pixels, panels held to their ranges: a panel field may hold a count outside
+// its range while the user types, and the image is never sized from one.
+int SignWidth(const SignSettings& settings);
+int SignHeight(const SignSettings& settings);
+// The lines a build renders, in order: every line when animated with allMessages, else the
+// selected one.
+std::vector<int> MessagesToBuild(const SignSettings& settings);
+
 // Appends the frames of message line `index` (0-based) to the image.
 using AddMessageFn = std::function<void(TGIFImage& image, int index)>;
 
-// The build: a new image of the sign's size (panels x 8 pixels each way) holding the selected
-// message, or every message in list order when animated with allMessages, its colour maps then
-// unified. addMessage renders one message; the plain one draws settings.messages[index] with
+// The build: a new image of the sign's size holding the messages to build one after another,
+// its colour maps then unified. addMessage renders one message; the plain one draws settings.messages[index] with
 // settings.render.
 std::unique_ptr<TGIFImage> BuildSign(const SignSettings& settings, const AddMessageFn& addMessage);
 std::unique_ptr<TGIFImage> BuildSign(const SignSettings& settings);

@@ -99,7 +99,8 @@ void waitForFirstFrame(TGIFImage& image, const TGIFPainter& player)
 
 } // namespace
 
-void Draw(TGIFImage& image, QPainter& painter, const QRect& rect, std::shared_ptr<TPlayerClock> clock)
+void Draw(TGIFImage& image, QPainter& painter, const QRect& rect, std::shared_ptr<TPlayerClock> clock,
+          const TThreadStart& start)
 {
     const DrawingFlag flag(image);
     if (!flag || image.Empty())
@@ -114,7 +115,14 @@ void Draw(TGIFImage& image, QPainter& painter, const QRect& rect, std::shared_pt
         if (picture.isEmpty())
             return;
         copyBackground(painter, rect, picture);
-        waitForFirstFrame(image, TGIFPainter::Start(image, picture, std::move(clock)));
+        try {
+            waitForFirstFrame(image, TGIFPainter::Start(image, picture, std::move(clock), start));
+        } catch (const EPlayerStart&) {
+            image.PaintFlags &= uint16_t(~GIFPaint::Animate);
+            image.DropCachedBitmap();
+            drawStill(image, painter, rect);
+            throw;
+        }
     }
     if (const surface::Bitmap* picture = image.CachedBitmap())
         stretch(painter, rect, picture->image());

@@ -1,5 +1,6 @@
 #pragma once
 #include "gif/GIFImage.h"
+#include "preview/GIFPainter.h"
 #include "preview/PlayerClock.h"
 
 #include <QPainter>
@@ -12,6 +13,9 @@
 // animated one starts a player at its first draw, which plays into the image's cached picture,
 // and every later draw only shows that picture; the image's OnChange tells when to draw again.
 // A draw of an image that is already drawing, or has no frames, draws nothing.
-// Called on the user-interface thread; `clock` times the player.
+// When the player's thread cannot start, the image stops animating (PaintFlags loses Animate),
+// its first frame is drawn as a still picture, and EPlayerStart is raised for the caller to
+// report; later draws show the still picture.
+// Called on the user-interface thread; `clock` times the player, `start` starts its thread.
 void Draw(TGIFImage& image, QPainter& painter, const QRect& rect,
-          std::shared_ptr<TPlayerClock> clock = SystemPlayerClock());
+          std::shared_ptr<TPlayerClock> clock = SystemPlayerClock(), const TThreadStart& start = StartThread);

@@ -21,7 +21,15 @@ private:
 
 } // namespace
 
-TGIFPainter& TGIFPainter::Start(TGIFImage& image, surface::Bitmap& target, std::shared_ptr<TPlayerClock> clock)
+bool StartThread(QThread& thread, QThread::Priority priority)
+{
+    // Qt only logs a thread it could not create; such a thread neither runs nor has finished.
+    thread.start(priority);
+    return thread.isRunning() || thread.isFinished();
+}
+
+TGIFPainter& TGIFPainter::Start(TGIFImage& image, surface::Bitmap& target, std::shared_ptr<TPlayerClock> clock,
+                                const TThreadStart& start)
 {
     std::shared_ptr<TGIFPainter> player(new TGIFPainter(image, target, std::move(clock)));
     TGIFPainter& self = *player;
@@ -36,7 +44,22 @@ TGIFPainter& TGIFPainter::Start(TGIFImage& image, surface::Bitmap& target, std::
         // end, never here: freeing it waits for this thread.
         surface::PostToUiThread([owner = std::move(player)] { owner->End(); });
     });
-    self.thread_->start(self.priority_);
+    if (!start(*self.thread_, self.priority_)) {
+        // Nothing would ever end this player: take it off the list, and drop the thread, whose
+        // body holds a reference; the local one frees the player as the error leaves.
+        {
+            std::lock_guard lock(image.PainterLock());
+            auto& painters = image.Painters();
+            painters.erase(std::remove(painters.begin(), painters.end(), &self), painters.end());
+            if (image.DrawPainter == &self)
+                image.DrawPainter = nullptr;
+        }
+        self.terminated_ = true;
+        self.image_ = nullptr;
+        self.thread_.reset();
+        throw EPlayerStart("The animation cannot be played: the system could not start a thread for it. "
+                           "The first frame is shown instead.");
+    }
     return self;
 }
 

@@ -13,6 +13,19 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <stdexcept>
+
+// Raised when a player's thread cannot be started (the system is out of threads or memory).
+// The player is gone by then: it has left the painter list, so nothing waits for it.
+class EPlayerStart : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Starts a player's thread at the given priority; false when the system could not start it.
+// Tests pass one that fails.
+using TThreadStart = std::function<bool(QThread& thread, QThread::Priority priority)>;
+bool StartThread(QThread& thread, QThread::Priority priority);
 
 // Plays an animated image into its cached picture. The player's thread only waits out the
 // delays, builds the next frame's picture and drops the previous one; every frame drawing and
@@ -28,8 +41,10 @@ public:
     // which keeps the player alive until its end has run on the user-interface thread. The
     // player copies the image's PaintFlags, SpeedPercent, PainterPriority and paint
     // notifications now; later changes there do not reach it. The reference stays valid while
-    // the player is in the painter list. UI thread, painter lock not held.
-    static TGIFPainter& Start(TGIFImage& image, surface::Bitmap& target, std::shared_ptr<TPlayerClock> clock);
+    // the player is in the painter list. Throws EPlayerStart when `start` cannot start the
+    // thread. UI thread, painter lock not held.
+    static TGIFPainter& Start(TGIFImage& image, surface::Bitmap& target, std::shared_ptr<TPlayerClock> clock,
+                              const TThreadStart& start = StartThread);
 
     ~TGIFPainter() override;
     TGIFPainter(const TGIFPainter&) = delete;

@@ -88,7 +88,44 @@ void DrawStartingPicture(TGIFImage& image, Bitmap& frame, const Rect& frameRect)
         frame.fillRect(frameRect);
 }
 
+// The message as it is measured and drawn: normalised, with the direction of its paragraph.
+struct MessageText {
+    explicit MessageText(const QString& raw)
+        : text(raw.normalized(QString::NormalizationForm_C)), direction(ParagraphDirection(text)),
+          drawn(VisualText(text, direction))
+    {
+    }
+
+    QString text;         // logical order
+    Direction direction;  // of the whole message
+    QString drawn;        // visual order
+};
+
+// Pieces are cut from the logical text and each is then laid out on its own, as lines are in
+// bidi text; all of them keep the direction of the whole message.
+std::vector<QString> CutPieces(const MessageText& message, int width, const Bitmap& font)
+{
+    return SplitPieces(message.text, width, [&font, direction = message.direction](QStringView s) {
+        return font.textWidth(VisualText(s, direction));
+    });
+}
+
 } // namespace
+
+int64_t CountMessageFrames(int width, int height, const QString& line, const RenderSettings& settings)
+{
+    const MessageFields fields = ReadMessageLine(line);
+    const int points = ReadSizeField(fields.sizeField);
+    if (width <= 0 || height <= 0)
+        return 0;
+    if (!settings.animate)
+        return 1;
+    const MessageText text(fields.text);
+    Bitmap measure;
+    measure.setFont(MessageFont(fields, points, settings));
+    return EffectFrameCount(FindName(settings.effects, fields.effect), width, height, measure.textWidth(text.drawn),
+                            int(CutPieces(text, width, measure).size()), settings.shift8 ? 8 : 1);
+}
 
 void AddMessage(TGIFImage& image, const QString& line, const RenderSettings& settings)
 {
@@ -100,11 +137,8 @@ void AddMessage(TGIFImage& image, const QString& line, const RenderSettings& set
         return;
     const Rect frameRect{0, 0, w, h};
 
-    // Pieces are cut from the logical text and each is then laid out on its own, as lines are
-    // in bidi text; all of them keep the direction of the whole message.
-    const QString text = fields.text.normalized(QString::NormalizationForm_C);
-    const Direction direction = ParagraphDirection(text);
-    const QString drawn = VisualText(text, direction);
+    const MessageText text(fields.text);
+    const QString& drawn = text.drawn;
 
     Bitmap strip;
     strip.setFont(MessageFont(fields, points, settings));
@@ -131,10 +165,9 @@ void AddMessage(TGIFImage& image, const QString& line, const RenderSettings& set
         return;
     }
 
-    std::vector<QString> pieces = SplitPieces(
-        text, w, [&strip, direction](QStringView s) { return strip.textWidth(VisualText(s, direction)); });
+    std::vector<QString> pieces = CutPieces(text, w, strip);
     for (QString& piece : pieces)
-        piece = VisualText(piece, direction);
+        piece = VisualText(piece, text.direction);
 
     const int step = settings.shift8 ? 8 : 1;
     EffectState state{.image = image,

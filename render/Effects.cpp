@@ -137,6 +137,27 @@ void RollPieces(EffectState& s)
 
 } // namespace
 
+int64_t EffectFrameCount(int effect, int width, int height, int textWidth, int pieceCount, int step)
+{
+    if (width <= 0 || height <= 0)
+        return 0;
+    const int64_t pieces = pieceCount;
+    switch (effect) {
+    case Rotate: return (int64_t(textWidth) + width) / step + 1;  // the window's right edge: W .. TW + 2W
+    case Hold: return pieces;
+    case Flash: return 4 * pieces;
+    case WipeLeft:
+    case WipeRight: return pieces * width;
+    case WipeUp:
+    case WipeDown:
+    case RollUp:
+    case RollDown: return pieces * height;
+    case RollLeft:
+    case RollRight: return pieces * ((width + step - 1) / step);
+    default: return 0;
+    }
+}
+
 void AppendEffectFrames(EffectState& s)
 {
     if (s.frameRect.isEmpty())

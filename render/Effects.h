@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 #include <vector>
 
 class TGIFImage;
@@ -39,6 +41,11 @@ struct EffectState {
     bool shift8 = false;       // pieces drawn at x = 0 instead of centred
     int delay = 1;             // hundredths of a second per pixel of sideways movement
 };
+
+// Frames AppendEffectFrames appends for `effect` on a width x height sign, for a text
+// textWidth pixels wide cut into pieceCount pieces, moving `step` pixels sideways per frame.
+// Exact, so a build can be sized before anything is drawn.
+int64_t EffectFrameCount(int effect, int width, int height, int textWidth, int pieceCount, int step);
 
 // Appends the frames of state.effect, each stamped with its delay. Wipes and rolls hold each
 // piece's last frame for 100. A sign without pixels gets no frame.

@@ -2,6 +2,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+
 class TGIFImage;
 
 namespace render {
@@ -24,5 +26,9 @@ struct RenderSettings {
 // whole number throws std::invalid_argument before anything is drawn; a sign without pixels
 // gets no frame.
 void AddMessage(TGIFImage& image, const QString& line, const RenderSettings& settings);
+
+// Frames AddMessage would append for the line on a width x height sign, worked out from the
+// text's width and pieces without drawing anything. Throws as AddMessage does for a bad size.
+int64_t CountMessageFrames(int width, int height, const QString& line, const RenderSettings& settings);
 
 } // namespace render

@@ -2,8 +2,11 @@
 // builds, the frame counter, the depth warning, and what a save writes and restores.
 #include "support_file_size_limit.h"
 #include "support_form.h"
+#include "support_small_filesystem.h"
+#include "support_unprivileged.h"
 
 #include "app/AtomicFileStream.h"
+#include "app/BuildMemory.h"
 #include "app/CheckBox.h"
 #include "app/ListBox.h"
 #include "app/PreviewImage.h"
@@ -13,6 +16,7 @@
 #include "render/Stamp.h"
 #include "surface/Bitmap.h"
 
+#include <QAbstractButton>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -26,7 +30,12 @@
 
 #include <gif_lib.h>
 
+#include <cstring>
 #include <functional>
+#include <new>
+#include <optional>
+
+#include <sys/stat.h>
 
 namespace app::testing {
 namespace {
@@ -237,6 +246,94 @@ TEST(BuildTest, FailedBuildShowsTheErrorKeepsThePreviewAndRestoresTheCursor)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// The error a click of RefreshButton raises, or an empty text.
+QString BuildError(TestForm& form)
+{
+    try {
+        form.RefreshButton->click();
+    } catch (const EBuildError& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+TEST(BuildTest, ABuildBeyondTheMemoryBudgetIsRefusedAndThePreviewAndListStay)
+{
+    const auto form = ShowTestForm();
+    form->InsertButton->click();
+    form->AnimateCheckBox->setChecked(true);
+    form->AllMessagesCheckBox->setChecked(true);
+    const TGIFImage* before = form->Image->Picture();
+    const int frames = before->FrameCount();
+    const QStringList lines = Lines(*form);
+    form->rendered.clear();
+
+    form->MemoryBudget = [] { return std::optional<uint64_t>(10000); };
+    const QString error = BuildError(*form);
+    EXPECT_TRUE(error.contains(QStringLiteral("all 2 messages (%1 frames of 32 x 8 pixels)").arg(frames)))
+        << error.toStdString();
+    EXPECT_TRUE(error.contains(QLatin1String("about 10 KB of memory is free"))) << error.toStdString();
+    EXPECT_TRUE(form->rendered.isEmpty()) << "refused before anything was drawn";
+    EXPECT_EQ(form->Image->Picture(), before);
+    EXPECT_EQ(Lines(*form), lines);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // A budget it fits in builds as before.
+    form->MemoryBudget = [] { return std::optional<uint64_t>(uint64_t(1) << 30); };
+    EXPECT_EQ(BuildError(*form), QString());
+    EXPECT_NE(form->Image->Picture(), before);
+    EXPECT_EQ(form->Image->Picture()->FrameCount(), frames);
+}
+
+TEST(BuildTest, RunningOutOfMemorySaysWhichBuildAndHowLargeAndKeepsThePreview)
+{
+    const auto form = ShowTestForm();
+    const TGIFImage* before = form->Image->Picture();
+    form->addMessage = [](TGIFImage& image, int) {
+        AppendFrames(image, 3, surface::Black);
+        throw std::bad_alloc();
+    };
+    const QString error = BuildError(*form);
+    EXPECT_TRUE(error.contains(QLatin1String("The still picture of message 1 (1 frame of 32 x 8 pixels) ran out of memory")))
+        << error.toStdString();
+    EXPECT_TRUE(error.contains(QLatin1String("needs about"))) << error.toStdString();
+    EXPECT_EQ(form->Image->Picture(), before);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(BuildTest, AnAnimationWhosePlayerCannotStartIsShownStillWithAnErrorAndTheWindowStillWorks)
+{
+    auto form = ShowTestForm();
+    form->Image->SetThreadStart([](QThread&, QThread::Priority) { return false; });
+    form->addMessage = [](TGIFImage& image, int) { AppendFrames(image, 12, surface::White); };
+    QString error;
+    auto watcher = OnNextModal([&](QWidget* modal) {
+        error = MessageBoxText(modal);
+        modal->close();
+    });
+    form->AnimateCheckBox->setChecked(true);
+    QTRY_VERIFY_WITH_TIMEOUT(!error.isEmpty(), 10000);
+    EXPECT_TRUE(error.contains(QLatin1String("cannot be played"))) << error.toStdString();
+    ASSERT_NE(form->Image->Picture(), nullptr);
+    EXPECT_EQ(form->Image->Picture()->FrameCount(), 12);
+    EXPECT_EQ(form->StatusBar->Text(), QString()) << "no frame counter without a player";
+    const QImage shown = form->Image->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(2, 2), QColor(Qt::white)) << "the first frame, still";
+
+    // The window goes on answering: a click and a keystroke each build again.
+    BuildCounter builds(*form);
+    form->addMessage = nullptr;
+    Click(form->AnimateCheckBox);
+    EXPECT_FALSE(form->AnimateCheckBox->isChecked());
+    form->Edit->setFocus();
+    QTest::keyClick(form->Edit, Qt::Key_X);
+    EXPECT_EQ(builds.Count(), 2);
+    EXPECT_EQ(form->Image->Picture()->FrameCount(), 1);
+    form->close();
+    QTest::qWait(50);
+    form.reset();
+}
+
 class SaveTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -245,18 +342,34 @@ protected:
         form->Edit->setText(QStringLiteral("Hi"));
     }
 
-    // Answers the save dialog with a file name, or cancels it when the name is empty.
+    // Answers the save dialog with a file name, or cancels it when the name is empty. The
+    // question whether to replace a file is answered yes; any other box is closed, noted, and
+    // the dialog it came from, if still open, cancelled.
     void AnswerDialog(const QString& name)
     {
         watcher = std::make_unique<QTimer>();
         watcher->setInterval(10);
         QObject::connect(watcher.get(), &QTimer::timeout, [this, name] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || answered.contains(modal))
+            if (!modal)
                 return;
-            answered.append(modal);
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                if (QAbstractButton* yes = box->button(QMessageBox::Yes)) {
+                    yes->click();
+                    return;
+                }
+                boxes.append(box->text());
+                box->accept();
+                return;
+            }
             auto* dialog = qobject_cast<QFileDialog*>(modal);
             ASSERT_NE(dialog, nullptr);
+            if (answered.contains(modal)) {
+                dialogStayedOpen = true;
+                dialog->reject();
+                return;
+            }
+            answered.append(modal);
             dialogWasAnimated = form->AnimateCheckBox->isChecked();
             if (name.isEmpty()) {
                 dialog->reject();
@@ -266,16 +379,31 @@ protected:
             auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             ASSERT_NE(field, nullptr);
             field->setText(name);
-            static_cast<QDialog*>(dialog)->accept();
+            // Queued: a box the dialog opens runs its own loop, and this watcher must see it.
+            QTimer::singleShot(0, dialog, [dialog] { static_cast<QDialog*>(dialog)->accept(); });
         });
         watcher->start();
+    }
+
+    // Saves through the window to path; the error the save raised, or an empty text.
+    QString SaveRaising(const QString& path)
+    {
+        AnswerDialog(path);
+        try {
+            form->SaveButton->click();
+        } catch (const EFileError& e) {
+            return QString::fromUtf8(e.what());
+        }
+        return {};
     }
 
     std::unique_ptr<TestForm> form;
     std::unique_ptr<QTimer> watcher;
     QList<QPointer<QWidget>> answered;
+    QStringList boxes;  // texts of the boxes shown over the dialog
     QTemporaryDir dir;
     bool dialogWasAnimated = false;
+    bool dialogStayedOpen = false;
 };
 
 TEST_F(SaveTest, WritesTheAnimationAndRestoresTheStillPreview)
@@ -331,6 +459,109 @@ TEST_F(SaveTest, FailedWriteRaisesRestoresAnimateAndKeepsTheTitle)
     EXPECT_FALSE(form->AnimateCheckBox->isChecked());
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Marquell 0.19 - "));
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty()) << "no stray temporary file";
+}
+
+TEST_F(SaveTest, DialogRefusesANameItCannotCreateAndStaysOpen)
+{
+    struct Case {
+        QString path, because;
+    };
+    const Case cases[] = {
+        {dir.filePath("no such folder/sign.gif"), "does not exist"},
+        {dir.filePath(QString(252, QLatin1Char('n')) + ".gif"), "too long"},
+    };
+    for (const Case& c : cases) {
+        boxes.clear();
+        answered.clear();
+        dialogStayedOpen = false;
+        AnswerDialog(c.path);
+        form->SaveButton->click();
+        EXPECT_TRUE(dialogStayedOpen) << c.because.toStdString();
+        ASSERT_EQ(boxes.size(), 1) << c.because.toStdString();
+        EXPECT_TRUE(boxes.constFirst().contains(c.because)) << boxes.constFirst().toStdString();
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("Marquell 0.19 - "));
+    }
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+TEST_F(SaveTest, TheLongestNameTheFilesystemTakesSaves)
+{
+    const QString path = dir.filePath(QString(251, QLatin1Char('n')) + ".gif");
+    EXPECT_EQ(SaveRaising(path), QString());
+    EXPECT_GT(DecodeFile(path).frames, 1);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Marquell 0.19 - ") + path);
+}
+
+TEST_F(SaveTest, ReadOnlyTargetIsRefusedByNameAndKept)
+{
+    Unprivileged::Own(dir.path());
+    const QString path = dir.filePath("sign.gif");
+    Unprivileged user;
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old contents");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+    const QString error = SaveRaising(path);
+    EXPECT_TRUE(error.contains(path)) << error.toStdString();
+    EXPECT_TRUE(error.contains(QLatin1String(std::strerror(EACCES)))) << error.toStdString();
+    QFile kept(path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("old contents"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"sign.gif"});
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Marquell 0.19 - "));
+}
+
+TEST_F(SaveTest, APipeIsRefusedAndStaysAPipe)
+{
+    const QString path = dir.filePath("pipe.gif");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+    const QString error = SaveRaising(path);
+    EXPECT_TRUE(error.contains(path)) << error.toStdString();
+    EXPECT_TRUE(error.contains(QLatin1String("not a regular file"))) << error.toStdString();
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"pipe.gif"});
+}
+
+TEST_F(SaveTest, AChainOfLinksUpdatesTheRealFileAndKeepsBothLinks)
+{
+    const QString real = dir.filePath("real.gif");
+    {
+        QFile old(real);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old contents");
+    }
+    ASSERT_TRUE(QFile::link(real, dir.filePath("link.gif")));
+    ASSERT_TRUE(QFile::link(dir.filePath("link.gif"), dir.filePath("chain.gif")));
+    EXPECT_EQ(SaveRaising(dir.filePath("chain.gif")), QString());
+    EXPECT_TRUE(QFileInfo(dir.filePath("chain.gif")).isSymLink());
+    EXPECT_TRUE(QFileInfo(dir.filePath("link.gif")).isSymLink());
+    EXPECT_GT(DecodeFile(real).frames, 1);
+}
+
+TEST_F(SaveTest, FullDiskNamesTheFileAndTheReasonAndKeepsTheOldFile)
+{
+    SmallFilesystem disk(64);
+    if (!disk.Failure().isEmpty())
+        GTEST_SKIP() << disk.Failure().toStdString();
+    const QString path = disk.FilePath("sign.gif");
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old contents");
+    }
+    ASSERT_TRUE(disk.FillUp("filler"));
+    const QString error = SaveRaising(path);
+    EXPECT_TRUE(error.contains(path)) << error.toStdString();
+    EXPECT_TRUE(error.contains(QLatin1String(std::strerror(ENOSPC)))) << error.toStdString();
+    QFile kept(path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("old contents"));
+    EXPECT_FALSE(form->AnimateCheckBox->isChecked());
 }
 
 } // namespace

@@ -270,6 +270,43 @@ TEST(StartUpTest, ResizingWidensThePreviewAndKeepsTheStatusBarAtTheBottom)
     EXPECT_EQ(form->StatusBar->geometry(), QRect(0, 463, 500, 19));
 }
 
+TEST(StartUpTest, OnASmallScreenTheWindowFitsAndThePreviewAndListGiveWay)
+{
+    const auto form = ShowForm();
+    // Available areas: 640 x 480; 1600 x 900 at scale 2 less a panel; the smallest the layout
+    // takes, frame included; room to spare.
+    const QRect screens[] = {{0, 0, 640, 480}, {0, 0, 800, 420}, {0, 24, 700, 356}, {100, 50, 1920, 1000}};
+    const char* const controls[] = {"InsertButton",   "DeleteButton", "UpButton",  "DownButton", "SaveButton",
+                                    "Edit",           "ListBox",      "GroupBox1", "HeightEdit", "DelayEdit",
+                                    "EffectComboBox", "StyleComboBox", "Label5"};
+    for (const QRect& available : screens) {
+        const std::string screen = QStringLiteral("%1x%2").arg(available.width()).arg(available.height()).toStdString();
+        form->FitToScreen(available);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(available.contains(form->frameGeometry())) << screen;
+        EXPECT_EQ(form->frameGeometry().center(), available.center()) << screen;
+        // The height lost below the reference comes out of the preview, and only then the list.
+        const int previewCut = 130 - form->Panel1->height(), listCut = 116 - form->ListBox->height();
+        EXPECT_EQ(previewCut + listCut, 482 - form->height()) << screen;
+        EXPECT_TRUE(listCut == 0 || form->Panel1->height() == 34) << screen;
+        EXPECT_EQ(form->StatusBar->geometry().bottom(), form->height() - 1) << screen;
+        const QRect client = form->centralWidget()->rect();
+        for (const char* name : controls) {
+            const QWidget* control = Find<QWidget>(*form, name);
+            const QRect placed(control->mapTo(form->centralWidget(), QPoint(0, 0)), control->size());
+            EXPECT_TRUE(client.contains(placed)) << screen << " " << name;
+        }
+        EXPECT_FALSE(form->ListBox->geometry().intersects(form->DownButton->geometry())) << screen;
+        EXPECT_FALSE(form->Edit->geometry().intersects(form->SaveButton->geometry())) << screen;
+        EXPECT_LT(form->DownButton->geometry().bottom(), form->SaveButton->geometry().top()) << screen;
+    }
+    // With room to spare the reference layout holds.
+    EXPECT_EQ(form->geometry().size(), QSize(770, 482));
+    EXPECT_EQ(form->ListBox->geometry(), QRect(17, 170, 648, 116));
+    EXPECT_EQ(form->SaveButton->geometry(), QRect(678, 324, 75, 25));
+    EXPECT_EQ(form->GroupBox1->geometry(), QRect(17, 370, 649, 88));
+}
+
 void MoveOnto(QWidget* widget)
 {
     QTest::mouseMove(widget, widget->rect().center());

@@ -7,6 +7,10 @@
 
 #include <memory>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 const surface::Color A{204, 0, 51};
@@ -115,6 +119,62 @@ TEST(Draw, TheFirstDrawOfAnAnimationShowsItsFirstFrameFromThePlayer)
     ASSERT_NE(image->CachedBitmap(), nullptr);
     EXPECT_EQ(image->CachedBitmap()->width(), 4);
     EXPECT_EQ(image->CachedBitmap()->height(), 2);
+}
+
+TEST(Draw, StartThreadTellsAThreadTheSystemRefusedFromOneThatRuns)
+{
+    std::unique_ptr<QThread> runs(QThread::create([] {}));
+    EXPECT_TRUE(StartThread(*runs, QThread::NormalPriority));
+    runs->wait();
+
+    // Out of threads: a child that may have no more processes than it has. Root is not held to
+    // that limit, so the child becomes an unprivileged user first.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(3);
+        const rlimit none{0, 0};
+        if (setrlimit(RLIMIT_NPROC, &none) != 0)
+            _exit(4);
+        std::unique_ptr<QThread> refused(QThread::create([] {}));
+        _exit(StartThread(*refused, QThread::NormalPriority) ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a thread the system refused counted as started";
+}
+
+TEST(Draw, APlayerWhoseThreadCannotStartIsNeverWaitedForAndTheFirstFrameStaysStill)
+{
+    auto image = MakeLoop(3, 5, 4, 2);
+    Recorder recorder(*image);
+    int starts = 0;
+    const TThreadStart failing = [&starts](QThread&, QThread::Priority) {
+        ++starts;
+        return false;
+    };
+    const QImage firstFrame = Canvas(16, 8, qRgb(LoopColor(0).r, LoopColor(0).g, LoopColor(0).b));
+    QImage out = Canvas(16, 8);
+    {
+        QPainter painter(&out);
+        EXPECT_THROW(Draw(*image, painter, QRect(0, 0, 16, 8), std::make_shared<FakeClock>(), failing), EPlayerStart);
+    }
+    EXPECT_EQ(out, firstFrame);
+    EXPECT_TRUE(noPlayer(*image));
+    EXPECT_EQ(image->CachedBitmap(), nullptr);
+
+    // Later paints show the still picture and try no other thread.
+    QImage again = Canvas(16, 8);
+    {
+        QPainter painter(&again);
+        EXPECT_NO_THROW(Draw(*image, painter, QRect(0, 0, 16, 8), std::make_shared<FakeClock>(), failing));
+    }
+    EXPECT_EQ(again, firstFrame);
+    EXPECT_EQ(starts, 1);
+    EXPECT_TRUE(recorder.Events().empty());
+    image.reset();  // returns at once: no player is left to wait for
 }
 
 TEST(Draw, AFirstDrawIntoAnEmptyRectangleStillStartsThePlayer)

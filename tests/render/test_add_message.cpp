@@ -95,6 +95,32 @@ TEST_F(AddMessageTest, FindsEffectNamesInAnyLetterCase)
     }
 }
 
+TEST_F(AddMessageTest, CountedFramesEqualTheFramesEveryEffectAppends)
+{
+    struct Sign {
+        int width, height;
+        bool shift8;
+    };
+    const Sign signs[] = {{32, 8, false}, {40, 16, true}, {20, 8, true}, {8, 8, false}};
+    const QString texts[] = {QStringLiteral("Hello world, how are you"), QStringLiteral("W"), QString()};
+    for (const QString& effect : effectNames + QStringList{QStringLiteral("Spin")}) {
+        for (const Sign& sign : signs) {
+            for (const QString& text : texts) {
+                for (const bool animate : {true, false}) {
+                    SetSign(sign.width, sign.height);
+                    settings.shift8 = sign.shift8;
+                    settings.animate = animate;
+                    const QString line = Line(effect, text);
+                    Add(line);
+                    EXPECT_EQ(CountMessageFrames(w, h, line, settings), image.FrameCount())
+                        << effect.toStdString() << " " << w << "x" << h << (sign.shift8 ? " shift8 " : " ")
+                        << (animate ? "animated \"" : "still \"") << text.toStdString() << "\"";
+                }
+            }
+        }
+    }
+}
+
 TEST_F(AddMessageTest, FindsStyleNamesInAnyLetterCase)
 {
     const QString text = QStringLiteral("FLg");
