@@ -5,7 +5,6 @@
 #include "app/SignBuild.h"
 
 #include "gif/GIFImage.h"
-#include "gif/Stream.h"
 #include "render/MessageLine.h"
 
 #include <QCommandLineParser>
@@ -149,12 +148,8 @@ void Render(const QCommandLineParser& parser, const QStringList& fonts, QTextStr
         err.flush();
         sign.messages = std::move(list.lines);
     }
-    const std::unique_ptr<TGIFImage> image = BuildSign(sign);
-    try {
-        SaveSign(*image, output);
-    } catch (const EWriteError& error) {
-        Fail(QStringLiteral("%1: %2").arg(output, QString::fromUtf8(error.what())));
-    }
+    // A failed save says which file and why (EFileError).
+    SaveSign(*BuildSign(sign), output);
 }
 
 void ListFonts(const FontSource& fonts, QTextStream& out)

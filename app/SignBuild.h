@@ -46,7 +46,7 @@ std::unique_ptr<TGIFImage> BuildSign(const SignSettings& settings, const AddMess
 std::unique_ptr<TGIFImage> BuildSign(const SignSettings& settings);
 
 // Writes the image as a GIF file that replaces `path` only once complete: on any failure an
-// existing file stays as it was. Throws EFileError or EWriteError.
+// existing file stays as it was. Throws EFileError, which names the file and the reason.
 void SaveSign(TGIFImage& image, const QString& path);
 
 } // namespace app
