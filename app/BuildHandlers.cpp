@@ -139,7 +139,7 @@ void TMainForm::SaveButtonClick()
     try {
         if (SaveDialog->exec() == QDialog::Accepted && !SaveDialog->selectedFiles().isEmpty()) {
             const QString path = SaveDialog->selectedFiles().constFirst();
-            SaveSign(*Image->Picture(), path);
+            SaveSign(*Image->Picture(), path, Image->Look().color);
             setWindowTitle(TitlePrefix + path);
         }
     } catch (...) {

@@ -1,10 +1,16 @@
 #pragma once
 #include "preview/GIFPainter.h"
+#include "preview/LedPicture.h"
+#include "preview/SignLook.h"
 
+#include <QImage>
 #include <QWidget>
 
 #include <memory>
 
+class QAction;
+class QActionGroup;
+class QMenu;
 class TGIFImage;
 
 namespace app {
@@ -12,7 +18,10 @@ namespace app {
 // The preview control: holds the preview picture and shows it stretched proportionally from its
 // top-left corner, each LED pixel a sharp square. An animated picture plays from its first paint;
 // the control repaints whenever the picture signals a change. An animation whose player cannot
-// start is shown still, and the standard error box says why once the paint is over.
+// start is shown still, and the standard error box says why once the paint is over. Its context
+// menu (right click, or the menu key while it has the focus) changes how the sign is shown: "Show
+// as LEDs", "Even LED size" and "Sign colour", which Save writes too. The look lasts while the
+// window does.
 class PreviewImage : public QWidget {
     Q_OBJECT
 public:
@@ -22,17 +31,41 @@ public:
     TGIFImage* Picture() const { return picture_.get(); }
     // Takes the new picture, then destroys the old one, which stops its playback first.
     void SetPicture(std::unique_ptr<TGIFImage> picture);
-    // The rectangle the picture covers: the largest that fits with its aspect ratio, at (0, 0).
+    // The rectangle the picture covers, at (0, 0): with the default look the largest that fits
+    // with its aspect ratio; otherwise what the look draws, rounded out to whole logical pixels.
     QRect PictureRect() const;
+    const preview::SignLook& Look() const { return look_; }
     // How the players of later pictures start their threads; tests make it fail.
     void SetThreadStart(TThreadStart start) { threadStart_ = std::move(start); }
 
+    // The context menu and its items, owned by the control, each named as here.
+    QMenu* PreviewMenu;
+    QAction* ShowAsLedsItem;
+    QAction* EvenLedSizeItem;
+    QMenu* SignColourMenu;
+    QAction* CustomColourItem;  // asks for any colour with the colour dialog
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void CreateMenu();
+    void AddColour(QActionGroup& group, const char* name, const QString& caption, QColor color);
+    void CustomColourItemClick();
+    // The current frame at one pixel per LED, drawn into a buffer kept for the sign's size.
+    const QImage& SignPicture();
+    QSize DeviceSize() const;
+    void PopUpMenu(QPoint globalPosition);
+
     std::unique_ptr<TGIFImage> picture_;
     TThreadStart threadStart_ = StartThread;
+    preview::SignLook look_;
+    QAction* colourItem_ = nullptr;  // the "Sign colour" item in effect
+    QRect shown_;  // what the last paint covered; empty before the picture's first paint
+    QImage sign_;
+    preview::LedPicture leds_;
 };
 
 } // namespace app

@@ -46,10 +46,10 @@ std::unique_ptr<TGIFImage> BuildSign(const SignSettings& settings)
     });
 }
 
-void SaveSign(TGIFImage& image, const QString& path)
+void SaveSign(TGIFImage& image, const QString& path, surface::Color signColor)
 {
     TAtomicFileStream file(path);
-    image.SaveToStream(file);
+    image.SaveToStream(file, signColor);
     file.Commit();
 }
 

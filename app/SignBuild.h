@@ -1,5 +1,6 @@
 #pragma once
 #include "render/Renderer.h"
+#include "surface/Geometry.h"
 
 #include <QString>
 #include <QStringList>
@@ -46,7 +47,8 @@ std::unique_ptr<TGIFImage> BuildSign(const SignSettings& settings, const AddMess
 std::unique_ptr<TGIFImage> BuildSign(const SignSettings& settings);
 
 // Writes the image as a GIF file that replaces `path` only once complete: on any failure an
-// existing file stays as it was. Throws EFileError, which names the file and the reason.
-void SaveSign(TGIFImage& image, const QString& path);
+// existing file stays as it was. The sign's white shows as signColor. Throws EFileError, which
+// names the file and the reason.
+void SaveSign(TGIFImage& image, const QString& path, surface::Color signColor = surface::White);
 
 } // namespace app

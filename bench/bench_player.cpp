@@ -1,21 +1,27 @@
 // The player's cost on the user-interface thread per frame, for the largest sign (160 x 40),
-// against the shortest frame time (3 units, 36 ms); and the memory of a long animation.
+// against the shortest frame time (3 units, 36 ms); the preview control's cost per frame in each
+// look against a budget of 2 ms; and the memory of a long animation.
+#include "app/PreviewImage.h"
 #include "gif/GIFImage.h"
 #include "preview/GIFImageDraw.h"
 #include "preview/GIFPainter.h"
 #include "surface/HandOver.h"
 
-#include <QGuiApplication>
+#include <QAction>
+#include <QWindow>
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QString>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <memory>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -128,6 +134,101 @@ void BM_RepaintOnly(benchmark::State& state)
 }
 BENCHMARK(BM_RepaintOnly)->Unit(benchmark::kMicrosecond);
 
+// The preview control's budget per frame on the user-interface thread.
+constexpr double FrameBudgetSeconds = 0.002;
+
+double LoadAverage()
+{
+    std::ifstream loadavg("/proc/loadavg");
+    double oneMinute = 0;
+    loadavg >> oneMinute;
+    return oneMinute;
+}
+
+double Percentile(std::vector<double> values, double fraction)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[size_t(fraction * double(values.size() - 1) + 0.5)];
+}
+
+// The real preview control playing the largest sign at the largest window: a 3840-pixel screen
+// at twice the pixels (main sets QT_SCALE_FACTOR 2), so 3840 x 256 device pixels. Per frame:
+// serving the player's hand-overs and the control's repaint, which draws the current frame in
+// the look. Looks: 0 today's stretched picture (the peer), 1 LEDs, 2 LEDs of even size, 3 even
+// blocks; 1 to 3 in amber.
+void BM_PreviewControlPerFrame(benchmark::State& state)
+{
+    const int look = int(state.range(0));
+    app::PreviewImage preview;
+    preview.resize(1920, 128);
+    preview.ShowAsLedsItem->setChecked(look == 1 || look == 2);
+    preview.EvenLedSizeItem->setChecked(look >= 2);
+    if (look > 0)
+        preview.findChild<QAction*>(QStringLiteral("AmberItem"))->trigger();
+    preview.show();
+    // Repaints reach the screen only once the window system has shown the window.
+    const auto shown = Clock::now();
+    while (!preview.windowHandle()->isExposed() && Clock::now() - shown < std::chrono::seconds(10))
+        QCoreApplication::processEvents();
+    if (!preview.windowHandle()->isExposed()) {
+        state.SkipWithError("the preview window is never shown");
+        return;
+    }
+
+    auto image = makeSign(32);
+    image->OnFramePaint = [](TGIFPainter&) {};
+    QImage scratch = previewStrip();
+    {
+        // Started here with a clock that does not pause; the control then shows its picture.
+        QPainter painter(&scratch);
+        Draw(*image, painter, scratch.rect(), std::make_shared<NoPauseClock>());
+    }
+    preview.SetPicture(std::move(image));
+    int changes = 0;
+    TGIFImage* picture = preview.Picture();
+    picture->OnChange = [&changes, update = picture->OnChange] {
+        ++changes;
+        update();
+    };
+    preview.repaint();
+    // What each new frame marks for repainting.
+    const QRect dirty = preview.PictureRect();
+
+    std::vector<double> frames;
+    frames.reserve(1 << 16);
+    for (auto _ : state) {
+        const int next = changes + 1;
+        Clock::duration busy{};
+        while (changes < next) {
+            const auto start = Clock::now();
+            if (surface::ServePendingHandOvers())
+                busy += Clock::now() - start;
+            else
+                std::this_thread::yield();
+        }
+        const auto start = Clock::now();
+        preview.repaint(dirty);
+        busy += Clock::now() - start;
+        const double seconds = std::chrono::duration<double>(busy).count();
+        state.SetIterationTime(seconds);
+        frames.push_back(seconds);
+    }
+    state.counters["median_ms"] = Percentile(frames, 0.5) * 1000;
+    state.counters["p90_ms"] = Percentile(frames, 0.9) * 1000;
+    state.counters["share_of_2ms"] = Percentile(frames, 0.5) / FrameBudgetSeconds;
+    state.counters["device_px"] = preview.width() * preview.devicePixelRatioF();
+    state.counters["load"] = LoadAverage();
+}
+BENCHMARK(BM_PreviewControlPerFrame)
+    ->ArgName("look")
+    ->DenseRange(0, 3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(1.0)
+    ->Repetitions(5);
+
 long residentKilobytes()
 {
     std::ifstream statm("/proc/self/statm");
@@ -175,7 +276,10 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    // The control at twice the pixels; the other cases draw into images and do not see it.
+    if (qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR"))
+        qputenv("QT_SCALE_FACTOR", "2");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -13,6 +13,14 @@ class TGIFSubImage;
 // 2^b >= n (1 for 1..2, 2 for 3..4, ..., 8 for 129..256).
 int BitsForColorCount(int n);
 
+// A colour as a sign whose LEDs light in signColor shows it: each channel x * c / 255, rounded,
+// so white becomes signColor, black stays black and a white sign changes nothing.
+constexpr surface::Color OnSign(surface::Color color, surface::Color signColor)
+{
+    const auto channel = [](int x, int c) { return uint8_t((x * c + 127) / 255); };
+    return {channel(color.r, signColor.r), channel(color.g, signColor.g), channel(color.b, signColor.b)};
+}
+
 // A colour map: up to 256 colours in index order.
 class TGIFColorMap {
 public:
@@ -56,8 +64,9 @@ public:
     std::shared_ptr<const surface::Palette> MakePalette() const;
 
     // The table in file form: the entries as R, G, B, padded with black to
-    // 2^BitsForColorCount(Count()) entries; nothing for an empty map.
-    void WriteColorTable(TStream& stream) const;
+    // 2^BitsForColorCount(Count()) entries; nothing for an empty map. Each entry is written
+    // OnSign(entry, signColor): white writes the entries as they are.
+    void WriteColorTable(TStream& stream, surface::Color signColor = surface::White) const;
 
     // Drops whatever was derived from the entries.
     virtual void NotifyChanged() = 0;

@@ -84,8 +84,10 @@ public:
     // True when frame pictures are dithered through the colour cube.
     bool DitherPictures() const;
 
-    // The whole file (GIFWriter.cpp).
-    void SaveToStream(TStream& stream);
+    // The whole file (GIFWriter.cpp). The colour tables are written as a sign of signColor shows
+    // them (OnSign): white becomes signColor, black stays black, and the default writes the maps
+    // exactly as they are.
+    void SaveToStream(TStream& stream, surface::Color signColor = surface::White);
     // Deep copy of another image; nullptr clears, itself changes nothing (GIFCopy.cpp).
     void CopyFrom(const TGIFImage* source);
 

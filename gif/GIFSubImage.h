@@ -107,8 +107,9 @@ public:
     // frame opaque without ControlExtension and drops the picture and mask.
     void ClearFrame();
 
-    // Extensions, descriptor, local table and image data in file form (GIFWriter.cpp).
-    void SaveToStream(TStream& stream);
+    // Extensions, descriptor, local table and image data in file form (GIFWriter.cpp); the
+    // local table as a sign of signColor shows it (OnSign).
+    void SaveToStream(TStream& stream, surface::Color signColor = surface::White);
     // Deep copy of another frame (GIFCopy.cpp).
     void CopyFrom(const TGIFSubImage& source);
 

@@ -45,7 +45,7 @@ int FileVersion(const TGIFImage& image)
     return version;
 }
 
-void SaveHeader(TGIFImage& image, TStream& stream, int version)
+void SaveHeader(TGIFImage& image, TStream& stream, int version, surface::Color signColor)
 {
     static constexpr char Signature[] = "GIF";
     stream.WriteBuffer(Signature, 3);
@@ -71,12 +71,12 @@ void SaveHeader(TGIFImage& image, TStream& stream, int version)
     const uint8_t rest[3] = {descriptor.PackedFields, descriptor.BackgroundColorIndex, descriptor.AspectRatio};
     stream.WriteBuffer(rest, sizeof rest);
     if (packed & GlobalTableFlag)
-        global.WriteColorTable(stream);
+        global.WriteColorTable(stream, signColor);
 }
 
 // The frame part up to its image data; false for an empty frame, which ends after its
 // extensions.
-bool SaveFrameHead(TGIFSubImage& frame, TStream& stream)
+bool SaveFrameHead(TGIFSubImage& frame, TStream& stream, surface::Color signColor)
 {
     SaveExtensionList(frame.Extensions(), stream);
     if (frame.Empty())
@@ -103,7 +103,7 @@ bool SaveFrameHead(TGIFSubImage& frame, TStream& stream)
     }
     block[9] = packed;
     stream.WriteBuffer(block.data(), block.size());
-    local.WriteColorTable(stream);
+    local.WriteColorTable(stream, signColor);
     return true;
 }
 
@@ -156,14 +156,14 @@ void SaveExtensionList(const TGIFExtensionList& extensions, TStream& stream)
         extension->SaveToStream(stream);
 }
 
-void TGIFImage::SaveToStream(TStream& stream)
+void TGIFImage::SaveToStream(TStream& stream, surface::Color signColor)
 {
     WriteProgress(*this, 0);
     try {
         const int version = FileVersion(*this);
         if (version == 0)
             throw GIFException("Unsupported GIF version");
-        SaveHeader(*this, stream, version);
+        SaveHeader(*this, stream, version, signColor);
 
         const int count = FrameCount();
         const int pixelDepth = PixelDepth();
@@ -178,7 +178,7 @@ void TGIFImage::SaveToStream(TStream& stream)
         auto group = std::make_unique<TLZWFrameGroup>();
         int groupFrom = 0, grouped = 0;
         for (int i = 0; i < count; ++i) {
-            if (SaveFrameHead(FrameAt(i), stream)) {
+            if (SaveFrameHead(FrameAt(i), stream, signColor)) {
                 if (i >= groupFrom + grouped) {
                     groupFrom = i;
                     grouped = group->Encode(&frames[size_t(i)], count - i);
@@ -201,16 +201,16 @@ void TGIFImage::SaveToStream(TStream& stream)
     WriteProgress(*this, 100);
 }
 
-void TGIFSubImage::SaveToStream(TStream& stream)
+void TGIFSubImage::SaveToStream(TStream& stream, surface::Color signColor)
 {
-    if (!SaveFrameHead(*this, stream))
+    if (!SaveFrameHead(*this, stream, signColor))
         return;
     const TLZWFrame f = EncoderFrame(*this, Image().PixelDepth());
     TLZWEncoder encoder;
     encoder.Compress(stream, f.BitsPerPixel, f.Width, f.Height, f.Interlaced, f.Pixels, f.ColorLimit);
 }
 
-void TGIFColorMap::WriteColorTable(TStream& stream) const
+void TGIFColorMap::WriteColorTable(TStream& stream, surface::Color signColor) const
 {
     const int count = Count();
     if (count == 0)
@@ -219,9 +219,10 @@ void TGIFColorMap::WriteColorTable(TStream& stream) const
     std::array<uint8_t, 3 * MaxColors> table{};
     const surface::Color* colors = Data();
     for (int i = 0; i < count; ++i) {
-        table[size_t(3 * i)] = colors[i].r;
-        table[size_t(3 * i + 1)] = colors[i].g;
-        table[size_t(3 * i + 2)] = colors[i].b;
+        const surface::Color shown = OnSign(colors[i], signColor);
+        table[size_t(3 * i)] = shown.r;
+        table[size_t(3 * i + 1)] = shown.g;
+        table[size_t(3 * i + 2)] = shown.b;
     }
     stream.WriteBuffer(table.data(), size_t(3) << BitsForColorCount(count));
 }

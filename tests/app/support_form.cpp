@@ -1,9 +1,12 @@
 #include "support_form.h"
 
 #include "app/ListBox.h"
+#include "app/PreviewImage.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
@@ -41,6 +44,38 @@ std::unique_ptr<TMainForm> ShowForm(const FakeFonts& fonts)
     form->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
     return form;
+}
+
+void TestForm::AddMessage(TGIFImage& image, int index)
+{
+    rendered.append(index);
+    if (addMessage)
+        addMessage(image, index);
+    else
+        TMainForm::AddMessage(image, index);
+}
+
+std::unique_ptr<TestForm> ShowTestForm()
+{
+    auto form = std::make_unique<TestForm>(SomeFonts().Source());
+    form->show();
+    form->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    return form;
+}
+
+std::unique_ptr<QTimer> OnNextModal(std::function<void(QWidget*)> answer)
+{
+    auto timer = std::make_unique<QTimer>();
+    timer->setInterval(10);
+    QObject::connect(timer.get(), &QTimer::timeout, [t = timer.get(), answer] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            t->stop();
+            answer(modal);
+        }
+    });
+    timer->start();
+    return timer;
 }
 
 BuildCounter::BuildCounter(TMainForm& form) : spy_(form.RefreshButton, &QPushButton::clicked) {}
@@ -110,6 +145,31 @@ void Click(QWidget* widget)
 void ClickLine(TMainForm& form, int line)
 {
     ClickAt(form.ListBox->viewport(), form.ListBox->visualItemRect(form.ListBox->item(line)).center());
+}
+
+void ChoosePreviewItem(TMainForm& form, const QStringList& captions)
+{
+    QWidget* window = form.window();
+    QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, form.Image->mapTo(window, QPoint(4, 4)));
+    for (const QString& caption : captions) {
+        // Each menu is the active popup once it shows; a submenu opens a moment after its item
+        // is clicked.
+        const auto shownItem = [&]() -> std::pair<QMenu*, QAction*> {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu && menu->isVisible())
+                for (QAction* action : menu->actions())
+                    if (action->text() == caption)
+                        return {menu, action};
+            return {nullptr, nullptr};
+        };
+        const QDeadlineTimer deadline(5000);
+        while (!shownItem().first && !deadline.hasExpired())
+            QTest::qWait(10);
+        const auto [menu, item] = shownItem();
+        ASSERT_NE(item, nullptr) << "no menu shows " << caption.toStdString();
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    }
+    Reactivate();
 }
 
 QStringList Lines(TMainForm& form)

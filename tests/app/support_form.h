@@ -2,13 +2,16 @@
 #include "app/FontSource.h"
 #include "app/MainForm.h"
 
+#include <QList>
 #include <QMap>
 #include <QSignalSpy>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,6 +35,24 @@ FakeFonts SomeFonts();
 
 // The window, shown and active, so that focus and mouse events reach its controls.
 std::unique_ptr<TMainForm> ShowForm(const FakeFonts& fonts = SomeFonts());
+
+// A window whose messages can be replaced by frames no font draws: grey or coloured pixels,
+// patterns, or an exact number of frames.
+class TestForm : public TMainForm {
+public:
+    using TMainForm::TMainForm;
+    std::function<void(TGIFImage&, int)> addMessage;
+    QList<int> rendered;  // message indices in the order the builds asked for them
+
+    void AddMessage(TGIFImage& image, int index) override;
+};
+
+// A TestForm with SomeFonts(), shown and active.
+std::unique_ptr<TestForm> ShowTestForm();
+
+// Runs `answer` on the next modal box or dialog as soon as it is shown, while the returned
+// watcher lives.
+[[nodiscard]] std::unique_ptr<QTimer> OnNextModal(std::function<void(QWidget*)> answer);
 
 template <class Widget>
 Widget* Find(QWidget& form, const char* name)
@@ -59,6 +80,10 @@ void Press(Qt::Key key);
 // Clicks a widget in its middle, or an item of a list.
 void Click(QWidget* widget);
 void ClickLine(TMainForm& form, int line);
+
+// Opens the preview's context menu with a right click and picks an item with the mouse at each
+// level: {"Sign colour", "Amber"}.
+void ChoosePreviewItem(TMainForm& form, const QStringList& captions);
 
 QStringList Lines(TMainForm& form);
 QStringList Items(const QWidget* comboBox);

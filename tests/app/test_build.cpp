@@ -40,33 +40,6 @@
 namespace app::testing {
 namespace {
 
-// A window whose messages can be replaced by frames no font draws: grey or coloured pixels,
-// or an exact number of frames.
-class TestForm : public TMainForm {
-public:
-    using TMainForm::TMainForm;
-    std::function<void(TGIFImage&, int)> addMessage;
-    QList<int> rendered;  // message indices in the order the builds asked for them
-
-    void AddMessage(TGIFImage& image, int index) override
-    {
-        rendered.append(index);
-        if (addMessage)
-            addMessage(image, index);
-        else
-            TMainForm::AddMessage(image, index);
-    }
-};
-
-std::unique_ptr<TestForm> ShowTestForm()
-{
-    auto form = std::make_unique<TestForm>(SomeFonts().Source());
-    form->show();
-    form->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    return form;
-}
-
 // Appends frames of one colour, each stamped with a delay, as the effects engine does.
 void AppendFrames(TGIFImage& image, int count, surface::Color color)
 {
@@ -79,22 +52,6 @@ void AppendFrames(TGIFImage& image, int count, surface::Color color)
     }
 }
 
-// Runs `answer` on the next modal box or dialog as soon as it is shown, while the returned
-// watcher lives.
-[[nodiscard]] std::unique_ptr<QTimer> OnNextModal(std::function<void(QWidget*)> answer)
-{
-    auto timer = std::make_unique<QTimer>();
-    timer->setInterval(10);
-    QObject::connect(timer.get(), &QTimer::timeout, [t = timer.get(), answer] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            t->stop();
-            answer(modal);
-        }
-    });
-    timer->start();
-    return timer;
-}
-
 QString MessageBoxText(QWidget* modal)
 {
     auto* box = qobject_cast<QMessageBox*>(modal);
@@ -105,6 +62,7 @@ struct Decoded {
     int frames = -1;
     std::vector<int> delays;
     bool loopsForever = false;
+    QList<QRgb> globalTable;  // as stored, padding included
 };
 
 Decoded DecodeFile(const QString& path)
@@ -116,6 +74,10 @@ Decoded DecodeFile(const QString& path)
         return result;
     if (DGifSlurp(gif) == GIF_OK) {
         result.frames = gif->ImageCount;
+        for (int i = 0; gif->SColorMap && i < gif->SColorMap->ColorCount; ++i) {
+            const GifColorType& c = gif->SColorMap->Colors[i];
+            result.globalTable.append(qRgb(c.Red, c.Green, c.Blue));
+        }
         for (int i = 0; i < gif->ImageCount; ++i) {
             GraphicsControlBlock gcb{};
             DGifSavedExtensionToGCB(gif, i, &gcb);
@@ -425,6 +387,28 @@ TEST_F(SaveTest, WritesTheAnimationAndRestoresTheStillPreview)
     ASSERT_EQ(int(decoded.delays.size()), decoded.frames);
     for (int delay : decoded.delays)
         EXPECT_EQ(delay, 5);  // Rotate, step 1, the default delay
+}
+
+TEST_F(SaveTest, TheSignColourIsTheLitEntryOfTheTableAndChangesNoOtherByte)
+{
+    const QString white = dir.filePath("white.gif");
+    AnswerDialog(white);
+    form->SaveButton->click();
+    ChoosePreviewItem(*form, {QStringLiteral("Sign colour"), QStringLiteral("Amber")});
+    const QString amber = dir.filePath("amber.gif");
+    answered.clear();
+    AnswerDialog(amber);
+    form->SaveButton->click();
+
+    QFile whiteFile(white), amberFile(amber);
+    ASSERT_TRUE(whiteFile.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(amberFile.open(QIODevice::ReadOnly));
+    QByteArray expected = whiteFile.readAll();
+    ASSERT_GT(expected.size(), 19);
+    ASSERT_EQ(expected.mid(13, 6), QByteArray::fromHex("000000FFFFFF"));
+    expected.replace(16, 3, QByteArray::fromHex("FFBF00"));
+    EXPECT_EQ(amberFile.readAll().toHex(' '), expected.toHex(' '));
+    EXPECT_EQ(DecodeFile(amber).globalTable, (QList<QRgb>{qRgb(0, 0, 0), qRgb(0xFF, 0xBF, 0)}));
 }
 
 TEST_F(SaveTest, CancelWritesNothingButStillBuildsTwice)

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <sstream>
 
@@ -66,6 +67,83 @@ std::vector<uint8_t> FromHex(const std::string& hex)
     for (size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = uint8_t(std::stoi(hex.substr(2 * i, 2), nullptr, 16));
     return bytes;
+}
+
+// Reads the images a netpbm writer put one after another: raw PBM (P4), PGM (P5) and PPM (P6),
+// 8 bits per sample.
+std::vector<NetpbmFrame> ParseNetpbm(const QByteArray& bytes)
+{
+    std::vector<NetpbmFrame> frames;
+    qsizetype at = 0;
+    const auto skipSpace = [&] {
+        while (at < bytes.size() && (std::isspace(uchar(bytes[at])) || bytes[at] == '#')) {
+            if (bytes[at] == '#')
+                while (at < bytes.size() && bytes[at] != '\n')
+                    ++at;
+            else
+                ++at;
+        }
+    };
+    const auto number = [&] {
+        skipSpace();
+        int value = 0;
+        while (at < bytes.size() && std::isdigit(uchar(bytes[at])))
+            value = value * 10 + (bytes[at++] - '0');
+        return value;
+    };
+    while (at + 2 <= bytes.size() && bytes[at] == 'P') {
+        const char kind = bytes[at + 1];
+        at += 2;
+        NetpbmFrame frame;
+        frame.width = number();
+        frame.height = number();
+        if (kind != '4' && number() != 255) {
+            ADD_FAILURE() << "netpbm image with a sample depth other than 8 bits";
+            return frames;
+        }
+        ++at;  // the single blank before the raster
+        const auto sample = [&](qsizetype i) { return i < bytes.size() ? uint8_t(bytes[i]) : uint8_t(0); };
+        for (int y = 0; y < frame.height; ++y) {
+            for (int x = 0; x < frame.width; ++x) {
+                if (kind == '4') {
+                    const bool set = sample(at + (frame.width + 7) / 8 * y + x / 8) & (0x80 >> (x % 8));
+                    frame.rgb.push_back(set ? Color{0, 0, 0} : Color{255, 255, 255});
+                } else if (kind == '5') {
+                    const uint8_t v = sample(at + qsizetype(y) * frame.width + x);
+                    frame.rgb.push_back({v, v, v});
+                } else {
+                    const qsizetype p = at + 3 * (qsizetype(y) * frame.width + x);
+                    frame.rgb.push_back({sample(p), sample(p + 1), sample(p + 2)});
+                }
+            }
+        }
+        const qsizetype rowBytes = kind == '4' ? (frame.width + 7) / 8 : kind == '5' ? frame.width : 3 * frame.width;
+        at += rowBytes * frame.height;
+        frames.push_back(std::move(frame));
+    }
+    if (at != bytes.size())
+        ADD_FAILURE() << "netpbm output with " << bytes.size() - at << " bytes left over";
+    return frames;
+}
+
+std::vector<NetpbmFrame> DecodeWithProgram(const QString& program, const QStringList& arguments,
+                                           const std::vector<uint8_t>& file)
+{
+    QProcess decoder;
+    decoder.start(program, arguments);
+    if (!decoder.waitForStarted()) {
+        ADD_FAILURE() << "cannot start " << program.toStdString() << " (tools/install-deps.sh installs it)";
+        return {};
+    }
+    decoder.write(reinterpret_cast<const char*>(file.data()), qint64(file.size()));
+    decoder.closeWriteChannel();
+    decoder.waitForFinished(120000);
+    if (decoder.exitStatus() != QProcess::NormalExit || decoder.exitCode() != 0) {
+        ADD_FAILURE() << program.toStdString() << " cannot read the file: "
+                      << decoder.readAllStandardError().toStdString() << "\n" << Hex(file);
+        return {};
+    }
+    return ParseNetpbm(decoder.readAllStandardOutput());
 }
 
 QString Python()
@@ -229,6 +307,17 @@ PillowFile DecodeWithPillow(const std::vector<uint8_t>& file)
         result.frames.push_back(std::move(frame));
     }
     return result;
+}
+
+std::vector<NetpbmFrame> DecodeWithGiftopnm(const std::vector<uint8_t>& file)
+{
+    return DecodeWithProgram(QStringLiteral("/usr/bin/giftopnm"), {QStringLiteral("-quiet"), QStringLiteral("-image=all")},
+                             file);
+}
+
+std::vector<NetpbmFrame> DecodeWithImageMagick(const std::vector<uint8_t>& file)
+{
+    return DecodeWithProgram(QStringLiteral("/usr/bin/convert"), {QStringLiteral("gif:-"), QStringLiteral("ppm:-")}, file);
 }
 
 std::vector<uint8_t> WrapImageData(const std::vector<uint8_t>& imageData, int width, int height, int bitsPerPixel,

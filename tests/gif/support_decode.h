@@ -1,7 +1,8 @@
 #pragma once
-// Independent decoders for the GIF files the tests write: giflib, linked in, and Pillow, run
-// as tools/decode_gif.py. Neither shares code with the writer, so a fault in code widths,
-// sub-blocks or tables shows up as a decode failure or wrong pixels.
+// Independent decoders for the GIF files the tests write: giflib, linked in, Pillow, run as
+// tools/decode_gif.py, and netpbm's giftopnm and ImageMagick's convert, run as programs. None
+// shares code with the writer, so a fault in code widths, sub-blocks or tables shows up as a
+// decode failure or wrong pixels.
 #include "surface/Geometry.h"
 
 #include <cstdint>
@@ -47,6 +48,17 @@ struct PillowFile {
 
 // Runs tools/decode_gif.py with Debian's Python; a file Pillow rejects fails the current test.
 PillowFile DecodeWithPillow(const std::vector<uint8_t>& file);
+
+// One image as a netpbm decoder writes it: each frame of the file at its own size.
+struct NetpbmFrame {
+    int width = 0, height = 0;
+    std::vector<surface::Color> rgb;  // width * height, rows top to bottom
+};
+
+// Every frame, by netpbm's giftopnm and by ImageMagick's convert (Debian's, in /usr/bin); a file
+// the program rejects fails the current test with its message.
+std::vector<NetpbmFrame> DecodeWithGiftopnm(const std::vector<uint8_t>& file);
+std::vector<NetpbmFrame> DecodeWithImageMagick(const std::vector<uint8_t>& file);
 
 // A minimal file around one frame's image data, so that encoder output can go to both decoders:
 // screen and frame width x height, a global table of 2^bitsPerPixel grey levels, no extensions.

@@ -512,6 +512,95 @@ TEST(FileWriter, IsTheHeaderThenEachFrameAsItWritesItselfThenTheTrailer)
     EXPECT_EQ(Hex(file), Hex(expected));
 }
 
+// ---- the sign's colour
+
+struct SignColorCase {
+    const char* name;
+    Color color;
+};
+
+void PrintTo(const SignColorCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SignColor : public testing::TestWithParam<SignColorCase> {};
+
+// Every pixel of every frame as the file's colour table shows it.
+std::vector<std::vector<Color>> Shown(TGIFImage& image, const std::vector<Color>& table)
+{
+    std::vector<std::vector<Color>> frames;
+    for (int i = 0; i < image.FrameCount(); ++i) {
+        std::vector<Color> pixels;
+        for (const uint8_t index : IndicesOf(image.FrameAt(i)))
+            pixels.push_back(table[index]);
+        frames.push_back(std::move(pixels));
+    }
+    return frames;
+}
+
+TEST_P(SignColor, IsTheLitEntryOfTheTableAndEveryDecoderShowsIt)
+{
+    const Color color = GetParam().color;
+    TGIFImage image;
+    MakeTypical(image, {TextLike(32, 8, 0), TextLike(32, 8, 5)}, {5, 5});
+    TMemoryStream white, colored;
+    image.SaveToStream(white);
+    image.SaveToStream(colored, color);
+
+    // One bit per pixel, the same size: only the lit entry of the table differs.
+    std::vector<uint8_t> expected = white.Bytes();
+    expected[16] = color.r;
+    expected[17] = color.g;
+    expected[18] = color.b;
+    const std::vector<uint8_t>& file = colored.Bytes();
+    EXPECT_EQ(Hex(file), Hex(expected));
+
+    const std::vector<std::vector<Color>> shown = Shown(image, {Black, color});
+    const GiflibFile gif = DecodeWithGiflib(file);
+    EXPECT_THAT(gif.globalMap, ElementsAre(Black, color));
+    ASSERT_EQ(gif.frames.size(), 2u);
+    const PillowFile pil = DecodeWithPillow(file);
+    ASSERT_EQ(pil.frames.size(), 2u);
+    const std::vector<NetpbmFrame> netpbm = DecodeWithGiftopnm(file);
+    ASSERT_EQ(netpbm.size(), 2u);
+    const std::vector<NetpbmFrame> magick = DecodeWithImageMagick(file);
+    ASSERT_EQ(magick.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(testing::Message() << "frame " << i);
+        std::vector<Color> giflibPixels;
+        for (const uint8_t index : gif.frames[i].indices)
+            giflibPixels.push_back(gif.globalMap[index]);
+        EXPECT_TRUE(giflibPixels == shown[i]) << "giflib";
+        EXPECT_TRUE(pil.frames[i].rgb == shown[i]) << "Pillow";
+        EXPECT_TRUE(netpbm[i].rgb == shown[i]) << "giftopnm";
+        EXPECT_TRUE(magick[i].rgb == shown[i]) << "ImageMagick";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SignColor,
+                         testing::Values(SignColorCase{"White", White}, SignColorCase{"Amber", {0xFF, 0xBF, 0x00}},
+                                         SignColorCase{"Red", {0xFF, 0x00, 0x00}},
+                                         SignColorCase{"Custom", {0x12, 0xC8, 0x5A}}),
+                         [](const testing::TestParamInfo<SignColorCase>& info) { return std::string(info.param.name); });
+
+TEST(FileWriter, TheSignColourScalesEveryEntryOfEveryTable)
+{
+    TGIFImage image;
+    TGIFSubImage& frame = Append(image, 2, 2, {0, 1, 2, 1});
+    AddControl(frame, 4);
+    SetGlobalMap(image, {Black, White, {128, 64, 200}}, true);
+    Append(image, 2, 2, {1, 0, 0, 1}).ColorMap().ImportTriples(std::vector<Color>{{10, 255, 90}, White}.data(), 2);
+    TMemoryStream stream;
+    image.SaveToStream(stream, {0xFF, 0xBF, 0x00});
+    const std::vector<uint8_t>& file = stream.Bytes();
+    // Each channel times the colour's over 255, rounded; the padding stays black.
+    EXPECT_EQ(Hex(Slice(file, 13, 12)), Hex(Bytes({0, 0, 0, 0xFF, 0xBF, 0, 128, 48, 0, 0, 0, 0})));
+    const GiflibFile gif = DecodeWithGiflib(file);
+    ASSERT_EQ(gif.frames.size(), 2u);
+    EXPECT_THAT(gif.frames[1].localMap, ElementsAre(Color{10, 191, 0}, Color{0xFF, 0xBF, 0}));
+}
+
 // ---- failures
 
 TEST(FileWriter, AColorOutsideTheTableEndsTheSaveWithoutTrailer)
