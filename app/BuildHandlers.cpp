@@ -1,12 +1,12 @@
 // The build, the frame counter and Save: the handlers that turn the messages into the preview
 // picture and the preview picture into a file.
-#include "app/AtomicFileStream.h"
 #include "app/BuildMemory.h"
 #include "app/CheckBox.h"
 #include "app/ListBox.h"
 #include "app/MainForm.h"
 #include "app/Names.h"
 #include "app/PreviewImage.h"
+#include "app/SignBuild.h"
 #include "app/SpinEdit.h"
 #include "app/StatusBar.h"
 
@@ -17,7 +17,6 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
-#include <algorithm>
 #include <memory>
 #include <new>
 #include <optional>
@@ -26,14 +25,7 @@
 namespace app {
 namespace {
 
-// Panels of the sign along one edge. While the user types, the field may hold a count outside
-// its range (it is corrected when the field loses the focus); the image is never sized from one.
-int PanelPixels(const SpinEdit& edit)
-{
-    return std::clamp(edit.Value(), edit.MinValue(), edit.MaxValue()) * 8;
-}
-
-// The hourglass for the whole screen while messages render; back to normal also on an error.
+// The hourglass for the whole screen while the sign builds; back to normal also on an error.
 class BusyCursor {
 public:
     BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -61,6 +53,19 @@ struct BuildSize {
 
 } // namespace
 
+SignSettings TMainForm::Settings() const
+{
+    SignSettings settings;
+    for (int i = 0; i < ListBox->Count(); ++i)
+        settings.messages.append(ListBox->Line(i));
+    settings.selected = ListBox->ItemIndex();
+    settings.allMessages = AllMessagesCheckBox->isChecked();
+    settings.widthPanels = WidthEdit->Value();
+    settings.heightPanels = HeightEdit->Value();
+    settings.render = MessageSettings();
+    return settings;
+}
+
 void TMainForm::RefreshButtonClick()
 {
     if (ListBox->ItemIndex() < 0)
@@ -68,15 +73,11 @@ void TMainForm::RefreshButtonClick()
     UpdateListBox();
     missingCharacters_.clear();
 
-    const int width = PanelPixels(*WidthEdit);
-    const int height = PanelPixels(*HeightEdit);
-    std::vector<int> lines;
-    if (AnimateCheckBox->isChecked() && AllMessagesCheckBox->isChecked())
-        for (int i = 0; i < ListBox->count(); ++i)
-            lines.push_back(i);
-    else
-        lines.push_back(ListBox->ItemIndex());
-    const BuildSize size{lines, width, height, AnimateCheckBox->isChecked(), CountBuildFrames(lines, width, height)};
+    const SignSettings settings = Settings();
+    const std::vector<int> lines = MessagesToBuild(settings);
+    const int width = SignWidth(settings);
+    const int height = SignHeight(settings);
+    const BuildSize size{lines, width, height, settings.render.animate, CountBuildFrames(lines, width, height)};
     if (const std::optional<uint64_t> budget = MemoryBudget ? MemoryBudget() : std::nullopt;
         budget && BuildBytes(size.frames, width, height) > *budget)
         throw EBuildError(QStringLiteral("%1 is not built: it would need %2, and %3 of memory is free. "
@@ -86,7 +87,7 @@ void TMainForm::RefreshButtonClick()
                                    ApproximateSize(*budget))
                               .toStdString());
     try {
-        Build(lines, width, height);
+        Build(settings);
     } catch (const std::bad_alloc&) {
         throw EBuildError(QStringLiteral("%1 ran out of memory: it needs %2. The previous preview is kept; a "
                                          "shorter text, fewer messages or a smaller sign make a smaller build.")
@@ -105,17 +106,13 @@ int64_t TMainForm::CountBuildFrames(const std::vector<int>& lines, int width, in
 
 // Everything that takes memory in proportion to the frames: the built image lives only here,
 // so it is gone by the time an error leaves.
-void TMainForm::Build(const std::vector<int>& lines, int width, int height)
+void TMainForm::Build(const SignSettings& settings)
 {
-    auto image = std::make_unique<TGIFImage>();
-    image->SetScreenWidth(width);
-    image->SetScreenHeight(height);
+    std::unique_ptr<TGIFImage> image;
     {
         BusyCursor busy;
-        for (const int line : lines)
-            AddMessage(*image, line);
+        image = BuildSign(settings, [this](TGIFImage& image, int index) { AddMessage(image, index); });
     }
-    image->UnifyColorMaps();
     if (const int depth = image->PixelDepth(); depth > 1)
         QMessageBox::warning(this, QApplication::applicationName(), QStringLiteral("BitsPerPixel = %1").arg(depth));
 
@@ -163,9 +160,7 @@ void TMainForm::SaveButtonClick()
     try {
         if (SaveDialog->exec() == QDialog::Accepted && !SaveDialog->selectedFiles().isEmpty()) {
             const QString path = SaveDialog->selectedFiles().constFirst();
-            TAtomicFileStream file(path);
-            Image->Picture()->SaveToStream(file, Image->Look().color);
-            file.Commit();
+            SaveSign(*Image->Picture(), path, Image->Look().color);
             setWindowTitle(TitlePrefix + path);
         }
     } catch (...) {

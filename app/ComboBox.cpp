@@ -29,12 +29,6 @@ void ComboBox::SetItems(const QStringList& items)
     setCurrentIndex(-1);
 }
 
-void ComboBox::DeleteItem(int index)
-{
-    const QSignalBlocker quiet(this);
-    removeItem(index);
-}
-
 void ComboBox::SetItemIndex(int index)
 {
     const QSignalBlocker quiet(this);

@@ -13,7 +13,6 @@ public:
 
     QStringList Items() const;
     void SetItems(const QStringList& items);
-    void DeleteItem(int index);
     int ItemIndex() const { return currentIndex(); }  // -1: no item selected
     void SetItemIndex(int index);
 

@@ -1,7 +1,6 @@
 // The font and size choice: the installed preferred fonts, the sizes a font exists in, and the
 // size the message is drawn in.
 #include "app/ComboBox.h"
-#include "app/FontSizes.h"
 #include "app/MainForm.h"
 #include "app/SizeComboBox.h"
 
@@ -16,13 +15,7 @@ namespace app {
 
 void TMainForm::RemoveMissingFonts()
 {
-    const QStringList installed = fonts_.families();
-    for (int i = 0; i < FontComboBox->count();) {
-        if (installed.contains(FontComboBox->itemText(i), Qt::CaseInsensitive))
-            ++i;
-        else
-            FontComboBox->DeleteItem(i);
-    }
+    FontComboBox->SetItems(fonts_.InstalledOf(FontComboBox->Items()));
 }
 
 // After the preferred fonts, every other family drawn from fixed-size strikes, alphabetically,
@@ -42,9 +35,7 @@ void TMainForm::GetFontSizes(const QString& fontName, app::SizeComboBox& target)
 {
     SizeList.clear();
     const auto show = qScopeGuard([&] { target.SetItems(SizeList); });
-    const int pixelsPerInch = fonts_.pixelsPerInch();
-    for (const surface::FontReport& report : fonts_.enumerate(fontName))
-        MergeSize(SizeList, ReportPoints(report, pixelsPerInch));
+    SizeList = fonts_.Sizes(fontName);
 }
 
 void TMainForm::FontComboBoxChange()

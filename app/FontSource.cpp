@@ -1,6 +1,27 @@
 #include "app/FontSource.h"
 
+#include "app/FontSizes.h"
+
 namespace app {
+
+QStringList FontSource::InstalledOf(const QStringList& names) const
+{
+    const QStringList installed = families();
+    QStringList kept;
+    for (const QString& name : names)
+        if (installed.contains(name, Qt::CaseInsensitive))
+            kept.append(name);
+    return kept;
+}
+
+QStringList FontSource::Sizes(const QString& family) const
+{
+    QStringList sizes;
+    const int dpi = pixelsPerInch();
+    for (const surface::FontReport& report : enumerate(family))
+        MergeSize(sizes, ReportPoints(report, dpi));
+    return sizes;
+}
 
 FontSource FontSource::Installed()
 {

@@ -18,6 +18,11 @@ struct FontSource {
     std::function<int()> pixelsPerInch;
     std::function<QStringList()> pixelFamilies;
 
+    // The names that are installed families (letter case ignored), in their order.
+    QStringList InstalledOf(const QStringList& names) const;
+    // The sizes offered for a family, ascending: each report's points merged in (MergeSize).
+    QStringList Sizes(const QString& family) const;
+
     // The fonts of this machine.
     static FontSource Installed();
 };

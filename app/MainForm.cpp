@@ -7,6 +7,7 @@
 #include "app/Panel.h"
 #include "app/PreviewImage.h"
 #include "app/SaveFileDialog.h"
+#include "app/SignBuild.h"
 #include "app/SizeComboBox.h"
 #include "app/SpinEdit.h"
 #include "app/StatusBar.h"
@@ -169,9 +170,9 @@ void TMainForm::CreateMessageControls()
     RefreshButton = Button(client_, "RefreshButton", QStringLiteral("Refresh"), {678, 295, 75, 25});
     RefreshButton->hide();
     Edit = Placed(new QLineEdit(client_), "Edit", {17, 325, 616, 24}, QStringLiteral("Message text"));
-    Edit->setMaxLength(1000);
+    Edit->setMaxLength(MaxTextLength);
     Edit->setValidator(new WholeCharacters(Edit));
-    Edit->setText(QStringLiteral("Enter message text here and use the Animate checkbox to preview it"));
+    Edit->setText(StartText);
     Edit->setFocus();
     SaveButton = Button(client_, "SaveButton", QStringLiteral("Save..."), {678, 324, 75, 25},
                         QStringLiteral("Save the animation to a GIF file"));
@@ -196,15 +197,15 @@ void TMainForm::CreateSettings()
                               QStringLiteral("Check this box to vertically center the text on the display"));
     VerticalCheckBox->setChecked(true);
     Label3 = Label(GroupBox1, "Label3", QStringLiteral("Display width"), {392, 25, 88, 16});
-    WidthEdit = Placed(new SpinEdit(1, 20, GroupBox1), "WidthEdit", {486, 21, 41, 26},
+    WidthEdit = Placed(new SpinEdit(MinWidthPanels, MaxWidthPanels, GroupBox1), "WidthEdit", {486, 21, 41, 26},
                        QStringLiteral("Number of display panels in width"));
     WidthEdit->setText(QStringLiteral("4"));
     Label4 = Label(GroupBox1, "Label4", QStringLiteral("Height"), {543, 25, 42, 16});
-    HeightEdit = Placed(new SpinEdit(1, 5, GroupBox1), "HeightEdit", {591, 21, 41, 26},
+    HeightEdit = Placed(new SpinEdit(MinHeightPanels, MaxHeightPanels, GroupBox1), "HeightEdit", {591, 21, 41, 26},
                         QStringLiteral("Number of display panels in height"));
     HeightEdit->setText(QStringLiteral("1"));
     Label2 = Label(GroupBox1, "Label2", QStringLiteral("Delay"), {442, 56, 38, 16});
-    DelayEdit = Placed(new SpinEdit(1, 50, GroupBox1), "DelayEdit", {486, 53, 41, 26},
+    DelayEdit = Placed(new SpinEdit(MinDelay, MaxDelay, GroupBox1), "DelayEdit", {486, 53, 41, 26},
                        QStringLiteral("Delay in 0.01s between horizontal pixel shifts (1= very fast, 50 = very slow)"));
     DelayEdit->setText(QStringLiteral("5"));
     Label5 = Label(GroupBox1, "Label5", QStringLiteral("x 0.01 seconds"), {529, 56, 99, 16});
@@ -279,8 +280,8 @@ void TMainForm::FormCreate()
     AddPixelFonts();
     setWindowTitle(TitlePrefix);
     SizeList.clear();
-    CurrentSize = 6;
-    SizeComboBox->SetText(QStringLiteral("6"));
+    CurrentSize = StartSize;
+    SizeComboBox->SetText(QString::number(StartSize));
     FontComboBox->SetItemIndex(0);
     FontComboBoxChange();
     EffectComboBox->SetItems(EffectNames);

@@ -19,6 +19,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace render {
+struct RenderSettings;
+}
+
 namespace app {
 
 class CheckBox;
@@ -29,6 +33,7 @@ class PreviewImage;
 class SizeComboBox;
 class SpinEdit;
 class StatusBar;
+struct SignSettings;
 
 // The main window: the message list, the controls that edit the selected message and the
 // sign's settings, and the preview strip. The controls are the program's only settings store.
@@ -143,8 +148,11 @@ private:
     void RemoveMissingFonts();
     void AddPixelFonts();
     void ShowMissingCharacters();
+    // The build's settings and each message's rendering settings, as the controls hold them.
+    SignSettings Settings() const;
+    render::RenderSettings MessageSettings() const;
     int64_t CountBuildFrames(const std::vector<int>& lines, int width, int height);
-    void Build(const std::vector<int>& lines, int width, int height);
+    void Build(const SignSettings& settings);
 
     FontSource fonts_;
     QWidget* client_;     // the window's area above the status bar

@@ -11,26 +11,22 @@
 
 namespace app {
 
-namespace {
-
-render::RenderSettings ReadSettings(const TMainForm& form)
+render::RenderSettings TMainForm::MessageSettings() const
 {
     render::RenderSettings settings;
-    settings.effects = form.EffectComboBox->Items();
-    settings.fonts = form.FontComboBox->Items();
-    settings.styles = form.StyleComboBox->Items();
-    settings.vertical = form.VerticalCheckBox->isChecked();
-    settings.animate = form.AnimateCheckBox->isChecked();
-    settings.shift8 = form.Shift8CheckBox->isChecked();
-    settings.delay = form.DelayEdit->Value();
+    settings.effects = EffectComboBox->Items();
+    settings.fonts = FontComboBox->Items();
+    settings.styles = StyleComboBox->Items();
+    settings.vertical = VerticalCheckBox->isChecked();
+    settings.animate = AnimateCheckBox->isChecked();
+    settings.shift8 = Shift8CheckBox->isChecked();
+    settings.delay = DelayEdit->Value();
     return settings;
 }
 
-} // namespace
-
 void TMainForm::AddMessage(TGIFImage& image, int index)
 {
-    const render::RenderSettings settings = ReadSettings(*this);
+    const render::RenderSettings settings = MessageSettings();
     render::AddMessage(image, ListBox->Line(index), settings);
     for (char32_t c : render::MissingCharacters(ListBox->Line(index), settings))
         if (std::find(missingCharacters_.begin(), missingCharacters_.end(), c) == missingCharacters_.end())
@@ -39,7 +35,7 @@ void TMainForm::AddMessage(TGIFImage& image, int index)
 
 int64_t TMainForm::CountFrames(int index, int width, int height)
 {
-    return render::CountMessageFrames(width, height, ListBox->Line(index), ReadSettings(*this));
+    return render::CountMessageFrames(width, height, ListBox->Line(index), MessageSettings());
 }
 
 } // namespace app

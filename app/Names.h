@@ -6,6 +6,13 @@ namespace app {
 // The window title from start-up on; a save appends the file's full path.
 inline const QString TitlePrefix = QStringLiteral("Marquell 0.19 - ");
 
+// The point size of the message being edited at start-up.
+inline constexpr int StartSize = 6;
+// Characters of a message text: what Edit holds.
+inline constexpr int MaxTextLength = 1000;
+// Edit's text at start-up.
+inline const QString StartText = QStringLiteral("Enter message text here and use the Animate checkbox to preview it");
+
 // The effects in the order of their numbers, 0 to 10.
 inline const QStringList EffectNames = {
     QStringLiteral("Rotate"),    QStringLiteral("Hold"),      QStringLiteral("Flash"),   QStringLiteral("Wipe left"),

@@ -1,6 +1,10 @@
 #include "app/Application.h"
+#include "app/CommandLine.h"
 #include "app/FontSource.h"
 #include "app/MainForm.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,12 +22,30 @@ bool HasDisplay()
     return (x && *x) || (wayland && *wayland);
 }
 
+// The command line needs no display: a core application only, no window system.
+int RunCommandLine(int argc, char* argv[])
+{
+    QCoreApplication application(argc, argv);
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (arguments.value(0) == QStringLiteral("render"))
+        arguments.removeFirst();
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    return app::RunCommandLine(arguments, app::FontSource::Installed(), out, err);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    if (app::WantsCommandLine(arguments))
+        return RunCommandLine(argc, argv);
     if (!HasDisplay()) {
-        std::fputs("marquell: no display found; start it from a desktop session or under xvfb-run build/app/marquell\n",
+        std::fputs("marquell: no display found; start it from a desktop session or under xvfb-run build/app/marquell\n"
+                   "To build a GIF without a window: marquell render --help\n",
                    stderr);
         return 2;
     }

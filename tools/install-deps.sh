@@ -12,6 +12,7 @@ packages=(
   xfonts-unifont fonts-unifont fonts-misaki fonts-amiga fonts-droid-fallback
   libgif-dev python3 python3-pil netpbm imagemagick
   xvfb xauth xdotool x11-apps
+  desktop-file-utils man-db groff-base
 )
 
 missing=()

@@ -1,7 +1,7 @@
 // The real program on a private X server, driven as a user drives it: a message typed, the
 // preview still and playing, Save through the file dialog. The file is compared byte for byte
-// with what the renderer and the writer make in this process and read back by giflib; the
-// preview strip is read back from the server's screen.
+// with what the renderer and the writer make in this process and with what `marquell render`
+// writes, and read back by giflib; the preview strip is read back from the server's screen.
 #include "support_e2e_xwd.h"
 
 #include "app/FontSource.h"
@@ -665,6 +665,20 @@ TEST(EndToEndTest, TypedMessageIsPreviewedPlayedAndSavedAsTheAnimation)
     EXPECT_EQ(QDir(saveDir).entryList(QDir::Files | QDir::Hidden), QStringList{SavedName})
         << "files besides the saved one are left in its folder";
     CheckDecodedFile(savePath, expected);
+
+    // The command line, with no display at all, writes the same file for the same message.
+    QProcessEnvironment noDisplay = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        noDisplay.remove(QLatin1String(name));
+    const QString rendered = work.filePath(QStringLiteral("rendered.gif"));
+    const ToolRun render = XTools(noDisplay).Run(
+        QStringLiteral(MARQUELL_PROGRAM),
+        {QStringLiteral("render"), QStringLiteral("--text"), Message, QStringLiteral("-o"), rendered});
+    ASSERT_TRUE(render.ok()) << render.Describe();
+    QFile renderedFile(rendered);
+    ASSERT_TRUE(renderedFile.open(QIODevice::ReadOnly)) << rendered.toStdString();
+    const QByteArray renderedBytes = renderedFile.readAll();
+    EXPECT_TRUE(renderedBytes == bytes) << FirstDifference(renderedBytes, bytes);
 
     // Animate restored: the still frame again, and it stays.
     EXPECT_TRUE(screen.WaitFor(expected.still, "the still frame after the save", 3, 300));

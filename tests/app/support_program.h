@@ -1,0 +1,24 @@
+#pragma once
+#include <QByteArray>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+namespace app::testing {
+
+// How a program run ended; exitCode is -1 when it crashed, did not start or did not finish.
+struct Outcome {
+    int exitCode = -1;
+    QByteArray out;
+    QString err;
+};
+
+// This process's environment without any display, as a script or a scheduled job runs.
+QProcessEnvironment NoDisplayEnvironment();
+
+// Runs a program to its end with input on its standard input; a program that does not start or
+// finish within two minutes fails the current test.
+Outcome RunProgram(const QString& program, const QStringList& arguments, const QByteArray& input = {},
+                   const QProcessEnvironment& env = NoDisplayEnvironment());
+
+} // namespace app::testing

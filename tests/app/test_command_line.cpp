@@ -1,0 +1,470 @@
+// `marquell render`, the real program started with no display, against the real window driven
+// with key and mouse events: for the same messages and settings the two files are the same
+// bytes, and both decoders read them back. Then the errors, the help, the version, the font list.
+#include "support_form.h"
+#include "support_program.h"
+
+#include "app/CheckBox.h"
+#include "app/ComboBox.h"
+#include "app/FontSource.h"
+#include "app/ListBox.h"
+#include "app/Names.h"
+#include "app/PreviewImage.h"
+#include "app/SizeComboBox.h"
+#include "app/SpinEdit.h"
+#include "gif/GIFImage.h"
+#include "gif/support_decode.h"
+#include "render/MessageLine.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace app::testing {
+namespace {
+
+// The real program, as a script runs it: no display of any kind in its environment.
+Outcome Marquell(const QStringList& arguments, const QByteArray& input = {})
+{
+    return RunProgram(QStringLiteral(MARQUELL_PROGRAM), arguments, input);
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+}
+
+std::string FirstDifference(const QByteArray& actual, const QByteArray& expected)
+{
+    qsizetype at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
+        ++at;
+    return QStringLiteral("%1 bytes, the window's %2; first difference at offset %3")
+        .arg(actual.size())
+        .arg(expected.size())
+        .arg(at)
+        .toStdString();
+}
+
+// ---- The window, driven as a user drives it ----
+
+std::unique_ptr<TMainForm> ShowRealForm()
+{
+    auto form = std::make_unique<TMainForm>(FontSource::Installed());
+    form->show();
+    form->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    return form;
+}
+
+// Chooses an item of a drop-down list with the keyboard.
+void Choose(ComboBox* box, const QString& item)
+{
+    const int index = box->Items().indexOf(item);
+    ASSERT_GE(index, 0) << item.toStdString() << " is not offered";
+    box->setFocus();
+    Press(Qt::Key_Home);
+    for (int i = 0; i < index; ++i)
+        Press(Qt::Key_Down);
+    ASSERT_EQ(box->currentText(), item);
+}
+
+// Types a text over the field's text; one with letters no key event carries is pasted.
+void TypeInto(QLineEdit* field, const QString& text)
+{
+    field->setFocus();
+    field->selectAll();
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 128; })) {
+        QTest::keyClicks(field, text);
+        return;
+    }
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+}
+
+// Types a size and confirms it with Enter.
+void TypeSize(TMainForm& form, int size)
+{
+    form.SizeComboBox->setFocus();
+    form.SizeComboBox->lineEdit()->selectAll();
+    QCoreApplication::processEvents();
+    Type(QString::number(size));
+    Press(Qt::Key_Return);
+}
+
+// One message of a case, as its controls are set in the window and as options of the command.
+struct Message {
+    QString effect = QStringLiteral("Rotate");
+    QString font = QStringLiteral("Terminal");
+    int size = 6;
+    QString style = QStringLiteral("Regular");
+    QString text = QStringLiteral("Open 9-17");
+};
+
+struct Case {
+    const char* name;
+    Message message;
+    int width = 4;   // panels
+    int height = 1;
+    int delay = 5;
+    bool shift8 = false;
+    bool noCenter = false;
+};
+
+// The fonts are standard names that the font layer maps onto the fonts the install step pins.
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+void EnterMessage(TMainForm& form, const Message& m)
+{
+    Choose(form.EffectComboBox, m.effect);
+    Choose(form.FontComboBox, m.font);
+    TypeSize(form, m.size);
+    Choose(form.StyleComboBox, m.style);
+    TypeInto(form.Edit, m.text);
+    ASSERT_EQ(Lines(form)[form.ListBox->ItemIndex()],
+              render::FormatMessageLine(m.effect, m.font, m.size, m.style, m.text));
+}
+
+void EnterSettings(TMainForm& form, const Case& c)
+{
+    TypeInto(form.WidthEdit, QString::number(c.width));
+    TypeInto(form.HeightEdit, QString::number(c.height));
+    TypeInto(form.DelayEdit, QString::number(c.delay));
+    if (c.shift8)
+        Click(form.Shift8CheckBox);
+    if (c.noCenter)
+        Click(form.VerticalCheckBox);
+}
+
+QStringList SettingsOptions(const Case& c)
+{
+    QStringList options = {QStringLiteral("--width"), QString::number(c.width), QStringLiteral("--height"),
+                           QString::number(c.height), QStringLiteral("--delay"), QString::number(c.delay)};
+    if (c.shift8)
+        options << QStringLiteral("--shift8");
+    if (c.noCenter)
+        options << QStringLiteral("--no-center");
+    return options;
+}
+
+QStringList MessageOptions(const Message& m)
+{
+    return {QStringLiteral("--effect"), m.effect, QStringLiteral("--font"), m.font,   QStringLiteral("--size"),
+            QString::number(m.size),    QStringLiteral("--style"), m.style, QStringLiteral("--text"), m.text};
+}
+
+// Clicks Save and answers the file dialog with path, as SaveButtonClick asks for a name.
+void SaveThroughDialog(TMainForm& form, const QString& path)
+{
+    QList<QPointer<QWidget>> answered;
+    QTimer watcher;
+    watcher.setInterval(10);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || answered.contains(dialog))
+            return;
+        answered.append(dialog);
+        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(field, nullptr);
+        field->setText(path);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    watcher.start();
+    Click(form.SaveButton);
+    EXPECT_EQ(form.windowTitle(), TitlePrefix + path);
+}
+
+// The file's bytes against the window's, then both decoders against the window's animation.
+void ExpectSameFileAsTheWindow(TMainForm& form, const QString& commandFile, const QString& windowFile)
+{
+    const QByteArray command = FileBytes(commandFile);
+    const QByteArray window = FileBytes(windowFile);
+    ASSERT_FALSE(window.isEmpty());
+    ASSERT_TRUE(command == window) << FirstDifference(command, window);
+
+    Click(form.AnimateCheckBox);  // the preview now holds the animation that was saved
+    ASSERT_TRUE(form.AnimateCheckBox->isChecked());
+    TGIFImage* animation = form.Image->Picture();
+    ASSERT_NE(animation, nullptr);
+    ExpectDecodersReadBack(std::vector<uint8_t>(command.begin(), command.end()), *animation);
+}
+
+class CommandMatchesWindowTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CommandMatchesWindowTest, WritesTheBytesTheWindowSaves)
+{
+    const Case& c = GetParam();
+    QTemporaryDir dir;
+    const QString windowFile = dir.filePath(QStringLiteral("window.gif"));
+    const QString commandFile = dir.filePath(QStringLiteral("command.gif"));
+
+    const auto form = ShowRealForm();
+    EnterSettings(*form, c);
+    EnterMessage(*form, c.message);
+    SaveThroughDialog(*form, windowFile);
+
+    const Outcome run = Marquell(QStringList{QStringLiteral("render")} + SettingsOptions(c) +
+                               MessageOptions(c.message) + QStringList{QStringLiteral("-o"), commandFile});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+    ExpectSameFileAsTheWindow(*form, commandFile, windowFile);
+}
+
+Message With(QString effect, QString font = QStringLiteral("Terminal"), int size = 6,
+             QString style = QStringLiteral("Regular"), QString text = QStringLiteral("Open 9-17"))
+{
+    return {std::move(effect), std::move(font), size, std::move(style), std::move(text)};
+}
+
+// Every effect on the default sign; then fonts, sizes and styles; then the sign's sizes and
+// settings.
+INSTANTIATE_TEST_SUITE_P(
+    , CommandMatchesWindowTest,
+    ::testing::Values(Case{"Rotate", With("Rotate")}, Case{"Hold", With("Hold")}, Case{"Flash", With("Flash")},
+                      Case{"WipeLeft", With("Wipe left")}, Case{"WipeRight", With("Wipe right")},
+                      Case{"WipeUp", With("Wipe up")}, Case{"WipeDown", With("Wipe down")},
+                      Case{"RollLeft", With("Roll left")}, Case{"RollRight", With("Roll right")},
+                      Case{"RollUp", With("Roll up")}, Case{"RollDown", With("Roll down")},
+                      Case{"FixedsysBold", With("Rotate", "Fixedsys", 9, "Bold")},
+                      Case{"SystemItalic12", With("Wipe left", "System", 12, "Italic")},
+                      Case{"SansSerifBoldItalic8", With("Roll up", "MS Sans Serif", 8, "Bold Italic")},
+                      Case{"Terminal14", With("Hold", "Terminal", 14, "Regular", "Tall")},
+                      Case{"TwoScripts", With("Rotate", "Fixedsys", 12, "Regular", "Grüße مرحبا")},
+                      Case{"OnePanel", With("Rotate", "Terminal", 8, "Regular", "Hi!"), 1, 1},
+                      Case{"TwentyByFive", With("Wipe down", "Fixedsys", 16, "Regular", "Big sign"), 20, 5, 2},
+                      Case{"Shift8", With("Rotate"), 4, 1, 9, true},
+                      Case{"NoCentre", With("Rotate"), 4, 2, 5, false, true}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+TEST(CommandLineTest, AllMessagesOfTheWindowsListGiveTheWindowsFile)
+{
+    QTemporaryDir dir;
+    const QString windowFile = dir.filePath(QStringLiteral("window.gif"));
+    const Case settings{"", {}, 6, 2, 3};
+    const Message messages[] = {With("Wipe up", "Fixedsys", 9, "Bold", "First"),
+                                With("Rotate", "MS Sans Serif", 8, "Italic", "  second, blanks kept"),
+                                With("Roll left", "Terminal", 12, "Regular", "Third and last")};
+
+    const auto form = ShowRealForm();
+    EnterSettings(*form, settings);
+    EnterMessage(*form, messages[0]);
+    for (const Message& m : {messages[1], messages[2]}) {
+        Click(form->InsertButton);
+        EnterMessage(*form, m);
+    }
+    Click(form->AllMessagesCheckBox);
+    SaveThroughDialog(*form, windowFile);
+
+    // The list file holds the window's lines as they stand.
+    const QStringList lines = Lines(*form);
+    ASSERT_EQ(lines.size(), 3);
+    const QString listFile = dir.filePath(QStringLiteral("messages.txt"));
+    WriteFile(listFile, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+
+    const QString fromFile = dir.filePath(QStringLiteral("file.gif"));
+    Outcome run = Marquell(QStringList{QStringLiteral("render"), QStringLiteral("--all")} + SettingsOptions(settings) +
+                         QStringList{listFile, QStringLiteral("-o"), fromFile});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    // The same list with Windows line ends, from standard input.
+    const QString fromInput = dir.filePath(QStringLiteral("stdin.gif"));
+    run = Marquell(QStringList{QStringLiteral("render"), QStringLiteral("--all")} + SettingsOptions(settings) +
+                         QStringList{QStringLiteral("-"), QStringLiteral("-o"), fromInput},
+                     lines.join(QStringLiteral("\r\n")).toUtf8());
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(FileBytes(fromInput), FileBytes(fromFile));
+    ExpectSameFileAsTheWindow(*form, fromFile, windowFile);
+
+    // Without --all the first message alone, as the window saves it with that line selected.
+    const QString firstOnly = dir.filePath(QStringLiteral("first.gif"));
+    run = Marquell(QStringList{QStringLiteral("render")} + SettingsOptions(settings) +
+                     QStringList{listFile, QStringLiteral("-o"), firstOnly});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    Click(form->AnimateCheckBox);
+    Click(form->AllMessagesCheckBox);
+    ClickLine(*form, 0);
+    const QString windowFirst = dir.filePath(QStringLiteral("window-first.gif"));
+    SaveThroughDialog(*form, windowFirst);
+    EXPECT_TRUE(FileBytes(firstOnly) == FileBytes(windowFirst));
+}
+
+TEST(CommandLineTest, DefaultsAreTheWindowsStartUp)
+{
+    QTemporaryDir dir;
+    const QString windowFile = dir.filePath(QStringLiteral("window.gif"));
+    const auto form = ShowRealForm();
+    SaveThroughDialog(*form, windowFile);
+    const QString commandFile = dir.filePath(QStringLiteral("command.gif"));
+    const Outcome run = Marquell({QStringLiteral("render"), QStringLiteral("-o"), commandFile});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    ExpectSameFileAsTheWindow(*form, commandFile, windowFile);
+}
+
+TEST(CommandLineTest, ListsTheFontsAndSizesTheWindowOffers)
+{
+    const auto form = ShowRealForm();
+    QString expected;
+    for (const QString& font : form->FontComboBox->Items()) {
+        Choose(form->FontComboBox, font);
+        expected += font + QLatin1Char('\t') + Items(form->SizeComboBox).join(QLatin1Char(' ')) + QLatin1Char('\n');
+    }
+    const Outcome run = Marquell({QStringLiteral("render"), QStringLiteral("--list-fonts")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(run.out), expected);
+}
+
+TEST(CommandLineTest, HelpShowsAnExampleAndVersionIsTheWindowsVersion)
+{
+    const Outcome help = Marquell({QStringLiteral("render"), QStringLiteral("--help")});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.startsWith("Usage: marquell render")) << help.out.toStdString();
+    EXPECT_TRUE(help.out.contains("Example:\n  marquell render ")) << help.out.toStdString();
+
+    // "Marquell 0.19 - ": the window title carries the same version.
+    const QString version = TitlePrefix.section(QLatin1Char(' '), 1, 1);
+    for (const QStringList& arguments : {QStringList{QStringLiteral("render"), QStringLiteral("--version")},
+                                         QStringList{QStringLiteral("--version")}}) {
+        const Outcome run = Marquell(arguments);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(QString::fromUtf8(run.out), QStringLiteral("marquell %1\n").arg(version));
+    }
+}
+
+// ---- Bad input ----
+
+const QByteArray GoodLine = "Rotate      Terminal       8   Regular       Fine\n";
+
+struct ErrorCase {
+    const char* name;
+    QStringList arguments;  // "LIST" stands for the list file, "OUT" for the output
+    QByteArray list;        // the list file's content
+    QString message;        // what stderr says after "marquell: ", with LIST and OUT replaced
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CommandErrorTest : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(CommandErrorTest, SaysWhatAndWhereExitsWith2AndKeepsTheOldFile)
+{
+    const ErrorCase& c = GetParam();
+    QTemporaryDir dir;
+    const QString list = dir.filePath(QStringLiteral("list.txt"));
+    const QString out = dir.filePath(QStringLiteral("sign.gif"));
+    const QByteArray old = "the previous sign";
+    WriteFile(out, old);
+    if (!c.list.isNull())
+        WriteFile(list, c.list);
+
+    QStringList arguments = {QStringLiteral("render")};
+    for (QString a : c.arguments)
+        arguments << a.replace(QStringLiteral("LIST"), list).replace(QStringLiteral("OUT"), out);
+    const Outcome run = Marquell(arguments);
+    EXPECT_EQ(run.exitCode, 2);
+    QString message = c.message;
+    message.replace(QStringLiteral("LIST"), list).replace(QStringLiteral("OUT"), out);
+    EXPECT_EQ(run.err.toStdString(), ("marquell: " + message + QLatin1Char('\n')).toStdString());
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_EQ(FileBytes(out), old);
+    QStringList expectedFiles = {QStringLiteral("sign.gif")};
+    if (!c.list.isNull())
+        expectedFiles.prepend(QStringLiteral("list.txt"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expectedFiles);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , CommandErrorTest,
+    ::testing::Values(
+        ErrorCase{"UnknownEffect", {"LIST", "-o", "OUT"}, GoodLine + "Spin        Terminal       8   Regular       x\n",
+                  "LIST:2:1: unknown effect \"Spin\"; the effects are Rotate, Hold, Flash, Wipe left, Wipe right, "
+                  "Wipe up, Wipe down, Roll left, Roll right, Roll up, Roll down"},
+        ErrorCase{"SizeNoNumber", {"LIST", "-o", "OUT"},
+                  "\n" + GoodLine + "Hold        Terminal      x8   Regular       x\n",
+                  "LIST:3:27: size \"x8\" is no whole number"},
+        ErrorCase{"SizeZero", {"LIST", "-o", "OUT"}, "Hold        Terminal       0   Regular       x\n",
+                  "LIST:1:28: size 0 is not above 0"},
+        ErrorCase{"UnknownStyle", {"LIST", "-o", "OUT"}, "Hold        Terminal       8   Heavy         x\n",
+                  "LIST:1:32: unknown style \"Heavy\"; the styles are Regular, Italic, Bold, Bold Italic"},
+        ErrorCase{"LineTooShort", {"LIST", "-o", "OUT"}, GoodLine + "Hold        Terminal       8   Bold\n",
+                  "LIST:2:36: line too short: a message line fills columns 1 to 45, its text follows from column 46"},
+        ErrorCase{"TextOneColumnEarly", {"LIST", "-o", "OUT"}, "Hold        Terminal       8   Bold         Shifted\n",
+                  "LIST:1:45: a blank belongs here: effect in columns 1-11, font 13-24, size 26-28, style 32-42, "
+                  "text from 46"},
+        ErrorCase{"TextTooLong", {"LIST", "-o", "OUT"},
+                  "Hold        Terminal       8   Bold          " + QByteArray(1001, 'x') + "\n",
+                  "LIST:1:1046: message text longer than 1000 characters"},
+        ErrorCase{"NotUtf8", {"LIST", "-o", "OUT"}, GoodLine + "Hold        Terminal       8   Bold          \xff\n",
+                  "LIST:2: not UTF-8 text"},
+        ErrorCase{"EmptyList", {"LIST", "-o", "OUT"}, "\n\n", "LIST: holds no message line"},
+        ErrorCase{"UnreadableList", {"LIST", "-o", "OUT"}, QByteArray(),
+                  "LIST: cannot read: No such file or directory"},
+        ErrorCase{"WidthOutOfRange", {"--width", "21", "-o", "OUT"}, QByteArray(),
+                  "--width: \"21\" is not a panel count from 1 to 20"},
+        ErrorCase{"HeightOutOfRange", {"--height", "0", "-o", "OUT"}, QByteArray(),
+                  "--height: \"0\" is not a panel count from 1 to 5"},
+        ErrorCase{"DelayNoNumber", {"--delay", "fast", "-o", "OUT"}, QByteArray(),
+                  "--delay: \"fast\" is not a delay from 1 to 50"},
+        ErrorCase{"EffectOption", {"--effect", "Spin", "-o", "OUT"}, QByteArray(),
+                  "--effect: unknown effect \"Spin\"; choose Rotate, Hold, Flash, Wipe left, Wipe right, Wipe up, "
+                  "Wipe down, Roll left, Roll right, Roll up, Roll down"},
+        ErrorCase{"SizeOption", {"--size", "6pt", "-o", "OUT"}, QByteArray(),
+                  "--size: \"6pt\" is not a point size from 1 to 999"},
+        ErrorCase{"OptionWithList", {"LIST", "--text", "Hi", "-o", "OUT"}, GoodLine,
+                  "--text is for a single message; it cannot go with the list file \"LIST\""},
+        ErrorCase{"NoOutput", {"--text", "Hi"}, QByteArray(), "no output file named; add -o and a file name"},
+        ErrorCase{"UnknownOption", {"--colour", "red", "-o", "OUT"}, QByteArray(), "Unknown option 'colour'."},
+        ErrorCase{"UnwritableOutput", {"--text", "Hi", "-o", "OUT/inside.gif"}, QByteArray(),
+                  "Cannot create file \"OUT/inside.gif\". Not a directory"}),
+    [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+
+TEST(CommandLineTest, AFontNotOfferedDrawsWithTheFirstAsTheWindowDoesAndWarns)
+{
+    QTemporaryDir dir;
+    const QString list = dir.filePath(QStringLiteral("list.txt"));
+    WriteFile(list, "Hold        Missing Font   8   Regular       Fine\n");
+    const QString out = dir.filePath(QStringLiteral("sign.gif"));
+    const Outcome run = Marquell({QStringLiteral("render"), list, QStringLiteral("-o"), out});
+    EXPECT_EQ(run.exitCode, 0);
+    const QString first = FontSource::Installed().InstalledOf(PreferredFonts).value(0);
+    EXPECT_EQ(run.err.toStdString(), QStringLiteral("marquell: warning: %1:1:13: font \"Missing Font\" is not "
+                                                    "offered here; drawing with \"%2\", as the window does\n")
+                                         .arg(list, first)
+                                         .toStdString());
+
+    const QString named = dir.filePath(QStringLiteral("named.gif"));
+    ASSERT_EQ(Marquell({QStringLiteral("render"), QStringLiteral("--effect"), QStringLiteral("hold"),
+                          QStringLiteral("--font"), first, QStringLiteral("--size"), QStringLiteral("8"),
+                          QStringLiteral("--text"), QStringLiteral("Fine"), QStringLiteral("-o"), named})
+                  .exitCode,
+              0);
+    EXPECT_TRUE(FileBytes(out) == FileBytes(named));
+}
+
+} // namespace
+} // namespace app::testing
