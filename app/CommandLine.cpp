@@ -41,6 +41,7 @@ Options:
   --font NAME           one of the fonts of --list-fonts (default: the first)
   --size N              point size, 1 to 999 (default 6)
   --style NAME          Regular (default), Italic, Bold or Bold Italic
+  --colour COLOUR       the sign's colour: White (default), Red, Amber, Green, Blue or #RRGGBB
   --list-fonts          print the fonts and their sizes as the window offers them
   -h, --help            print this help
   --version             print the version
@@ -73,6 +74,19 @@ QString Choose(const QStringList& names, const QString& name, const QString& opt
     if (index < 0)
         Fail(QStringLiteral("--%1: unknown %1 \"%2\"; choose %3").arg(option, name, names.join(QStringLiteral(", "))));
     return names[index];
+}
+
+// The sign's colour: one of the window's named colours, letter case ignored, or #RRGGBB.
+surface::Color ReadColour(const QString& text)
+{
+    for (const SignColourName& colour : SignColours)
+        if (text.trimmed().compare(QLatin1String(colour.name), Qt::CaseInsensitive) == 0)
+            return colour.color;
+    bool ok = text.size() == 7 && text.startsWith(QLatin1Char('#'));
+    const uint rgb = ok ? text.mid(1).toUInt(&ok, 16) : 0;
+    if (!ok)
+        Fail(QStringLiteral("--colour: \"%1\" is no colour; choose White, Red, Amber, Green, Blue or #RRGGBB").arg(text));
+    return {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)};
 }
 
 // The sign's settings of the options, for the animation that Save writes.
@@ -149,12 +163,14 @@ void Render(const QCommandLineParser& parser, const QStringList& fonts, QTextStr
         sign.messages = std::move(list.lines);
     }
     // A failed save says which file and why (EFileError).
-    SaveSign(*BuildSign(sign), output);
+    const surface::Color colour =
+        parser.isSet(QStringLiteral("colour")) ? ReadColour(parser.value(QStringLiteral("colour"))) : surface::White;
+    SaveSign(*BuildSign(sign), output, colour);
 }
 
 void ListFonts(const FontSource& fonts, QTextStream& out)
 {
-    for (const QString& family : fonts.InstalledOf(PreferredFonts))
+    for (const QString& family : fonts.Offered(PreferredFonts))
         out << family << '\t' << fonts.Sizes(family).join(QLatin1Char(' ')) << '\n';
 }
 
@@ -183,6 +199,7 @@ int RunCommandLine(const QStringList& arguments, const FontSource& fonts, QTextS
         {QStringLiteral("font"), QString(), QStringLiteral("name")},
         {QStringLiteral("size"), QString(), QStringLiteral("points")},
         {QStringLiteral("style"), QString(), QStringLiteral("name")},
+        {QStringLiteral("colour"), QString(), QStringLiteral("colour")},
         {QStringLiteral("list-fonts"), QString()},
         {{QStringLiteral("h"), QStringLiteral("help")}, QString()},
         {QStringLiteral("version"), QString()},
@@ -203,7 +220,7 @@ int RunCommandLine(const QStringList& arguments, const FontSource& fonts, QTextS
             ListFonts(fonts, out);
             return 0;
         }
-        Render(parser, fonts.InstalledOf(PreferredFonts), err);
+        Render(parser, fonts.Offered(PreferredFonts), err);
         return 0;
     } catch (const std::exception& error) {
         err << "marquell: " << QString::fromUtf8(error.what()) << '\n';

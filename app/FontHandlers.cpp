@@ -9,26 +9,11 @@
 #include <QPushButton>
 #include <QScopeGuard>
 
-#include <algorithm>
-
 namespace app {
 
 void TMainForm::RemoveMissingFonts()
 {
-    FontComboBox->SetItems(fonts_.InstalledOf(FontComboBox->Items()));
-}
-
-// After the preferred fonts, every other family drawn from fixed-size strikes, alphabetically,
-// so the pixel fonts a user installs can be chosen too.
-void TMainForm::AddPixelFonts()
-{
-    QStringList others;
-    const QStringList offered = FontComboBox->Items();
-    for (const QString& family : fonts_.pixelFamilies())
-        if (!offered.contains(family, Qt::CaseInsensitive) && !others.contains(family, Qt::CaseInsensitive))
-            others << family;
-    std::sort(others.begin(), others.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    FontComboBox->SetItems(offered + others);
+    FontComboBox->SetItems(fonts_.Offered(FontComboBox->Items()));
 }
 
 void TMainForm::GetFontSizes(const QString& fontName, app::SizeComboBox& target)

@@ -1,6 +1,7 @@
 #include "app/FontSource.h"
-
 #include "app/FontSizes.h"
+
+#include <algorithm>
 
 namespace app {
 
@@ -12,6 +13,18 @@ QStringList FontSource::InstalledOf(const QStringList& names) const
         if (installed.contains(name, Qt::CaseInsensitive))
             kept.append(name);
     return kept;
+}
+
+QStringList FontSource::Offered(const QStringList& preferred) const
+{
+    const QStringList installed = InstalledOf(preferred);
+    QStringList others;
+    for (const QString& family : pixelFamilies())
+        if (!installed.contains(family, Qt::CaseInsensitive) && !others.contains(family, Qt::CaseInsensitive))
+            others << family;
+    std::sort(others.begin(), others.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return installed + others;
 }
 
 QStringList FontSource::Sizes(const QString& family) const

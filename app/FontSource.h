@@ -20,6 +20,10 @@ struct FontSource {
 
     // The names that are installed families (letter case ignored), in their order.
     QStringList InstalledOf(const QStringList& names) const;
+    // What the font box offers: the installed names of preferred, in their order, then every
+    // other family drawn from fixed-size strikes, alphabetically, so the pixel fonts a user
+    // installs can be chosen too. The window and the command line resolve names against it.
+    QStringList Offered(const QStringList& preferred) const;
     // The sizes offered for a family, ascending: each report's points merged in (MergeSize).
     QStringList Sizes(const QString& family) const;
 

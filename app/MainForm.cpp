@@ -277,7 +277,6 @@ void TMainForm::ConnectEvents()
 void TMainForm::FormCreate()
 {
     RemoveMissingFonts();
-    AddPixelFonts();
     setWindowTitle(TitlePrefix);
     SizeList.clear();
     CurrentSize = StartSize;

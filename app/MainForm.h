@@ -146,7 +146,6 @@ private:
     void SetTabOrder();
     void ConnectEvents();
     void RemoveMissingFonts();
-    void AddPixelFonts();
     void ShowMissingCharacters();
     // The build's settings and each message's rendering settings, as the controls hold them.
     SignSettings Settings() const;

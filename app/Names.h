@@ -1,4 +1,6 @@
 #pragma once
+#include "surface/Geometry.h"
+
 #include <QStringList>
 
 namespace app {
@@ -32,5 +34,15 @@ inline const QStringList PreferredFonts = {
 // The styles in the order of their numbers, 0 to 3.
 inline const QStringList StyleNames = {QStringLiteral("Regular"), QStringLiteral("Italic"), QStringLiteral("Bold"),
                                        QStringLiteral("Bold Italic")};
+
+// The sign colours offered by name, white first: the lit entry of the saved colour table.
+struct SignColourName {
+    const char* name;
+    surface::Color color;
+};
+inline constexpr SignColourName SignColours[] = {
+    {"White", {0xFF, 0xFF, 0xFF}}, {"Red", {0xFF, 0x00, 0x00}},  {"Amber", {0xFF, 0xBF, 0x00}},
+    {"Green", {0x00, 0xFF, 0x00}}, {"Blue", {0x00, 0x00, 0xFF}},
+};
 
 } // namespace app

@@ -1,4 +1,5 @@
 #include "app/PreviewImage.h"
+#include "app/Names.h"
 
 #include "app/ErrorBox.h"
 
@@ -58,11 +59,9 @@ void PreviewImage::CreateMenu()
     SignColourMenu = PreviewMenu->addMenu(QStringLiteral("Sign colour"));
     SignColourMenu->setObjectName(QStringLiteral("SignColourMenu"));
     auto* colours = new QActionGroup(SignColourMenu);
-    AddColour(*colours, "WhiteItem", QStringLiteral("White"), QColor(0xFF, 0xFF, 0xFF));
-    AddColour(*colours, "RedItem", QStringLiteral("Red"), QColor(0xFF, 0x00, 0x00));
-    AddColour(*colours, "AmberItem", QStringLiteral("Amber"), QColor(0xFF, 0xBF, 0x00));
-    AddColour(*colours, "GreenItem", QStringLiteral("Green"), QColor(0x00, 0xFF, 0x00));
-    AddColour(*colours, "BlueItem", QStringLiteral("Blue"), QColor(0x00, 0x00, 0xFF));
+    for (const SignColourName& colour : SignColours)
+        AddColour(*colours, QLatin1String(colour.name) + QLatin1String("Item"), QLatin1String(colour.name),
+                  QColor(colour.color.r, colour.color.g, colour.color.b));
     CustomColourItem = SignColourMenu->addAction(QStringLiteral("Custom…"));
     CustomColourItem->setObjectName(QStringLiteral("CustomColourItem"));
     CustomColourItem->setCheckable(true);
@@ -72,10 +71,10 @@ void PreviewImage::CreateMenu()
     colourItem_->setChecked(true);
 }
 
-void PreviewImage::AddColour(QActionGroup& group, const char* name, const QString& caption, QColor color)
+void PreviewImage::AddColour(QActionGroup& group, const QString& name, const QString& caption, QColor color)
 {
     QAction* item = SignColourMenu->addAction(caption);
-    item->setObjectName(QLatin1String(name));
+    item->setObjectName(name);
     item->setCheckable(true);
     group.addAction(item);
     connect(item, &QAction::triggered, this, [this, item, color] {

@@ -52,7 +52,7 @@ protected:
 
 private:
     void CreateMenu();
-    void AddColour(QActionGroup& group, const char* name, const QString& caption, QColor color);
+    void AddColour(QActionGroup& group, const QString& name, const QString& caption, QColor color);
     void CustomColourItemClick();
     // The current frame at one pixel per LED, drawn into a buffer kept for the sign's size.
     const QImage& SignPicture();

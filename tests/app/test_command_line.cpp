@@ -16,6 +16,7 @@
 #include "gif/support_decode.h"
 #include "render/MessageLine.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -130,6 +131,7 @@ struct Case {
     int delay = 5;
     bool shift8 = false;
     bool noCenter = false;
+    const char* colour = nullptr;  // a sign colour chosen from the preview's menu, by name
 };
 
 // The fonts are standard names that the font layer maps onto the fonts the install step pins.
@@ -158,6 +160,11 @@ void EnterSettings(TMainForm& form, const Case& c)
         Click(form.Shift8CheckBox);
     if (c.noCenter)
         Click(form.VerticalCheckBox);
+    if (c.colour) {
+        auto* item = form.findChild<QAction*>(QLatin1String(c.colour) + QLatin1String("Item"));
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+    }
 }
 
 QStringList SettingsOptions(const Case& c)
@@ -168,6 +175,8 @@ QStringList SettingsOptions(const Case& c)
         options << QStringLiteral("--shift8");
     if (c.noCenter)
         options << QStringLiteral("--no-center");
+    if (c.colour)
+        options << QStringLiteral("--colour") << QLatin1String(c.colour);
     return options;
 }
 
@@ -257,7 +266,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"OnePanel", With("Rotate", "Terminal", 8, "Regular", "Hi!"), 1, 1},
                       Case{"TwentyByFive", With("Wipe down", "Fixedsys", 16, "Regular", "Big sign"), 20, 5, 2},
                       Case{"Shift8", With("Rotate"), 4, 1, 9, true},
-                      Case{"NoCentre", With("Rotate"), 4, 2, 5, false, true}),
+                      Case{"NoCentre", With("Rotate"), 4, 2, 5, false, true},
+                      Case{"Amber", With("Rotate"), 4, 1, 5, false, false, "Amber"}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(CommandLineTest, AllMessagesOfTheWindowsListGiveTheWindowsFile)
@@ -438,7 +448,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"OptionWithList", {"LIST", "--text", "Hi", "-o", "OUT"}, GoodLine,
                   "--text is for a single message; it cannot go with the list file \"LIST\""},
         ErrorCase{"NoOutput", {"--text", "Hi"}, QByteArray(), "no output file named; add -o and a file name"},
-        ErrorCase{"UnknownOption", {"--colour", "red", "-o", "OUT"}, QByteArray(), "Unknown option 'colour'."},
+        ErrorCase{"UnknownOption", {"--speed", "9", "-o", "OUT"}, QByteArray(), "Unknown option 'speed'."},
+        ErrorCase{"BadColour", {"--colour", "#12345g", "-o", "OUT"}, QByteArray(),
+                  "--colour: \"#12345g\" is no colour; choose White, Red, Amber, Green, Blue or #RRGGBB"},
         ErrorCase{"UnwritableOutput", {"--text", "Hi", "-o", "OUT/inside.gif"}, QByteArray(),
                   "Cannot create file \"OUT/inside.gif\". Not a directory"}),
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
