@@ -240,6 +240,16 @@ TEST_P(CommandMatchesWindowTest, WritesTheBytesTheWindowSaves)
                                MessageOptions(c.message) + QStringList{QStringLiteral("-o"), commandFile});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+    if (c.colour) {
+        // The image in memory stays white, so the decoders are not compared with it here; the
+        // writer's tests read the colour back with four decoders. Both files carry it.
+        const QByteArray command = FileBytes(commandFile);
+        EXPECT_EQ(command, FileBytes(windowFile));
+        const QByteArray table = command.mid(13, 6);  // the two entries of the global colour table
+        EXPECT_TRUE(table == QByteArray("\x00\x00\x00\xFF\xBF\x00", 6) || table == QByteArray("\xFF\xBF\x00\x00\x00\x00", 6))
+            << table.toHex().toStdString();
+        return;
+    }
     ExpectSameFileAsTheWindow(*form, commandFile, windowFile);
 }
 
