@@ -9,7 +9,7 @@ packages=(
   libfreetype-dev libfontconfig-dev libfribidi-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-spleen fonts-terminus-otb xfonts-base
-  xfonts-unifont fonts-unifont fonts-misaki fonts-amiga fonts-droid-fallback
+  xfonts-unifont fonts-unifont fonts-misaki fonts-droid-fallback
   libgif-dev python3 python3-pil netpbm imagemagick
   xvfb xauth xdotool x11-apps
   desktop-file-utils man-db groff-base
