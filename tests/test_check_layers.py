@@ -1,0 +1,47 @@
+#!/usr/bin/env python3
+"""The layer check flags includes that go up or sideways, and only those."""
+import importlib.util
+import pathlib
+import tempfile
+import unittest
+
+spec = importlib.util.spec_from_file_location(
+    "check_layers", pathlib.Path(__file__).resolve().parent.parent / "tools" / "check_layers.py")
+check_layers = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(check_layers)
+
+
+class CheckLayers(unittest.TestCase):
+    def offences(self, files):
+        with tempfile.TemporaryDirectory() as root:
+            for name, text in files.items():
+                path = pathlib.Path(root, name)
+                path.parent.mkdir(parents=True, exist_ok=True)
+                path.write_text(text)
+            return list(check_layers.offences(pathlib.Path(root)))
+
+    def test_downward_includes_pass(self):
+        self.assertEqual(self.offences({
+            "gif/A.h": '#include "surface/Bitmap.h"\n#include "gif/B.h"\n#include <vector>\n',
+            "render/R.cpp": '#include "gif/A.h"\n',
+            "app/M.cpp": '#include "preview/P.h"\n#include "render/R.h"\n',
+        }), [])
+
+    def test_upward_and_sibling_includes_fail(self):
+        found = self.offences({
+            "gif/A.h": '#include "surface/Bitmap.h"\n  #  include "preview/GIFPainter.h"\n',
+            "preview/P.cpp": '#include "render/Stamp.h"\n',
+            "surface/S.cpp": '#include <gif/GIFImage.h>\n',
+        })
+        self.assertEqual(len(found), 3, found)
+        self.assertTrue(any(f.startswith("gif/A.h:2: gif includes preview") for f in found), found)
+        self.assertTrue(any(f.startswith("preview/P.cpp:1: preview includes render") for f in found), found)
+        self.assertTrue(any(f.startswith("surface/S.cpp:1: surface includes gif") for f in found), found)
+
+    def test_project_tree_is_clean(self):
+        root = pathlib.Path(__file__).resolve().parent.parent
+        self.assertEqual(list(check_layers.offences(root)), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
