@@ -46,3 +46,50 @@ std::vector<surface::Color> EntriesOf(const TGIFColorMap& map)
 {
     return {map.Data(), map.Data() + map.Count()};
 }
+
+std::vector<uint8_t> Bytes(std::initializer_list<int> values)
+{
+    std::vector<uint8_t> bytes;
+    for (const int v : values)
+        bytes.push_back(uint8_t(v));
+    return bytes;
+}
+
+std::vector<uint8_t> Text(const std::string& text)
+{
+    return {text.begin(), text.end()};
+}
+
+std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::vector<uint8_t> Slice(const std::vector<uint8_t>& bytes, size_t from, size_t count)
+{
+    return {bytes.begin() + std::ptrdiff_t(from), bytes.begin() + std::ptrdiff_t(std::min(bytes.size(), from + count))};
+}
+
+TGIFGraphicControlExtension& AddControl(TGIFSubImage& frame, int delay)
+{
+    auto control = std::make_unique<TGIFGraphicControlExtension>(frame);
+    control->SetDelayTime(delay);
+    TGIFGraphicControlExtension& result = *control;
+    frame.AddExtension(std::move(control));
+    return result;
+}
+
+TGIFAppExtNSLoop& AddLoop(TGIFSubImage& frame, uint16_t loopCount)
+{
+    auto loop = std::make_unique<TGIFAppExtNSLoop>(frame);
+    loop->SetLoopCount(loopCount);
+    TGIFAppExtNSLoop& result = *loop;
+    frame.AddExtension(std::move(loop));
+    return result;
+}
+
+TGIFSubImage& Append(TGIFImage& image, int width, int height, const std::vector<uint8_t>& indices)
+{
+    return image.FrameAt(image.AppendFrame(FrameOf(image, width, height, indices)));
+}

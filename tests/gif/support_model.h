@@ -1,12 +1,18 @@
 #pragma once
+#include "gif/GIFExtensions.h"
 #include "gif/GIFImage.h"
+#include "gif/Stream.h"
 #include "surface/Bitmap.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+#include <cstdint>
+#include <exception>
 #include <initializer_list>
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace surface {
@@ -38,3 +44,47 @@ struct WarningLog {
     }
     QStringList texts;
 };
+
+// Bytes written out, as in the file.
+std::vector<uint8_t> Bytes(std::initializer_list<int> values);
+std::vector<uint8_t> Text(const std::string& text);
+std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t>& b);
+// Up to `count` bytes from `from` on.
+std::vector<uint8_t> Slice(const std::vector<uint8_t>& bytes, size_t from, size_t count);
+
+// The text of the error of type E that f raises, or "(no error)".
+template <class E = std::exception, class F>
+std::string ErrorOf(F&& f)
+{
+    try {
+        f();
+    } catch (const E& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+// Takes the first `room` bytes, then refuses, as a full disk does.
+class RefusingStream : public TStream {
+public:
+    explicit RefusingStream(size_t room) : room_(room) {}
+    size_t Write(const void* buffer, size_t count) override
+    {
+        const size_t n = std::min(count, room_);
+        const auto* p = static_cast<const uint8_t*>(buffer);
+        taken.insert(taken.end(), p, p + n);
+        room_ -= n;
+        return n;
+    }
+    size_t Read(void*, size_t) override { return 0; }
+    std::vector<uint8_t> taken;
+
+private:
+    size_t room_;
+};
+
+// Extensions added to the end of the frame's list.
+TGIFGraphicControlExtension& AddControl(TGIFSubImage& frame, int delay);
+TGIFAppExtNSLoop& AddLoop(TGIFSubImage& frame, uint16_t loopCount = 0);
+// Appends a frame of the given size and indices; the new frame.
+TGIFSubImage& Append(TGIFImage& image, int width, int height, const std::vector<uint8_t>& indices);

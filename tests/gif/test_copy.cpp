@@ -19,20 +19,6 @@ using surface::White;
 
 namespace {
 
-TGIFGraphicControlExtension& AddControl(TGIFSubImage& frame, int delay)
-{
-    auto control = std::make_unique<TGIFGraphicControlExtension>(frame);
-    control->SetDelayTime(delay);
-    TGIFGraphicControlExtension& result = *control;
-    frame.AddExtension(std::move(control));
-    return result;
-}
-
-TGIFSubImage& Append(TGIFImage& image, int width, int height, const std::vector<uint8_t>& indices)
-{
-    return image.FrameAt(image.AppendFrame(FrameOf(image, width, height, indices)));
-}
-
 std::vector<uint8_t> Pattern(int width, int height, int shift, int colors)
 {
     std::vector<uint8_t> indices(size_t(width * height));

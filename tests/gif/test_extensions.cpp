@@ -11,40 +11,10 @@ using testing::ElementsAre;
 
 namespace {
 
-std::vector<uint8_t> Bytes(std::initializer_list<int> values)
-{
-    std::vector<uint8_t> bytes;
-    for (const int v : values)
-        bytes.push_back(uint8_t(v));
-    return bytes;
-}
-
-std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t>& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-std::vector<uint8_t> Text(const std::string& text)
-{
-    return {text.begin(), text.end()};
-}
-
 // The looping extension with loop count 0 and a control extension of delay 100, in file form.
 const std::vector<uint8_t> LoopThenDelay100 = Bytes({0x21, 0xFF, 0x0B}) + Text("NETSCAPE2.0") +
                                               Bytes({0x03, 0x01, 0x00, 0x00, 0x00}) +
                                               Bytes({0x21, 0xF9, 0x04, 0x00, 0x64, 0x00, 0x00, 0x00});
-
-template <class F>
-std::string ErrorOf(F&& f)
-{
-    try {
-        f();
-    } catch (const GIFException& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 std::string IdentificationOf(const TGIFApplicationExtension& extension)
 {
@@ -334,7 +304,7 @@ TEST(ExtensionReader, MalformedBlocksRaiseTheirErrors)
         TGIFImage image;
         TGIFSubImage frame(image);
         TMemoryStream stream(LoopThenDelay100 + c.bytes);
-        EXPECT_EQ(ErrorOf([&] { frame.LoadExtensions(stream); }), c.error) << c.name;
+        EXPECT_EQ(ErrorOf<GIFException>([&] { frame.LoadExtensions(stream); }), c.error) << c.name;
         // The blocks before the bad one stay; the bad one is gone.
         EXPECT_EQ(frame.Extensions().Count(), 2) << c.name;
     }
@@ -347,7 +317,7 @@ TEST(ExtensionReader, AFailedControlBlockDoesNotStayTheFramesControlExtension)
     auto control = std::make_unique<TGIFGraphicControlExtension>(frame);
     frame.ClearFrame();  // no ControlExtension, the unattached one lives on
     TMemoryStream stream(Bytes({0x21, 0xF9, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x21, 0x50}));
-    EXPECT_EQ(ErrorOf([&] { frame.LoadExtensions(stream); }), "Unknown extension type");
+    EXPECT_EQ(ErrorOf<GIFException>([&] { frame.LoadExtensions(stream); }), "Unknown extension type");
     ASSERT_EQ(frame.Extensions().Count(), 1);
     EXPECT_EQ(frame.ControlExtension(), &frame.Extensions()[0]);
 }
@@ -374,7 +344,7 @@ TEST(ExtensionReader, EachExtensionChecksItsOwnIntroducerAndLabel)
     };
     for (const auto& c : cases) {
         TMemoryStream stream(c.bytes);
-        EXPECT_EQ(ErrorOf([&] { c.extension->LoadFromStream(stream); }), c.error) << c.name;
+        EXPECT_EQ(ErrorOf<GIFException>([&] { c.extension->LoadFromStream(stream); }), c.error) << c.name;
     }
 }
 

@@ -1,6 +1,7 @@
 // Image data of single frames: exact bytes where the format leaves a choice, the code stream's
 // structure where it does not, and both independent decoders for the pixels.
 #include "support_decode.h"
+#include "support_model.h"
 
 #include "gif/GIFException.h"
 #include "gif/LZWBlockWriter.h"
@@ -40,14 +41,6 @@ std::vector<uint8_t> Compress(const Frame& f, bool withBuffer = true, TLZWDictio
                          f.colorLimit);
     }
     return stream.Bytes();
-}
-
-std::vector<uint8_t> Bytes(std::initializer_list<int> values)
-{
-    std::vector<uint8_t> bytes;
-    for (const int v : values)
-        bytes.push_back(uint8_t(v));
-    return bytes;
 }
 
 Frame Uniform(int bitsPerPixel, int width, int height, uint8_t index)
@@ -131,16 +124,6 @@ void ExpectDecodersReproduce(const std::vector<uint8_t>& data, const Frame& f)
     ASSERT_EQ(pil.frameCount, 1);
     ASSERT_TRUE(pil.frames[0].indices.has_value()) << pil.frames[0].mode;
     EXPECT_TRUE(*pil.frames[0].indices == f.pixels) << "Pillow decodes other pixels";
-}
-
-std::string ErrorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no error)";
 }
 
 // ---- exact bytes
@@ -512,25 +495,6 @@ TEST(FrameGroups, AGroupTakesRunsOfTwoOrThreeFramesThatAllowIt)
 }
 
 // ---- the stream
-
-// Takes the first `room` bytes, then refuses.
-class RefusingStream : public TStream {
-public:
-    explicit RefusingStream(size_t room) : room_(room) {}
-    size_t Write(const void* buffer, size_t count) override
-    {
-        const size_t n = std::min(count, room_);
-        const auto* p = static_cast<const uint8_t*>(buffer);
-        taken.insert(taken.end(), p, p + n);
-        room_ -= n;
-        return n;
-    }
-    size_t Read(void*, size_t) override { return 0; }
-    std::vector<uint8_t> taken;
-
-private:
-    size_t room_;
-};
 
 TEST(ImageData, AStreamThatRefusesBytesFailsTheWriteWhereverItStops)
 {

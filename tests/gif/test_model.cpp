@@ -21,17 +21,6 @@ namespace {
 constexpr Color Red{255, 0, 0};
 constexpr Color Grey{102, 102, 102};
 
-template <class F>
-std::string ErrorOf(F&& f)
-{
-    try {
-        f();
-    } catch (const GIFException& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
-
 TEST(BitsForColorCount, SmallestPowerOfTwoThatHoldsTheEntries)
 {
     const struct {
@@ -52,7 +41,7 @@ TEST(ColorMap, AppendsUpTo256EntriesThenOverflows)
         map.Add({uint8_t(i), 0, 0});
     EXPECT_EQ(map.Add(White), 255);
     EXPECT_EQ(map.Count(), 256);
-    EXPECT_EQ(ErrorOf([&] { map.Add(Red); }), "Color table overflow");
+    EXPECT_EQ(ErrorOf<GIFException>([&] { map.Add(Red); }), "Color table overflow");
     EXPECT_EQ(map.Count(), 256);
     EXPECT_EQ(map.Entry(255), White);
 }
@@ -110,7 +99,7 @@ TEST(ColorMap, EntryOutOfRangeWarnsAndGivesEntryZeroOrFailsWhenEmpty)
     TGIFImage image;
     WarningLog log(image);
     TGIFColorMap& map = image.GlobalColorMap();
-    EXPECT_EQ(ErrorOf([&] { map.Entry(0); }), "Color table is empty");
+    EXPECT_EQ(ErrorOf<GIFException>([&] { map.Entry(0); }), "Color table is empty");
     map.Add(Red);
     map.Add(White);
     log.texts.clear();
@@ -126,8 +115,8 @@ TEST(ColorMap, DeletingAMissingEntryFails)
     TGIFImage image;
     TGIFColorMap& map = image.GlobalColorMap();
     map.Add(Red);
-    EXPECT_EQ(ErrorOf([&] { map.Delete(1); }), "Invalid color index");
-    EXPECT_EQ(ErrorOf([&] { map.Delete(-1); }), "Invalid color index");
+    EXPECT_EQ(ErrorOf<GIFException>([&] { map.Delete(1); }), "Invalid color index");
+    EXPECT_EQ(ErrorOf<GIFException>([&] { map.Delete(-1); }), "Invalid color index");
     EXPECT_EQ(map.Count(), 1);
 }
 
@@ -199,8 +188,8 @@ TEST(Image, ScreenSizeBelowAFramesExtentFailsAndKeepsTheSize)
     frame->SetTop(8);
     image.AppendFrame(std::move(frame));
 
-    EXPECT_EQ(ErrorOf([&] { image.SetScreenWidth(29); }), "Image width too small for contained frames");
-    EXPECT_EQ(ErrorOf([&] { image.SetScreenHeight(13); }), "Image height too small for contained frames");
+    EXPECT_EQ(ErrorOf<GIFException>([&] { image.SetScreenWidth(29); }), "Image width too small for contained frames");
+    EXPECT_EQ(ErrorOf<GIFException>([&] { image.SetScreenHeight(13); }), "Image height too small for contained frames");
     EXPECT_EQ(image.ScreenWidth(), 32);
     EXPECT_EQ(image.ScreenHeight(), 16);
     image.SetScreenWidth(30);
@@ -271,7 +260,7 @@ TEST(Image, AppendFrameCountsAndIndexesFramesInOrder)
     EXPECT_EQ(image.FrameAt(1).Data()[0], 215);
     EXPECT_EQ(&image.FrameAt(2), madePointer);
     EXPECT_EQ(&image.FrameAt(2).Image(), &image);
-    EXPECT_EQ(ErrorOf([&] { image.AppendFrame(std::unique_ptr<TGIFSubImage>()); }),
+    EXPECT_EQ(ErrorOf<GIFException>([&] { image.AppendFrame(std::unique_ptr<TGIFSubImage>()); }),
               "Object type not supported for operation");
     EXPECT_EQ(image.FrameCount(), 3);
 }
@@ -367,14 +356,14 @@ TEST(Frame, PixelAccessChecksCoordinates)
         int x, y;
     } outside[] = {{-1, 0}, {3, 0}, {0, -1}, {0, 2}};
     for (const auto& p : outside) {
-        EXPECT_EQ(ErrorOf([&] { frame->Pixel(p.x, p.y); }), "Invalid pixel coordinates") << p.x << "," << p.y;
-        EXPECT_EQ(ErrorOf([&] { frame->SetPixel(p.x, p.y, 0); }), "Invalid pixel coordinates") << p.x << "," << p.y;
+        EXPECT_EQ(ErrorOf<GIFException>([&] { frame->Pixel(p.x, p.y); }), "Invalid pixel coordinates") << p.x << "," << p.y;
+        EXPECT_EQ(ErrorOf<GIFException>([&] { frame->SetPixel(p.x, p.y, 0); }), "Invalid pixel coordinates") << p.x << "," << p.y;
     }
-    EXPECT_EQ(ErrorOf([&] { frame->Scanline(2); }), "Invalid pixel coordinates");
+    EXPECT_EQ(ErrorOf<GIFException>([&] { frame->Scanline(2); }), "Invalid pixel coordinates");
 
     TGIFSubImage empty(image);
-    EXPECT_EQ(ErrorOf([&] { empty.Pixel(0, 0); }), "Image is empty");
-    EXPECT_EQ(ErrorOf([&] { empty.Scanline(0); }), "Image is empty");
+    EXPECT_EQ(ErrorOf<GIFException>([&] { empty.Pixel(0, 0); }), "Image is empty");
+    EXPECT_EQ(ErrorOf<GIFException>([&] { empty.Scanline(0); }), "Image is empty");
 }
 
 TEST(Frame, ActiveColorMapIsLocalThenGlobalThenTheEmptyLocal)
@@ -506,8 +495,8 @@ TEST(Picture, AnImageWithFramesButNoColoursHasNoPalette)
 {
     TGIFImage image;
     image.AppendFrame(FrameOf(image, 1, 1, {0}));
-    EXPECT_EQ(ErrorOf([&] { image.Palette(); }), "No global or local color table defined");
-    EXPECT_EQ(ErrorOf([&] { image.FrameAt(0).GetBitmap(); }), "No global or local color table defined");
+    EXPECT_EQ(ErrorOf<GIFException>([&] { image.Palette(); }), "No global or local color table defined");
+    EXPECT_EQ(ErrorOf<GIFException>([&] { image.FrameAt(0).GetBitmap(); }), "No global or local color table defined");
     // The guard is released after the failure.
     image.GlobalColorMap().Add(White);
     EXPECT_THAT(PixelsOf(*image.FrameAt(0).GetBitmap()), ElementsAre(White));

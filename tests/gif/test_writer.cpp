@@ -22,63 +22,6 @@ using testing::ElementsAre;
 
 namespace {
 
-std::vector<uint8_t> Bytes(std::initializer_list<int> values)
-{
-    std::vector<uint8_t> bytes;
-    for (const int v : values)
-        bytes.push_back(uint8_t(v));
-    return bytes;
-}
-
-std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t>& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-std::vector<uint8_t> Text(const std::string& text)
-{
-    return {text.begin(), text.end()};
-}
-
-std::vector<uint8_t> Slice(const std::vector<uint8_t>& bytes, size_t from, size_t count)
-{
-    return {bytes.begin() + std::ptrdiff_t(from), bytes.begin() + std::ptrdiff_t(std::min(bytes.size(), from + count))};
-}
-
-std::string ErrorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
-
-TGIFGraphicControlExtension& AddControl(TGIFSubImage& frame, int delay)
-{
-    auto control = std::make_unique<TGIFGraphicControlExtension>(frame);
-    control->SetDelayTime(delay);
-    TGIFGraphicControlExtension& result = *control;
-    frame.AddExtension(std::move(control));
-    return result;
-}
-
-TGIFAppExtNSLoop& AddLoop(TGIFSubImage& frame, uint16_t loopCount = 0)
-{
-    auto loop = std::make_unique<TGIFAppExtNSLoop>(frame);
-    loop->SetLoopCount(loopCount);
-    TGIFAppExtNSLoop& result = *loop;
-    frame.AddExtension(std::move(loop));
-    return result;
-}
-
-TGIFSubImage& Append(TGIFImage& image, int width, int height, const std::vector<uint8_t>& indices)
-{
-    return image.FrameAt(image.AppendFrame(FrameOf(image, width, height, indices)));
-}
-
 void SetGlobalMap(TGIFImage& image, const std::vector<Color>& colors, bool sorted)
 {
     image.GlobalColorMap().ImportTriples(colors.data(), int(colors.size()));
@@ -632,25 +575,6 @@ TEST(FileWriter, ProgressIsReportedAtTheStartAfterEachFrameAndAtTheEnd)
     Saved(image);
     EXPECT_THAT(progress, ElementsAre(0, 33, 67, 100, 100));
 }
-
-// Takes the first `room` bytes, then refuses.
-class RefusingStream : public TStream {
-public:
-    explicit RefusingStream(size_t room) : room_(room) {}
-    size_t Write(const void* buffer, size_t count) override
-    {
-        const size_t n = std::min(count, room_);
-        const auto* p = static_cast<const uint8_t*>(buffer);
-        taken.insert(taken.end(), p, p + n);
-        room_ -= n;
-        return n;
-    }
-    size_t Read(void*, size_t) override { return 0; }
-    std::vector<uint8_t> taken;
-
-private:
-    size_t room_;
-};
 
 TEST(FileWriter, AStreamThatRefusesBytesFailsTheSaveWhereverItStops)
 {

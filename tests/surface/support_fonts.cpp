@@ -43,4 +43,15 @@ std::vector<int> ListedSizes(const QString& family)
     return sizes;
 }
 
+FontSpec request(const QString& name, int points, bool bold, bool italic, Color ink)
+{
+    FontSpec f;
+    f.name = name;
+    f.points = points;
+    f.bold = bold;
+    f.italic = italic;
+    f.color = ink;
+    return f;
+}
+
 } // namespace surface

@@ -18,5 +18,7 @@ int ReportPoints(const FontReport& report);
 // The size list of a family: the reports merged in order, the standard sizes when the first
 // report is 24 points.
 std::vector<int> ListedSizes(const QString& family);
+// A font request for the family at that size, drawing in `ink`.
+FontSpec request(const QString& name, int points, bool bold = false, bool italic = false, Color ink = White);
 
 } // namespace surface

@@ -16,17 +16,6 @@ namespace {
 constexpr Color Paper{0, 0, 128};
 constexpr Color Ink = White;
 
-FontSpec request(const QString& name, int points, bool bold = false, bool italic = false)
-{
-    FontSpec f;
-    f.name = name;
-    f.points = points;
-    f.bold = bold;
-    f.italic = italic;
-    f.color = Ink;
-    return f;
-}
-
 // The text drawn at (0, 0) on a canvas of its width and line height, the line box in Paper.
 Bitmap drawn(const FontSpec& font, QStringView text)
 {

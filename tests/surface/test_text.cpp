@@ -22,17 +22,6 @@ QString printableAscii()
     return s;
 }
 
-FontSpec request(const QString& name, int points, bool bold = false, bool italic = false)
-{
-    FontSpec f;
-    f.name = name;
-    f.points = points;
-    f.bold = bold;
-    f.italic = italic;
-    f.color = Ink;
-    return f;
-}
-
 Bitmap canvas(int w, int h, const FontSpec& font)
 {
     Bitmap b(w, h);
