@@ -15,6 +15,7 @@
 
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,11 +50,17 @@ QLabel* Label(QWidget* parent, const char* name, const QString& caption, const Q
     return Placed(new QLabel(caption, parent), name, geometry);
 }
 
-QFont CourierNew(bool bold)
+// The header's words sit over the list's columns only in a fixed-pitch face. "Courier New" is
+// used where it is really installed; elsewhere fontconfig hands over whatever it substitutes
+// (some substitutes Qt reports as proportional), so the platform's fixed-pitch font stands in.
+QFont ColumnFont(bool bold)
 {
     QFont font(QStringLiteral("Courier New"));
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
+    const QFontInfo resolved(font);
+    if (resolved.family() != font.family() || !resolved.fixedPitch())
+        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPixelSize(13);
     font.setBold(bold);
     return font;
@@ -141,10 +148,10 @@ void TMainForm::CreateMessageList()
 {
     Label1 = Label(client_, "Label1", QStringLiteral("Effect      Font        Size   Style         Message"),
                    {22, 152, 416, 16});
-    Label1->setFont(CourierNew(true));
+    Label1->setFont(ColumnFont(true));
     ListBox = Placed(new app::ListBox(client_), "ListBox", {17, 170, 648, 116},
                      QStringLiteral("List of messages to display"));
-    ListBox->setFont(CourierNew(false));
+    ListBox->setFont(ColumnFont(false));
     ListBox->InsertLine(0, QString());
     InsertButton = Button(client_, "InsertButton", QStringLiteral("Insert"), {678, 168, 75, 25},
                           QStringLiteral("Insert a new message"));

@@ -11,6 +11,7 @@
 #include "app/StatusBar.h"
 
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -236,6 +237,23 @@ TEST(StartUpTest, ColumnHeaderAndListUseAFixedPitchFont)
     }
     EXPECT_TRUE(form->Label1->font().bold());
     EXPECT_FALSE(form->ListBox->font().bold());
+}
+
+// Each header word starts where its column of a message line starts, whichever fonts are installed.
+TEST(StartUpTest, ColumnHeaderLinesUpWithTheMessageLine)
+{
+    const auto form = ShowForm();
+    const QString header = form->Label1->text();
+    const QString line = form->ListBox->Line(0);
+    const QFontMetrics headerMetrics(form->Label1->font());
+    const QFontMetrics listMetrics(form->ListBox->font());
+    for (const int column : {1, 13, 25, 32, 46}) {
+        ASSERT_NE(header.at(column - 1), QLatin1Char(' ')) << column;
+        EXPECT_EQ(headerMetrics.horizontalAdvance(header.left(column - 1)),
+                  listMetrics.horizontalAdvance(line.left(column - 1)))
+            << "column " << column << " of \"" << line.toStdString() << "\"";
+    }
+    EXPECT_EQ(listMetrics.horizontalAdvance(QStringLiteral("iiii")), listMetrics.horizontalAdvance(QStringLiteral("WWWW")));
 }
 
 TEST(StartUpTest, SaveDialogAsksForAGifFile)
