@@ -158,36 +158,49 @@ const TGIFColorMap& ActiveMap(const TGIFSubImage& frame)
     return frame.ColorMap().Count() > 0 ? frame.ColorMap() : frame.Image().GlobalColorMap();
 }
 
-}  // namespace
-
-void ExpectDecodersReadBack(const std::vector<uint8_t>& file, TGIFImage& image)
-{
-    std::vector<const TGIFSubImage*> shown;
+// The frames a decoder reads back: those with pixels. Empty frames shift the delays, so
+// delays are compared only when there are none.
+struct ShownFrames {
+    std::vector<const TGIFSubImage*> frames;
     bool anyEmpty = false;
+    std::optional<int> loopCount;
+};
+
+ShownFrames ShownFramesOf(const TGIFImage& image)
+{
+    ShownFrames shown;
     for (int i = 0; i < image.FrameCount(); ++i) {
         if (image.FrameAt(i).Empty())
-            anyEmpty = true;
+            shown.anyEmpty = true;
         else
-            shown.push_back(&image.FrameAt(i));
+            shown.frames.push_back(&image.FrameAt(i));
     }
-    std::optional<int> loopCount;
-    for (int i = 0; i < image.FrameCount() && !loopCount; ++i)
+    for (int i = 0; i < image.FrameCount() && !shown.loopCount; ++i)
         for (const auto& extension : image.FrameAt(i).Extensions())
-            if (const auto* loop = dynamic_cast<const TGIFAppExtNSLoop*>(extension.get()); loop && !loopCount)
-                loopCount = loop->LoopCount();
-    const auto delayOf = [](const TGIFSubImage& frame) -> std::optional<int> {
-        if (frame.ControlExtension() == nullptr)
-            return std::nullopt;
-        return frame.ControlExtension()->DelayTime();
-    };
+            if (const auto* loop = dynamic_cast<const TGIFAppExtNSLoop*>(extension.get()); loop && !shown.loopCount)
+                shown.loopCount = loop->LoopCount();
+    return shown;
+}
 
+std::optional<int> DelayOf(const TGIFSubImage& frame)
+{
+    if (frame.ControlExtension() == nullptr)
+        return std::nullopt;
+    return frame.ControlExtension()->DelayTime();
+}
+
+}  // namespace
+
+void ExpectGiflibReadsBack(const std::vector<uint8_t>& file, const TGIFImage& image)
+{
+    const ShownFrames shown = ShownFramesOf(image);
     const GiflibFile gif = DecodeWithGiflib(file);
-    ASSERT_EQ(gif.frames.size(), shown.size()) << "giflib";
+    ASSERT_EQ(gif.frames.size(), shown.frames.size()) << "giflib";
     EXPECT_EQ(gif.screenWidth, image.ScreenWidth());
     EXPECT_EQ(gif.screenHeight, image.ScreenHeight());
-    EXPECT_EQ(gif.loopCount, loopCount) << "giflib";
-    for (size_t i = 0; i < shown.size(); ++i) {
-        const TGIFSubImage& frame = *shown[i];
+    EXPECT_EQ(gif.loopCount, shown.loopCount) << "giflib";
+    for (size_t i = 0; i < shown.frames.size(); ++i) {
+        const TGIFSubImage& frame = *shown.frames[i];
         SCOPED_TRACE(testing::Message() << "giflib, frame " << i);
         EXPECT_EQ(gif.frames[i].left, frame.Left());
         EXPECT_EQ(gif.frames[i].top, frame.Top());
@@ -198,20 +211,27 @@ void ExpectDecodersReadBack(const std::vector<uint8_t>& file, TGIFImage& image)
         const std::vector<Color> entries = EntriesOf(ActiveMap(frame));
         ASSERT_GE(map.size(), entries.size());
         EXPECT_TRUE(std::equal(entries.begin(), entries.end(), map.begin()));
-        if (!anyEmpty) {
-            EXPECT_EQ(gif.frames[i].delay, delayOf(frame));
+        if (!shown.anyEmpty) {
+            EXPECT_EQ(gif.frames[i].delay, DelayOf(frame));
         }
     }
+}
 
+void ExpectDecodersReadBack(const std::vector<uint8_t>& file, TGIFImage& image)
+{
+    ExpectGiflibReadsBack(file, image);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    const ShownFrames shown = ShownFramesOf(image);
     const PillowFile pil = DecodeWithPillow(file);
-    ASSERT_EQ(size_t(pil.frameCount), shown.size()) << "Pillow";
-    EXPECT_EQ(pil.loopCount, loopCount) << "Pillow";
-    for (size_t i = 0; i < shown.size(); ++i) {
-        const TGIFSubImage& frame = *shown[i];
+    ASSERT_EQ(size_t(pil.frameCount), shown.frames.size()) << "Pillow";
+    EXPECT_EQ(pil.loopCount, shown.loopCount) << "Pillow";
+    for (size_t i = 0; i < shown.frames.size(); ++i) {
+        const TGIFSubImage& frame = *shown.frames[i];
         SCOPED_TRACE(testing::Message() << "Pillow, frame " << i);
         const PillowFrame& p = pil.frames[i];
-        if (!anyEmpty) {
-            const std::optional<int> delay = delayOf(frame);
+        if (!shown.anyEmpty) {
+            const std::optional<int> delay = DelayOf(frame);
             EXPECT_EQ(p.delayMs, delay ? std::optional<int>(*delay * 10) : std::nullopt);
         }
         // Pillow shows the logical screen; compare the frame's rectangle.

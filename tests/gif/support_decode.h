@@ -65,6 +65,10 @@ std::vector<NetpbmFrame> DecodeWithImageMagick(const std::vector<uint8_t>& file)
 std::vector<uint8_t> WrapImageData(const std::vector<uint8_t>& imageData, int width, int height, int bitsPerPixel,
                                    bool interlaced = false);
 
+// giflib reads back what the image holds: the frames that have pixels, their place, size, pixel
+// indices and colours, each frame's delay (unless empty frames shift them), and the loop count.
+void ExpectGiflibReadsBack(const std::vector<uint8_t>& file, const TGIFImage& image);
+
 // Both decoders read back what the image holds: the frames that have pixels, their place, size,
 // pixel indices and colours, each frame's delay (unless empty frames shift them), and the loop count.
 void ExpectDecodersReadBack(const std::vector<uint8_t>& file, TGIFImage& image);
