@@ -1,11 +1,13 @@
 #include "bench/support_bench.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <malloc.h>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -73,7 +75,11 @@ bool Given(const std::vector<char*>& args, const char* option)
 // The console output as usual, every repetition kept for the summary.
 class CollectingReporter : public benchmark::ConsoleReporter {
 public:
-    explicit CollectingReporter(Results& results) : results_(results) {}
+    // Coloured only on a terminal, so that a saved run reads as plain text.
+    explicit CollectingReporter(Results& results)
+        : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular), results_(results)
+    {
+    }
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
@@ -121,6 +127,9 @@ long PeakResidentKilobytes()
 
 void ResetPeakResident()
 {
+    // Freed heap pages go back to the system first: otherwise work that reuses what the work
+    // before it freed shows no growth at all.
+    malloc_trim(0);
     // Writing 5 to clear_refs resets the peak resident size to the present one.
     std::ofstream file("/proc/self/clear_refs");
     file << "5";

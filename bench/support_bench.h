@@ -27,6 +27,8 @@ double ThreadSeconds();
 double MemcpySeconds(size_t bytes);
 
 // Resident memory of this process now, and its peak since the last ResetPeakResident, in kB.
+// The reset hands the heap's free pages back to the system, so that the peak after it counts
+// what the work in between needed.
 long ResidentKilobytes();
 long PeakResidentKilobytes();
 void ResetPeakResident();
