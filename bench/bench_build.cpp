@@ -7,7 +7,7 @@
 #include "app/MainForm.h"
 #include "app/PreviewImage.h"
 #include "app/SpinEdit.h"
-#include "bench/support_bench.h"
+#include "support_bench.h"
 #include "gif/GIFImage.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The longest build the window allows: a 160 x 40 sign and a 1000-character message, about
 // 7000 frames. Appending the frame bitmaps (conversion included) and unifying the colour maps
 // are each measured against one memcpy of frames x width x height x 4 bytes.
-#include "bench/support_bench.h"
+#include "support_bench.h"
 #include "gif/GIFImage.h"
 
 #include <benchmark/benchmark.h>

@@ -8,7 +8,7 @@
 // writer's image data are the bytes of the single-frame encoder.
 // Frames encoded together (TLZWFrameGroup) against one by one, for small and large frames of
 // scrolling text, show where grouping pays; the writer groups only frames of that size.
-#include "bench/support_bench.h"
+#include "support_bench.h"
 #include "gif/GIFImage.h"
 #include "gif/LZWEncoder.h"
 #include "gif/LZWFrameGroup.h"

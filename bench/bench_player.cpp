@@ -2,7 +2,7 @@
 // against the shortest frame time (3 units, 36 ms); the preview control's cost per frame in each
 // look against a budget of 2 ms; and the memory of a long animation.
 #include "app/PreviewImage.h"
-#include "bench/support_bench.h"
+#include "support_bench.h"
 #include "gif/GIFImage.h"
 #include "preview/GIFImageDraw.h"
 #include "preview/GIFPainter.h"

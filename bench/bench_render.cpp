@@ -2,7 +2,7 @@
 // conversion and stamps) against a plain copy of the same number of frame-sized buffers:
 // frames x W x H x 4 bytes, timed in the same run. append_ms is the time of appending as many
 // frames of the sign's size alone, the conversion every build pays whatever the effect.
-#include "bench/support_bench.h"
+#include "support_bench.h"
 #include "gif/GIFImage.h"
 #include "render/MessageLine.h"
 #include "render/Renderer.h"

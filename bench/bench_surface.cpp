@@ -3,7 +3,7 @@
 // on a keystroke. Each is printed against a peer measured in the same run: the frame copies
 // against Qt's painter doing the same copies, the prefix widths against Qt's font metrics, and
 // a message mixing scripts (drawn from fallback faces, one character from none) against ASCII.
-#include "bench/support_bench.h"
+#include "support_bench.h"
 #include "surface/Bitmap.h"
 
 #include <benchmark/benchmark.h>

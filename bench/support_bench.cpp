@@ -1,4 +1,4 @@
-#include "bench/support_bench.h"
+#include "support_bench.h"
 
 #include <algorithm>
 #include <cerrno>
