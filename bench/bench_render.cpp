@@ -65,6 +65,13 @@ void RenderMessage(benchmark::State& state, const char* effect, int panelsAcross
     const QString line = render::FormatMessageLine(QLatin1String(effect), QStringLiteral("Terminal"), 6,
                                                    QStringLiteral("Regular"), MessageText(length));
     const render::RenderSettings settings = Settings();
+    {
+        // The first build loads the font; that is the program's start, not a build's cost.
+        TGIFImage warmUp;
+        warmUp.SetScreenWidth(w);
+        warmUp.SetScreenHeight(h);
+        render::AddMessage(warmUp, line, settings);
+    }
     int frames = 0;
     double seconds = 0;
     for (auto _ : state) {
