@@ -1,11 +1,13 @@
-// Keystroke to new preview: the time of one build, from the edit's change to the new picture in
-// place, on the real window; compared with a memcpy of frames x W x H x 4 bytes measured in the
-// same run (the floor of touching every frame's bitmap once), plus the peak memory of the build.
+// Keystroke to new preview: the time of one build on the real window, from the edit's change to
+// the new picture in place, for the default sign and the largest the window allows. Against it,
+// in the same run: the floor of touching every frame's pixels once, a memcpy of frames x W x H
+// bytes (and of x 4, the frames as 32-bit bitmaps), and the peak memory the build adds.
 #include "app/CheckBox.h"
 #include "app/FontSource.h"
 #include "app/MainForm.h"
 #include "app/PreviewImage.h"
 #include "app/SpinEdit.h"
+#include "support_bench.h"
 #include "gif/GIFImage.h"
 
 #include <QApplication>
@@ -13,37 +15,24 @@
 #include <QLineEdit>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <string>
-#include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+struct Case {
+    const char* name;
+    int panelsWide, panelsHigh;
+    int length;  // characters of the message after the first keystroke, which types the last one;
+                 // the next deletes it, and so on
+    bool animate;
+    int iterations;
+};
 
-double Milliseconds(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-// Peak resident memory in kB since the last reset.
-long PeakKilobytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
-    return -1;
-}
-
-void ResetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
+// Rotate, step 1, is the window's first effect and what it starts with.
+constexpr Case Cases[] = {{"4x1_panels_40_chars_still", 4, 1, 40, false, 50},
+                          {"4x1_panels_40_chars_rotate_1", 4, 1, 40, true, 50},
+                          {"20x5_panels_999_chars_rotate_1", 20, 5, 999, true, 1}};
 
 QString Message(int length)
 {
@@ -54,53 +43,52 @@ QString Message(int length)
     return text.left(length);
 }
 
-double MemcpyMs(size_t bytes)
+void Keystroke(benchmark::State& state, app::TMainForm& form, const Case& c)
 {
-    std::vector<char> from(bytes, 1), to(bytes);
-    double best = 1e30;
-    for (int i = 0; i < 5; ++i) {
-        const auto start = Clock::now();
-        std::memcpy(to.data(), from.data(), bytes);
-        best = std::min(best, Milliseconds(Clock::now() - start));
-        from[i] = to[bytes - 1 - i];
-    }
-    return best;
-}
-
-void Measure(app::TMainForm& form, const char* name, int panelsWide, int panelsHigh, int length, bool animate)
-{
-    form.AnimateCheckBox->setChecked(animate);
-    form.WidthEdit->setText(QString::number(panelsWide));
-    form.HeightEdit->setText(QString::number(panelsHigh));
-    const int repeats = panelsWide * panelsHigh > 4 ? 3 : 50;
-    double best = 1e30;
+    form.AnimateCheckBox->setChecked(c.animate);
+    form.WidthEdit->setText(QString::number(c.panelsWide));
+    form.HeightEdit->setText(QString::number(c.panelsHigh));
+    form.Edit->setText(Message(c.length - 1));
     long peakKb = 0;
-    for (int i = 0; i < repeats; ++i) {
-        ResetPeak();
-        const long before = PeakKilobytes();
-        const auto start = Clock::now();
-        form.Edit->setText(Message(length - (i % 2)));  // each change is one keystroke's build
-        best = std::min(best, Milliseconds(Clock::now() - start));
-        peakKb = std::max(peakKb, PeakKilobytes() - before);
+    int keystroke = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench::ResetPeakResident();
+        const long before = bench::PeakResidentKilobytes();
+        const QString text = Message(c.length - keystroke++ % 2);
+        state.ResumeTiming();
+        form.Edit->setText(text);
+        state.PauseTiming();
+        peakKb = std::max(peakKb, bench::PeakResidentKilobytes() - before);
+        state.ResumeTiming();
     }
     const TGIFImage& picture = *form.Image->Picture();
-    const size_t pixels = size_t(picture.FrameCount()) * picture.ScreenWidth() * picture.ScreenHeight();
-    const double copy = MemcpyMs(pixels * 4);
-    std::printf("%-34s frames %6d  pixels %10zu  build %9.3f ms  memcpy %7.3f ms  ratio %6.1fx  peak %7.1f MB (%.2fx frames*W*H)\n",
-                name, picture.FrameCount(), pixels, best, copy, best / copy, peakKb / 1024.0,
-                pixels ? peakKb * 1024.0 / double(pixels) : 0.0);
+    const size_t pixels = size_t(picture.FrameCount()) * size_t(picture.ScreenWidth()) * size_t(picture.ScreenHeight());
+    state.counters["frames"] = picture.FrameCount();
+    state.counters["floor_ms"] = bench::MemcpySeconds(pixels) * 1e3;
+    state.counters["floor_x4_ms"] = bench::MemcpySeconds(pixels * 4) * 1e3;
+    state.counters["peak_MB"] = double(peakKb) / 1024;
+    state.counters["peak_per_pixel"] = pixels ? double(peakKb) * 1024 / double(pixels) : 0;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::StartHeadless();
     QApplication application(argc, argv);
     app::TMainForm form(app::FontSource::Installed());
-    Measure(form, "4x1 panels, 40 chars, still", 4, 1, 40, false);
-    Measure(form, "4x1 panels, 40 chars, Rotate step 1", 4, 1, 40, true);
-    Measure(form, "20x5 panels, 1000 chars, Rotate 1", 20, 5, 1000, true);
-    return 0;
+    for (const Case& c : Cases)
+        benchmark::RegisterBenchmark(c.name, [&form, &c](benchmark::State& state) { Keystroke(state, form, c); })
+            ->Iterations(c.iterations)
+            ->Unit(benchmark::kMillisecond);
+    return bench::Run(argc, argv, 5, [](const bench::Results& results) {
+        std::printf("one keystroke's build against a memcpy of frames x W x H bytes, and of x 4:\n");
+        for (const Case& c : Cases) {
+            const double build = results.Seconds(c.name);
+            bench::PrintRatio(c.name, build, results.Counter(c.name, "floor_ms") / 1e3);
+            bench::PrintRatio((std::string(c.name) + " (x 4)").c_str(), build,
+                              results.Counter(c.name, "floor_x4_ms") / 1e3);
+        }
+    });
 }

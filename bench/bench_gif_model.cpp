@@ -1,6 +1,7 @@
 // The longest build the window allows: a 160 x 40 sign and a 1000-character message, about
 // 7000 frames. Appending the frame bitmaps (conversion included) and unifying the colour maps
 // are each measured against one memcpy of frames x width x height x 4 bytes.
+#include "support_bench.h"
 #include "gif/GIFImage.h"
 
 #include <benchmark/benchmark.h>
@@ -8,12 +9,9 @@
 #include <QGuiApplication>
 #include <QImage>
 
-#include <ctime>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <random>
-#include <string>
 #include <vector>
 
 namespace {
@@ -22,15 +20,6 @@ constexpr int Width = 160;
 constexpr int Height = 40;
 constexpr int Frames = 7000;
 constexpr int Distinct = 64;  // distinct frame pictures, cycled like a scrolling text
-
-// Processor time of this thread: the machine is shared, and time spent waiting for the
-// processor would be counted against whichever side happened to wait.
-double ThreadSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
 
 // White text-like strokes on black; the first bitmap in the device layout, as the renderer's
 // bitmap is before its first conversion, the others already 24-bit.
@@ -74,10 +63,10 @@ void MemcpyReference(benchmark::State& state)
     const size_t bytes = size_t(Frames) * Width * Height * 4;
     std::vector<uint8_t> source(bytes, 1), target(bytes, 2);
     for (auto _ : state) {
-        const double start = ThreadSeconds();
+        const double start = bench::ThreadSeconds();
         std::memcpy(target.data(), source.data(), bytes);
         benchmark::ClobberMemory();
-        state.SetIterationTime(ThreadSeconds() - start);
+        state.SetIterationTime(bench::ThreadSeconds() - start);
     }
 }
 
@@ -94,9 +83,9 @@ void AppendFrames(benchmark::State& state)
     std::vector<surface::Bitmap> bitmaps = MakeFrameBitmaps();
     WarmHeap(bitmaps);
     for (auto _ : state) {
-        const double start = ThreadSeconds();
+        const double start = bench::ThreadSeconds();
         auto image = BuildImage(bitmaps);
-        state.SetIterationTime(ThreadSeconds() - start);
+        state.SetIterationTime(bench::ThreadSeconds() - start);
         state.PauseTiming();
         image.reset();
         state.ResumeTiming();
@@ -111,9 +100,9 @@ void UnifyColorMaps(benchmark::State& state)
         state.PauseTiming();
         auto image = BuildImage(bitmaps);
         state.ResumeTiming();
-        const double start = ThreadSeconds();
+        const double start = bench::ThreadSeconds();
         image->UnifyColorMaps();
-        state.SetIterationTime(ThreadSeconds() - start);
+        state.SetIterationTime(bench::ThreadSeconds() - start);
         if (image->PixelDepth() != 1)
             state.SkipWithError("black and white frames must give one bit per pixel");
         state.PauseTiming();
@@ -126,40 +115,18 @@ BENCHMARK(MemcpyReference)->UseManualTime()->Unit(benchmark::kMillisecond)->Iter
 BENCHMARK(AppendFrames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(UnifyColorMaps)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Keeps each benchmark's time per iteration to print the ratios after the run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> seconds;
-};
-
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
+    bench::StartHeadless();
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto find = [&](const char* prefix) {
-        for (const auto& [name, time] : reporter.seconds)
-            if (name.rfind(prefix, 0) == 0)
-                return time;
-        return 0.0;
-    };
-    const double reference = find("MemcpyReference");
-    if (reference > 0) {
-        std::printf("\n%d frames of %d x %d, against one memcpy of frames x W x H x 4 bytes (limit 2.0):\n",
-                    Frames, Width, Height);
-        std::printf("  AppendFrame of every frame bitmap: %.2f x\n", find("AppendFrames") / reference);
-        std::printf("  UnifyColorMaps:                    %.2f x\n", find("UnifyColorMaps") / reference);
-    }
-    benchmark::Shutdown();
-    return 0;
+    return bench::Run(argc, argv, 5, [](const bench::Results& results) {
+        const double reference = results.Seconds("MemcpyReference");
+        std::printf("%d frames of %d x %d, against one memcpy of frames x W x H x 4 bytes (limit 2.0):\n", Frames,
+                    Width, Height);
+        bench::PrintRatio("AppendFrame of every frame bitmap", results.Seconds("AppendFrames"),
+                          reference);
+        bench::PrintRatio("UnifyColorMaps", results.Seconds("UnifyColorMaps"), reference);
+    });
 }

@@ -3,12 +3,15 @@
 //   text 32 x 8:   300 frames of the same kind on the smallest sign
 //   noise 160 x 40: 500 frames of eight bits per pixel
 // Prints pixels per second of both and their ratio: ours as the file writer saves an image of
-// those frames (runs of frames encoded together where they allow it), and one frame at a time
-// with the plain encoder. giflib writes the same blocks: screen descriptor, colour table, image
-// descriptors and data. Before timing, checks that the writer's image data are the bytes of the
-// single-frame encoder.
+// those frames, and one frame at a time with the plain encoder. giflib writes the same blocks:
+// screen descriptor, colour table, image descriptors and data. Before timing, checks that the
+// writer's image data are the bytes of the single-frame encoder.
+// Frames encoded together (TLZWFrameGroup) against one by one, for small and large frames of
+// scrolling text, show where grouping pays; the writer groups only frames of that size.
+#include "support_bench.h"
 #include "gif/GIFImage.h"
 #include "gif/LZWEncoder.h"
+#include "gif/LZWFrameGroup.h"
 #include "gif/Stream.h"
 
 #include <benchmark/benchmark.h>
@@ -80,6 +83,18 @@ const std::vector<Workload>& Workloads()
     static const std::vector<Workload> all = {ScrollingText("text 160x40", 160, 40, 6000, 4),
                                               ScrollingText("text 32x8", 32, 8, 300, 1),
                                               Noise("noise 160x40", 160, 40, 500)};
+    return all;
+}
+
+// Scrolling text from the smallest sign to the largest, about two million pixels each, and short
+// animations of a few hundred frames.
+const std::vector<Workload>& GroupWorkloads()
+{
+    static const std::vector<Workload> all = {
+        ScrollingText("text 32x8", 32, 8, 8000, 1),        ScrollingText("text 64x8", 64, 8, 4000, 1),
+        ScrollingText("text 64x16", 64, 16, 2000, 2),      ScrollingText("text 96x24", 96, 24, 900, 3),
+        ScrollingText("text 160x40", 160, 40, 320, 4),     ScrollingText("text 32x8 x300", 32, 8, 300, 1),
+        ScrollingText("text 64x16 x300", 64, 16, 300, 2),  ScrollingText("text 160x40 x30", 160, 40, 30, 4)};
     return all;
 }
 
@@ -207,6 +222,58 @@ BENCHMARK(BM_Ours)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OursOneByOne)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Giflib)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
+std::vector<TLZWFrame> EncoderFrames(const Workload& w)
+{
+    std::vector<TLZWFrame> frames;
+    for (int f = 0; f < w.frames; ++f)
+        frames.push_back({w.Frame(f), w.width, w.height, false, w.bitsPerPixel, 1 << w.bitsPerPixel});
+    return frames;
+}
+
+// As the writer encodes them when every frame may be grouped: runs of frames together, a frame
+// that finds no partner alone.
+void BM_Grouped(benchmark::State& state)
+{
+    const Workload& w = GroupWorkloads()[size_t(state.range(0))];
+    state.SetLabel(w.name);
+    const std::vector<TLZWFrame> frames = EncoderFrames(w);
+    Sink sink;
+    TLZWDictionary table;
+    for (auto _ : state) {
+        sink.Clear();
+        auto group = std::make_unique<TLZWFrameGroup>();  // as the writer makes one for each save
+        for (int i = 0; i < w.frames;) {
+            const int n = group->Encode(&frames[size_t(i)], w.frames - i);
+            for (int k = 0; k < n; ++k)
+                sink.Write(group->Data(k), group->Size(k));
+            if (n == 0) {
+                TLZWEncoder encoder(table);
+                encoder.Compress(sink, w.bitsPerPixel, w.width, w.height, false, w.Frame(i), 1 << w.bitsPerPixel);
+            }
+            i += std::max(n, 1);
+        }
+        benchmark::DoNotOptimize(sink.Size());
+    }
+    state.counters["pixels/s"] = benchmark::Counter(w.PixelCount(), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_Ungrouped(benchmark::State& state)
+{
+    const Workload& w = GroupWorkloads()[size_t(state.range(0))];
+    state.SetLabel(w.name);
+    Sink sink;
+    TLZWDictionary table;
+    for (auto _ : state) {
+        sink.Clear();
+        EncodeSingle(w, sink, table);
+        benchmark::DoNotOptimize(sink.Size());
+    }
+    state.counters["pixels/s"] = benchmark::Counter(w.PixelCount(), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+BENCHMARK(BM_Grouped)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ungrouped)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
+
 // The file must hold, after its header, each frame's descriptor and the bytes of a fresh encoder
 // for that frame alone.
 bool SameAsSingleFrames(const Workload& w)
@@ -224,65 +291,31 @@ bool SameAsSingleFrames(const Workload& w)
     return file.Size() == expected.Size() && std::memcmp(file.Data(), expected.Data(), file.Size()) == 0;
 }
 
-// Keeps the pixel rate of every repetition for the ratios printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                rates[run.run_name.function_name][run.report_label].push_back(run.counters.at("pixels/s"));
-    }
-    std::map<std::string, std::map<std::string, std::vector<double>>> rates;
-};
-
-double Median(const std::vector<double>& rates)
-{
-    std::vector<double> v = rates;
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double Best(const std::vector<double>& v)
-{
-    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    for (const Workload& w : Workloads())
-        if (!SameAsSingleFrames(w)) {
-            std::fprintf(stderr, "%s: bytes differ from the single-frame encoder\n", w.name);
-            return 1;
+    for (const auto* workloads : {&Workloads(), &GroupWorkloads()})
+        for (const Workload& w : *workloads)
+            if (!SameAsSingleFrames(w)) {
+                std::fprintf(stderr, "%s: bytes differ from the single-frame encoder\n", w.name);
+                return 1;
+            }
+    return bench::Run(argc, argv, 10, [](const bench::Results& results) {
+        std::printf("ours (the file writer) and one frame at a time against giflib, processor time (below 1 is faster):\n");
+        for (size_t i = 0; i < Workloads().size(); ++i) {
+            const std::string index = "/" + std::to_string(i);
+            const double giflib = results.CpuSeconds("BM_Giflib" + index);
+            const std::string name = Workloads()[i].name;
+            bench::PrintRatio((name + ", ours vs giflib").c_str(), results.CpuSeconds("BM_Ours" + index), giflib);
+            bench::PrintRatio((name + ", one by one vs giflib").c_str(), results.CpuSeconds("BM_OursOneByOne" + index),
+                              giflib);
         }
-
-    // Repetitions in random order by default, so that load from elsewhere falls on both sides.
-    std::vector<char*> args(argv, argv + argc);
-    std::string repetitions = "--benchmark_repetitions=10";
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, {repetitions.data(), interleave.data()});
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
-    // On a shared machine the best repetition is the least disturbed one; the median is shown too.
-    for (const auto& [title, statistic] : {std::pair{"best", &Best}, std::pair{"median", &Median}}) {
-        std::printf("\n%s pixels per second (one by one: an encoder per frame, no frames encoded together)\n",
-                    title);
-        std::printf("%-14s %14s %14s %14s %8s %10s\n", "workload", "ours", "one by one", "giflib", "ratio",
-                    "ratio 1x1");
-        for (const Workload& w : Workloads()) {
-            const double ours = statistic(reporter.rates["BM_Ours"][w.name]);
-            const double single = statistic(reporter.rates["BM_OursOneByOne"][w.name]);
-            const double giflib = statistic(reporter.rates["BM_Giflib"][w.name]);
-            const double base = giflib > 0 ? giflib : 1;
-            std::printf("%-14s %14.4g %14.4g %14.4g %7.2fx %9.2fx\n", w.name, ours, single, giflib, ours / base,
-                        single / base);
+        std::printf("frames encoded together against one by one, processor time (below 1: grouping pays):\n");
+        for (size_t i = 0; i < GroupWorkloads().size(); ++i) {
+            const std::string index = "/" + std::to_string(i);
+            bench::PrintRatio((std::string(GroupWorkloads()[i].name) + ", grouped vs one by one").c_str(),
+                              results.CpuSeconds("BM_Grouped" + index), results.CpuSeconds("BM_Ungrouped" + index));
         }
-    }
-    return 0;
+    });
 }

@@ -2,6 +2,7 @@
 // against the shortest frame time (3 units, 36 ms); the preview control's cost per frame in each
 // look against a budget of 2 ms; and the memory of a long animation.
 #include "app/PreviewImage.h"
+#include "support_bench.h"
 #include "gif/GIFImage.h"
 #include "preview/GIFImageDraw.h"
 #include "preview/GIFPainter.h"
@@ -17,10 +18,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
+#include <cstdio>
 #include <memory>
-#include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -92,21 +91,13 @@ void BM_UiThreadPerFrame(benchmark::State& state)
     double total = 0;
     for (auto _ : state) {
         const int next = changes + 1;
-        Clock::duration busy{};
-        while (changes < next) {
-            const auto start = Clock::now();
-            if (surface::ServePendingHandOvers())
-                busy += Clock::now() - start;
-            else
-                std::this_thread::yield();
-        }
+        double seconds = bench::BusySecondsUntil(surface::ServePendingHandOvers, [&] { return changes >= next; });
         const auto start = Clock::now();
         {
             QPainter painter(&strip);
             Draw(*image, painter, strip.rect());
         }
-        busy += Clock::now() - start;
-        const double seconds = std::chrono::duration<double>(busy).count();
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(seconds);
         total += seconds;
     }
@@ -136,14 +127,6 @@ BENCHMARK(BM_RepaintOnly)->Unit(benchmark::kMicrosecond);
 
 // The preview control's budget per frame on the user-interface thread.
 constexpr double FrameBudgetSeconds = 0.002;
-
-double LoadAverage()
-{
-    std::ifstream loadavg("/proc/loadavg");
-    double oneMinute = 0;
-    loadavg >> oneMinute;
-    return oneMinute;
-}
 
 double Percentile(std::vector<double> values, double fraction)
 {
@@ -200,18 +183,10 @@ void BM_PreviewControlPerFrame(benchmark::State& state)
     frames.reserve(1 << 16);
     for (auto _ : state) {
         const int next = changes + 1;
-        Clock::duration busy{};
-        while (changes < next) {
-            const auto start = Clock::now();
-            if (surface::ServePendingHandOvers())
-                busy += Clock::now() - start;
-            else
-                std::this_thread::yield();
-        }
+        double seconds = bench::BusySecondsUntil(surface::ServePendingHandOvers, [&] { return changes >= next; });
         const auto start = Clock::now();
         preview.repaint(dirty);
-        busy += Clock::now() - start;
-        const double seconds = std::chrono::duration<double>(busy).count();
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(seconds);
         frames.push_back(seconds);
     }
@@ -219,23 +194,13 @@ void BM_PreviewControlPerFrame(benchmark::State& state)
     state.counters["p90_ms"] = Percentile(frames, 0.9) * 1000;
     state.counters["share_of_2ms"] = Percentile(frames, 0.5) / FrameBudgetSeconds;
     state.counters["device_px"] = preview.width() * preview.devicePixelRatioF();
-    state.counters["load"] = LoadAverage();
 }
 BENCHMARK(BM_PreviewControlPerFrame)
     ->ArgName("look")
     ->DenseRange(0, 3)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
-    ->MinTime(1.0)
-    ->Repetitions(5);
-
-long residentKilobytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
+    ->MinTime(1.0);
 
 // A long animation: frame pictures alive and resident memory after a warm-up of 500 frames and
 // after 5000 more.
@@ -253,19 +218,17 @@ void BM_LongAnimationMemory(benchmark::State& state)
                 pictures += image->FrameAt(i).HasBitmap() ? 1 : 0;
             mostPictures = std::max(mostPictures, pictures);
             if (++played == 500)
-                warm = residentKilobytes();
+                warm = bench::ResidentKilobytes();
         };
         QImage strip = previewStrip();
         {
             QPainter painter(&strip);
             Draw(*image, painter, strip.rect(), std::make_shared<NoPauseClock>());
         }
-        while (played < 5500)
-            if (!surface::ServePendingHandOvers())
-                std::this_thread::yield();
+        bench::BusySecondsUntil(surface::ServePendingHandOvers, [&] { return played >= 5500; });
         state.counters["frames"] = played;
         state.counters["most_pictures"] = mostPictures;
-        state.counters["rss_growth_kB"] = double(residentKilobytes() - warm);
+        state.counters["rss_growth_kB"] = double(bench::ResidentKilobytes() - warm);
     }
 }
 BENCHMARK(BM_LongAnimationMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -274,14 +237,23 @@ BENCHMARK(BM_LongAnimationMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::StartHeadless();
     // The control at twice the pixels; the other cases draw into images and do not see it.
     if (qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR"))
         qputenv("QT_SCALE_FACTOR", "2");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::Run(argc, argv, 5, [](const bench::Results& results) {
+        std::printf("user-interface thread per frame against the shortest frame time, 36 ms:\n");
+        bench::PrintRatio("player's hand-overs and repaint", results.Seconds("BM_UiThreadPerFrame"),
+                          ShortestFrameSeconds);
+        bench::PrintRatio("repaint alone", results.Seconds("BM_RepaintOnly"), ShortestFrameSeconds);
+        std::printf("preview control per frame against the stretched picture, and against the 2 ms budget:\n");
+        const double stretched = results.Seconds("BM_PreviewControlPerFrame/look:0");
+        for (const char* look : {"look:1", "look:2", "look:3"}) {
+            const double seconds = results.Seconds(std::string("BM_PreviewControlPerFrame/") + look);
+            bench::PrintRatio((std::string(look) + " vs stretched picture").c_str(), seconds, stretched);
+            bench::PrintRatio((std::string(look) + " vs 2 ms").c_str(), seconds, FrameBudgetSeconds);
+        }
+        bench::PrintRatio("look:0 (stretched picture) vs 2 ms", stretched, FrameBudgetSeconds);
+    });
 }

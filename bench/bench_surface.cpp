@@ -3,6 +3,7 @@
 // on a keystroke. Each is printed against a peer measured in the same run: the frame copies
 // against Qt's painter doing the same copies, the prefix widths against Qt's font metrics, and
 // a message mixing scripts (drawn from fallback faces, one character from none) against ASCII.
+#include "support_bench.h"
 #include "surface/Bitmap.h"
 
 #include <benchmark/benchmark.h>
@@ -14,9 +15,6 @@
 #include <QPainter>
 
 #include <cstdio>
-#include <cstdlib>
-#include <map>
-#include <string>
 
 namespace {
 
@@ -67,11 +65,10 @@ void CopyStripToFrame(benchmark::State& state)
     surface::Bitmap frame(Width, Height);
     frame.convertTo24();
     const int span = strip.width() - Width;
-    for (auto _ : state)
-        for (int i = 0; i < Frames; ++i) {
-            const int x = i % span;
-            frame.copyRect({0, 0, Width, Height}, strip, {x, 0, x + Width, Height});
-        }
+    bench::PerFrame(state, Frames, [&](int i) {
+        const int x = i % span;
+        frame.copyRect({0, 0, Width, Height}, strip, {x, 0, x + Width, Height});
+    });
     benchmark::DoNotOptimize(frame.pixel(0, 0));
 }
 
@@ -80,13 +77,13 @@ void PainterStripToFrame(benchmark::State& state)
     const QImage strip = TextStrip().image();
     QImage frame(Width, Height, QImage::Format_RGB888);
     const int span = strip.width() - Width;
-    for (auto _ : state) {
+    {
         QPainter painter(&frame);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        for (int i = 0; i < Frames; ++i) {
+        bench::PerFrame(state, Frames, [&](int i) {
             const int x = i % span;
             painter.drawImage(QPoint(0, 0), strip, QRect(x, 0, Width, Height));
-        }
+        });
     }
     benchmark::DoNotOptimize(frame.pixel(0, 0));
 }
@@ -96,9 +93,7 @@ void ShiftFrameInPlace(benchmark::State& state)
 {
     surface::Bitmap frame(Width, Height);
     frame.convertTo24();
-    for (auto _ : state)
-        for (int i = 0; i < Frames; ++i)
-            frame.copyRect({0, 1, Width, Height + 1}, frame, {0, 0, Width, Height});
+    bench::PerFrame(state, Frames, [&](int) { frame.copyRect({0, 1, Width, Height + 1}, frame, {0, 0, Width, Height}); });
     benchmark::DoNotOptimize(frame.pixel(0, 0));
 }
 
@@ -106,13 +101,12 @@ void PainterShiftFrameInPlace(benchmark::State& state)
 {
     QImage frame(Width, Height, QImage::Format_RGB888);
     frame.fill(Qt::black);
-    for (auto _ : state)
-        for (int i = 0; i < Frames; ++i) {
-            const QImage before = frame.copy(0, 0, Width, Height);  // the painter cannot read and write one image
-            QPainter painter(&frame);
-            painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.drawImage(QPoint(0, 1), before);
-        }
+    bench::PerFrame(state, Frames, [&](int) {
+        const QImage before = frame.copy(0, 0, Width, Height);  // the painter cannot read and write one image
+        QPainter painter(&frame);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QPoint(0, 1), before);
+    });
     benchmark::DoNotOptimize(frame.pixel(0, 0));
 }
 
@@ -175,48 +169,22 @@ BENCHMARK_CAPTURE(DrawText, Ascii, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(DrawText, Mixed, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK(QtMeasurePrefixes)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time per iteration to print the ratios after the run: the median
-// over the repetitions when there are several.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
-                seconds[run.run_name.str()] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> seconds;
-};
-
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::StartHeadless();
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto find = [&](const char* name) {
-        const auto it = reporter.seconds.find(name);
-        return it == reporter.seconds.end() ? 0.0 : it->second;
-    };
-    auto ratio = [&](const char* label, const char* ours, const char* peer) {
-        if (find(ours) > 0 && find(peer) > 0)
-            std::printf("  %-44s %.2f x\n", label, find(ours) / find(peer));
-    };
-    double load[3] = {};
-    if (getloadavg(load, 3) == 3)
-        std::printf("\nLoad average: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
-    std::printf("\nOurs against the peer (below 1 is faster):\n");
-    ratio("strip window to 24-bit frame vs QPainter", "CopyStripToFrame", "PainterStripToFrame");
-    ratio("frame shifted over itself vs QPainter", "ShiftFrameInPlace", "PainterShiftFrameInPlace");
-    ratio("every prefix, Terminal 6pt vs QFontMetrics", "MeasurePrefixes/Terminal6", "QtMeasurePrefixes");
-    ratio("every prefix, System 8pt vs QFontMetrics", "MeasurePrefixes/System8", "QtMeasurePrefixes");
-    ratio("every prefix, mixed scripts vs ASCII", "MeasurePrefixes/Terminal6Mixed", "MeasurePrefixes/Terminal6");
-    ratio("whole text drawn, mixed scripts vs ASCII", "DrawText/Mixed", "DrawText/Ascii");
-    benchmark::Shutdown();
-    return 0;
+    return bench::Run(argc, argv, 5, [](const bench::Results& results) {
+        std::printf("ours against the peer, processor time (below 1 is faster):\n");
+        const auto ratio = [&](const char* label, const char* ours, const char* peer) {
+            bench::PrintRatio(label, results.CpuSeconds(ours), results.CpuSeconds(peer));
+        };
+        ratio("strip window to 24-bit frame vs QPainter", "CopyStripToFrame", "PainterStripToFrame");
+        ratio("frame shifted over itself vs QPainter", "ShiftFrameInPlace", "PainterShiftFrameInPlace");
+        ratio("every prefix, Terminal 6pt vs QFontMetrics", "MeasurePrefixes/Terminal6", "QtMeasurePrefixes");
+        ratio("every prefix, System 8pt vs QFontMetrics", "MeasurePrefixes/System8", "QtMeasurePrefixes");
+        ratio("every prefix, mixed scripts vs ASCII", "MeasurePrefixes/Terminal6Mixed", "MeasurePrefixes/Terminal6");
+        ratio("whole text drawn, mixed scripts vs ASCII", "DrawText/Mixed", "DrawText/Ascii");
+    });
 }

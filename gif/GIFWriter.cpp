@@ -27,6 +27,11 @@ constexpr uint8_t LocalTableFlag = 0x80;
 constexpr uint8_t LocalSortFlag = 0x20;
 constexpr uint8_t LocalTableBits = LocalTableFlag | LocalSortFlag | 0x07;
 
+// Frames are encoded together from this size on. Below it, down to the smallest sign (32 x 8),
+// the overlap saves no more than the group's own tables cost (measured by bench_lzw, grouped
+// against one by one); from 64 x 16 on it saves a tenth to a third of the encoding.
+constexpr int GroupFromPixels = 64 * 16;
+
 void WriteProgress(const TGIFImage& image, int percent)
 {
     if (image.OnProgress)
@@ -175,13 +180,18 @@ void TGIFImage::SaveToStream(TStream& stream, surface::Color signColor)
         // Runs of frames that allow it are encoded together ahead of their turn (see
         // TLZWEncoder::CompressGroup); any other frame goes straight to the stream.
         auto table = std::make_unique<TLZWDictionary>();
-        auto group = std::make_unique<TLZWFrameGroup>();
+        std::unique_ptr<TLZWFrameGroup> group;  // made when a frame is large enough to group
         int groupFrom = 0, grouped = 0;
         for (int i = 0; i < count; ++i) {
             if (SaveFrameHead(FrameAt(i), stream, signColor)) {
                 if (i >= groupFrom + grouped) {
                     groupFrom = i;
-                    grouped = group->Encode(&frames[size_t(i)], count - i);
+                    grouped = 0;
+                    if (frames[size_t(i)].Width * frames[size_t(i)].Height >= GroupFromPixels) {
+                        if (!group)
+                            group = std::make_unique<TLZWFrameGroup>();
+                        grouped = group->Encode(&frames[size_t(i)], count - i);
+                    }
                 }
                 if (grouped > 0) {
                     stream.WriteBuffer(group->Data(i - groupFrom), group->Size(i - groupFrom));
