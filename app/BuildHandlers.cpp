@@ -118,7 +118,7 @@ void TMainForm::Build(const SignSettings& settings)
 
     auto picture = std::make_unique<TGIFImage>();
     picture->CopyFrom(image.get());
-    picture->OnFramePaint = [this](TGIFPainter& sender) { OnGifPaint(sender); };
+    picture->OnFramePaint = [this](const gif::PaintEvent& event) { OnGifPaint(event.frame); };
     Image->SetPicture(std::move(picture));
     ShowMissingCharacters();
 }
@@ -142,11 +142,10 @@ void TMainForm::ShowMissingCharacters()
     StatusBar->SetText(prefix + names.join(QStringLiteral(", ")));
 }
 
-void TMainForm::OnGifPaint(TGIFPainter& sender)
+void TMainForm::OnGifPaint(int frame)
 {
     const TGIFImage* picture = Image->Picture();
-    StatusBar->SetText(
-        QStringLiteral("%1 of %2").arg(sender.ActiveFrame()).arg(picture ? picture->FrameCount() : 0));
+    StatusBar->SetText(QStringLiteral("%1 of %2").arg(frame).arg(picture ? picture->FrameCount() : 0));
 }
 
 void TMainForm::SaveButtonClick()

@@ -13,7 +13,6 @@
 
 class QFileDialog;
 class TGIFImage;
-class TGIFPainter;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -113,7 +112,7 @@ public slots:
     void OpenButtonClick();
     void SaveButtonClick();
     // The player's call before each frame: the status bar shows "<frame> of <frames>".
-    void OnGifPaint(TGIFPainter& sender);
+    void OnGifPaint(int frame);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

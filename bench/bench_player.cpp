@@ -81,10 +81,10 @@ void BM_UiThreadPerFrame(benchmark::State& state)
     int changes = 0;
     QString status;
     image->OnChange = [&] { ++changes; };
-    image->OnFramePaint = [&](TGIFPainter& player) {
-        status = QString::asprintf("%d of %d", player.ActiveFrame(), 32);
+    image->OnFramePaint = [&](const gif::PaintEvent& event) {
+        status = QString::asprintf("%d of %d", event.frame, 32);
     };
-    image->OnAfterPaint = [](TGIFPainter&) {};
+    image->OnAfterPaint = [](const gif::PaintEvent&) {};
     {
         QPainter painter(&strip);
         Draw(*image, painter, strip.rect(), std::make_shared<NoPauseClock>());
@@ -178,7 +178,7 @@ void BM_PreviewControlPerFrame(benchmark::State& state)
     }
 
     auto image = makeSign(32);
-    image->OnFramePaint = [](TGIFPainter&) {};
+    image->OnFramePaint = [](const gif::PaintEvent&) {};
     QImage scratch = previewStrip();
     {
         // Started here with a clock that does not pause; the control then shows its picture.
@@ -247,7 +247,7 @@ void BM_LongAnimationMemory(benchmark::State& state)
         int played = 0;
         int mostPictures = 0;
         long warm = 0;
-        image->OnAfterPaint = [&](TGIFPainter&) {
+        image->OnAfterPaint = [&](const gif::PaintEvent&) {
             int pictures = 0;
             for (int i = 0; i < frameCount; ++i)
                 pictures += image->FrameAt(i).HasBitmap() ? 1 : 0;

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
-#include <mutex>
 #include <numeric>
 
 namespace {
@@ -185,8 +184,6 @@ TColorMapOptimizer::~TColorMapOptimizer() = default;
 
 void TColorMapOptimizer::Optimize()
 {
-    image_->StopPainters();
-    std::lock_guard lock(image_->PainterLock());
     CollectHistograms();
     DropUnused();
     MergeDuplicates();

@@ -67,6 +67,7 @@ public:
     explicit TColorMapOptimizer(TGIFImage& image);
     ~TColorMapOptimizer();
 
+    // The image's players must have stopped: TGIFImage::UnifyColorMaps stops them first.
     void Optimize();
 
     // The steps of Optimize, in order.

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QThread>
 
 #include <algorithm>
 #include <thread>
@@ -53,7 +54,7 @@ TGIFImage::~TGIFImage()
         for (TGIFPainterBase* painter : painters_)
             painter->ForgetImage();
         painters_.clear();
-        DrawPainter = nullptr;
+        drawPainter_ = nullptr;
     }
     ClearImage();
 }
@@ -130,6 +131,9 @@ int TGIFImage::ColorResolution() const
 
 void TGIFImage::UnifyColorMaps()
 {
+    StopPainters();
+    // Players without a thread of their own stay listed; none may join while the maps change.
+    std::lock_guard lock(painterLock_);
     TColorMapOptimizer(*this).Optimize();
 }
 
@@ -171,6 +175,39 @@ void TGIFImage::DropCachedBitmap()
     cachedBitmapPalette_.reset();
 }
 
+void TGIFImage::AddPainter(TGIFPainterBase& painter)
+{
+    std::lock_guard lock(painterLock_);
+    painters_.push_back(&painter);
+    drawPainter_ = &painter;
+}
+
+void TGIFImage::RemovePainter(const TGIFPainterBase& painter)
+{
+    std::lock_guard lock(painterLock_);
+    std::erase(painters_, &painter);
+    if (drawPainter_ == &painter)
+        drawPainter_ = nullptr;
+}
+
+bool TGIFImage::HasPainter(const TGIFPainterBase& painter) const
+{
+    std::lock_guard lock(painterLock_);
+    return std::find(painters_.begin(), painters_.end(), &painter) != painters_.end();
+}
+
+int TGIFImage::PainterCount() const
+{
+    std::lock_guard lock(painterLock_);
+    return int(painters_.size());
+}
+
+const TGIFPainterBase* TGIFImage::DrawPainter() const
+{
+    std::lock_guard lock(painterLock_);
+    return drawPainter_;
+}
+
 void TGIFImage::StopPainters()
 {
     for (;;) {
@@ -195,32 +232,26 @@ void TGIFImage::StopDrawPainter()
     bool background = false;
     {
         std::lock_guard lock(painterLock_);
-        painter = DrawPainter;
+        painter = drawPainter_;
         if (painter) {
             painter->RequestStop();
             background = painter->IsBackground();
         }
     }
     if (background)
-        WaitForPainter(painter);
+        WaitForPainter(*painter);
     DropCachedBitmap();
 }
 
 void TGIFImage::RequestDrawPainterStop()
 {
     std::lock_guard lock(painterLock_);
-    if (DrawPainter)
-        DrawPainter->RequestStop();
+    if (drawPainter_)
+        drawPainter_->RequestStop();
 }
 
-void TGIFImage::WaitForPainter(TGIFPainterBase* painter)
+void TGIFImage::WaitForPainter(const TGIFPainterBase& painter)
 {
-    for (;;) {
-        {
-            std::lock_guard lock(painterLock_);
-            if (std::find(painters_.begin(), painters_.end(), painter) == painters_.end())
-                return;
-        }
+    while (HasPainter(painter))
         ServeAndYield();
-    }
 }

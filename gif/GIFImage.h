@@ -9,12 +9,12 @@
 #include "gif/GIFList.h"
 #include "gif/GIFPaintFlags.h"
 #include "gif/GIFPainterBase.h"
+#include "gif/PaintNotification.h"
 #include "gif/GIFSubImage.h"
 #include "gif/Stream.h"
 #include "surface/Bitmap.h"
 
 #include <QString>
-#include <QThread>
 
 #include <cstdint>
 #include <functional>
@@ -102,12 +102,17 @@ public:
     surface::Bitmap& EnsureCachedBitmap();
     void DropCachedBitmap();
 
-    // Players painting this image; both guarded by PainterLock().
-    std::mutex& PainterLock() { return painterLock_; }
-    std::vector<TGIFPainterBase*>& Painters() { return painters_; }
-    TGIFPainterBase* DrawPainter = nullptr;  // the player started by the last draw; not owned
+    // Players painting this image, not owned. A player listed here has not ended; the draw
+    // painter is the one started by the last draw. Each call takes the painter lock.
+    // Lists a player and makes it the draw painter.
+    void AddPainter(TGIFPainterBase& painter);
+    // Takes a player off the list and, when it is the draw painter, out of that reference too.
+    void RemovePainter(const TGIFPainterBase& painter);
+    bool HasPainter(const TGIFPainterBase& painter) const;
+    int PainterCount() const;
+    const TGIFPainterBase* DrawPainter() const;
     // Asks every player to stop and waits, serving their hand-overs, until the background ones
-    // have left the list; then drops the cached picture. Never call it holding PainterLock().
+    // have left the list; then drops the cached picture.
     void StopPainters();
     // The same for the draw painter alone.
     void StopDrawPainter();
@@ -118,7 +123,7 @@ public:
     int QuantizerBits = 8;  // colour-count exponent of quantizing reductions
     TDitherMode DitherKind = TDitherMode::None;
     TGIFEncoding Encoding = TGIFEncoding::LZW;
-    QThread::Priority PainterPriority = QThread::NormalPriority;
+    gif::ThreadPriority PainterPriority = gif::ThreadPriority::Normal;
     int SpeedPercent = 100;  // animation speed, percent
     int FixedFrame = -1;     // frame shown instead of animating; negative: none
     std::optional<surface::Color> PaintBackground;
@@ -128,16 +133,16 @@ public:
     std::function<void(int percent, const QString& text)> OnProgress;
     std::function<void()> OnChange;
 
-    // Paint notifications, called by the player with itself as sender.
-    std::function<void(TGIFPainter&)> OnStartPaint;
-    std::function<void(TGIFPainter&)> OnFramePaint;  // a frame is about to be drawn
-    std::function<void(TGIFPainter&)> OnAfterPaint;  // a frame has been drawn
-    std::function<void(TGIFPainter&)> OnLoop;        // the animation started another pass
-    std::function<void(TGIFPainter&)> OnEndPaint;
+    // Paint notifications, called by the player on the user-interface thread.
+    gif::PaintNotification OnStartPaint;
+    gif::PaintNotification OnFramePaint;  // a frame is about to be drawn
+    gif::PaintNotification OnAfterPaint;  // a frame has been drawn
+    gif::PaintNotification OnLoop;        // the animation started another pass
+    gif::PaintNotification OnEndPaint;
 
 private:
     void RequestDrawPainterStop();
-    void WaitForPainter(TGIFPainterBase* painter);
+    void WaitForPainter(const TGIFPainterBase& painter);
 
     TGIFHeader header_;
     TGIFImageList frames_;
@@ -146,6 +151,7 @@ private:
     std::shared_ptr<const surface::Palette> cachedBitmapPalette_;
     bool inPalette_ = false;  // re-entry guard of Palette()
 
-    std::mutex painterLock_;
+    mutable std::mutex painterLock_;
     std::vector<TGIFPainterBase*> painters_;
+    TGIFPainterBase* drawPainter_ = nullptr;
 };

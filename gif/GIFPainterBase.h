@@ -1,7 +1,6 @@
 #pragma once
 
 class TGIFImage;
-class TGIFPainter;
 
 // What an image needs from a player that paints it: the image lists its players under its
 // painter lock, asks them to stop and, when it goes first, makes them forget it.

@@ -79,19 +79,12 @@ void copyBackground(QPainter& painter, const QRect& rect, surface::Bitmap& pictu
     picture.copyRect({0, 0, picture.width(), picture.height()}, under, halfOpen(rect));
 }
 
-bool inPainterList(TGIFImage& image, const TGIFPainter& player)
-{
-    std::lock_guard lock(image.PainterLock());
-    const auto& painters = image.Painters();
-    return std::find(painters.begin(), painters.end(), &player) != painters.end();
-}
-
 // Serves the player's hand-overs until it has drawn its first frame, has been stopped or has
 // ended, so the first draw already shows a frame.
 void waitForFirstFrame(TGIFImage& image, const TGIFPainter& player)
 {
     // While the player is listed it has not ended, and it ends only on this thread.
-    while (inPainterList(image, player) && !player.Started() && !player.Terminated()) {
+    while (image.HasPainter(player) && !player.Started() && !player.Terminated()) {
         if (!surface::ServePendingHandOvers())
             std::this_thread::yield();
     }

@@ -4,7 +4,8 @@
 #include "preview/FrameRect.h"
 #include "surface/HandOver.h"
 
-#include <algorithm>
+#include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace {
@@ -28,16 +29,33 @@ bool StartThread(QThread& thread, QThread::Priority priority)
     return thread.isRunning() || thread.isFinished();
 }
 
+QThread::Priority ToQThreadPriority(gif::ThreadPriority priority)
+{
+    switch (priority) {
+    case gif::ThreadPriority::Idle:
+        return QThread::IdlePriority;
+    case gif::ThreadPriority::Lowest:
+        return QThread::LowestPriority;
+    case gif::ThreadPriority::Low:
+        return QThread::LowPriority;
+    case gif::ThreadPriority::Normal:
+        return QThread::NormalPriority;
+    case gif::ThreadPriority::High:
+        return QThread::HighPriority;
+    case gif::ThreadPriority::Highest:
+        return QThread::HighestPriority;
+    case gif::ThreadPriority::TimeCritical:
+        return QThread::TimeCriticalPriority;
+    }
+    throw std::invalid_argument("Unknown player thread priority " + std::to_string(int(priority)));
+}
+
 TGIFPainter& TGIFPainter::Start(TGIFImage& image, surface::Bitmap& target, std::shared_ptr<TPlayerClock> clock,
                                 const TThreadStart& start)
 {
     std::shared_ptr<TGIFPainter> player(new TGIFPainter(image, target, std::move(clock)));
     TGIFPainter& self = *player;
-    {
-        std::lock_guard lock(image.PainterLock());
-        image.Painters().push_back(&self);
-        image.DrawPainter = &self;
-    }
+    image.AddPainter(self);
     self.thread_ = std::make_unique<PlayerThread>([player]() mutable {
         player->Execute();
         // The end job becomes the last owner, so the player is freed on the UI thread after its
@@ -47,13 +65,7 @@ TGIFPainter& TGIFPainter::Start(TGIFImage& image, surface::Bitmap& target, std::
     if (!start(*self.thread_, self.priority_)) {
         // Nothing would ever end this player: take it off the list, and drop the thread, whose
         // body holds a reference; the local one frees the player as the error leaves.
-        {
-            std::lock_guard lock(image.PainterLock());
-            auto& painters = image.Painters();
-            painters.erase(std::remove(painters.begin(), painters.end(), &self), painters.end());
-            if (image.DrawPainter == &self)
-                image.DrawPainter = nullptr;
-        }
+        image.RemovePainter(self);
         self.terminated_ = true;
         self.image_ = nullptr;
         self.thread_.reset();
@@ -65,7 +77,7 @@ TGIFPainter& TGIFPainter::Start(TGIFImage& image, surface::Bitmap& target, std::
 
 TGIFPainter::TGIFPainter(TGIFImage& image, surface::Bitmap& target, std::shared_ptr<TPlayerClock> clock)
     : image_(&image), target_(&target), targetRect_{0, 0, target.width(), target.height()},
-      flags_(image.PaintFlags), speed_(image.SpeedPercent), priority_(image.PainterPriority), clock_(std::move(clock)),
+      flags_(image.PaintFlags), speed_(image.SpeedPercent), priority_(ToQThreadPriority(image.PainterPriority)), clock_(std::move(clock)),
       onStartPaint_(image.OnStartPaint), onFramePaint_(image.OnFramePaint), onAfterPaint_(image.OnAfterPaint),
       onLoop_(image.OnLoop), onEndPaint_(image.OnEndPaint), timer_(speed_, 0)
 {
@@ -265,10 +277,10 @@ void TGIFPainter::OnUiThread(const std::function<void()>& call)
     });
 }
 
-void TGIFPainter::Notify(const TNotification& notification)
+void TGIFPainter::Notify(const gif::PaintNotification& notification)
 {
     if (notification && !terminated_)
-        OnUiThread([this, &notification] { notification(*this); });
+        OnUiThread([this, &notification] { notification(gif::PaintEvent{activeFrame_, *target_}); });
 }
 
 void TGIFPainter::End()
@@ -282,11 +294,7 @@ void TGIFPainter::End()
             } catch (...) {
             }
         }
-        std::lock_guard lock(image_->PainterLock());
-        if (image_->DrawPainter == this)
-            image_->DrawPainter = nullptr;
-        auto& painters = image_->Painters();
-        painters.erase(std::remove(painters.begin(), painters.end(), this), painters.end());
+        image_->RemovePainter(*this);
     }
     image_ = nullptr;
     work_.reset();

@@ -26,6 +26,7 @@ public:
 // Tests pass one that fails.
 using TThreadStart = std::function<bool(QThread& thread, QThread::Priority priority)>;
 bool StartThread(QThread& thread, QThread::Priority priority);
+QThread::Priority ToQThreadPriority(gif::ThreadPriority priority);
 
 // Plays an animated image into its cached picture. The player's thread only waits out the
 // delays, builds the next frame's picture and drops the previous one; every frame drawing and
@@ -34,8 +35,6 @@ bool StartThread(QThread& thread, QThread::Priority priority);
 // whatever PaintFlags bit 0 says.
 class TGIFPainter final : public TGIFPainterBase {
 public:
-    using TNotification = std::function<void(TGIFPainter&)>;
-
     // Starts a player for `image` that draws into `target` (the image's cached picture, whole
     // area): lists it in the image's painter list as its draw painter and resumes its thread,
     // which keeps the player alive until its end has run on the user-interface thread. The
@@ -76,7 +75,7 @@ private:
     surface::Rect BufferRect() const;
     // Runs `call` on the UI thread unless the player is terminated by then.
     void OnUiThread(const std::function<void()>& call);
-    void Notify(const TNotification& notification);
+    void Notify(const gif::PaintNotification& notification);
     // Player end, on the UI thread: leaves the painter list and frees the buffers.
     void End();
 
@@ -87,7 +86,7 @@ private:
     const int speed_;                 // SpeedPercent at creation
     const QThread::Priority priority_;
     const std::shared_ptr<TPlayerClock> clock_;
-    const TNotification onStartPaint_, onFramePaint_, onAfterPaint_, onLoop_, onEndPaint_;
+    const gif::PaintNotification onStartPaint_, onFramePaint_, onAfterPaint_, onLoop_, onEndPaint_;
 
     std::atomic<int> activeFrame_{-1};
     std::atomic<bool> terminated_{false};

@@ -77,15 +77,15 @@ std::vector<uint8_t> ExtensionBytes(const TGIFSubImage& frame)
     return stream.Bytes();
 }
 
-void OnStart(TGIFPainter&) {}
-void OnFrame(TGIFPainter&) {}
-void OnAfter(TGIFPainter&) {}
-void OnLoop(TGIFPainter&) {}
-void OnEnd(TGIFPainter&) {}
+void OnStart(const gif::PaintEvent&) {}
+void OnFrame(const gif::PaintEvent&) {}
+void OnAfter(const gif::PaintEvent&) {}
+void OnLoop(const gif::PaintEvent&) {}
+void OnEnd(const gif::PaintEvent&) {}
 
-using PaintHandler = void (*)(TGIFPainter&);
+using PaintHandler = void (*)(const gif::PaintEvent&);
 
-PaintHandler HandlerOf(const std::function<void(TGIFPainter&)>& slot)
+PaintHandler HandlerOf(const gif::PaintNotification& slot)
 {
     const auto* target = slot.target<PaintHandler>();
     return target ? *target : nullptr;
@@ -155,7 +155,7 @@ TEST(ImageCopy, CopiesTheDrawingSettingsAndPaintNotificationsButNotQuantizerEnco
     Build(source);
     source.PaintFlags = 0x0123;
     source.DitherKind = TDitherMode::FloydSteinberg;
-    source.PainterPriority = QThread::HighPriority;
+    source.PainterPriority = gif::ThreadPriority::High;
     source.FixedFrame = 2;
     source.PaintBackground = Color{1, 2, 3};
     source.QuantizerBits = 4;
@@ -171,7 +171,7 @@ TEST(ImageCopy, CopiesTheDrawingSettingsAndPaintNotificationsButNotQuantizerEnco
     EXPECT_EQ(fresh.PaintFlags, 0x0123);
     EXPECT_EQ(fresh.DitherKind, TDitherMode::FloydSteinberg);
     EXPECT_EQ(fresh.ReductionMode, TReductionMode::ColorCube);
-    EXPECT_EQ(fresh.PainterPriority, QThread::HighPriority);
+    EXPECT_EQ(fresh.PainterPriority, gif::ThreadPriority::High);
     EXPECT_EQ(fresh.FixedFrame, 2);
     EXPECT_EQ(fresh.PaintBackground, (Color{1, 2, 3}));
     EXPECT_EQ(HandlerOf(fresh.OnStartPaint), &OnStart);

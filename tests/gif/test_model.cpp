@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -172,7 +173,7 @@ TEST(Image, NewImageHasTheDefaultSettingsAndNoColours)
     EXPECT_EQ(image.QuantizerBits, 8);
     EXPECT_EQ(image.DitherKind, TDitherMode::None);
     EXPECT_EQ(image.Encoding, TGIFEncoding::LZW);
-    EXPECT_EQ(image.PainterPriority, QThread::NormalPriority);
+    EXPECT_EQ(image.PainterPriority, gif::ThreadPriority::Normal);
     EXPECT_EQ(image.SpeedPercent, 100);
     EXPECT_EQ(image.FixedFrame, -1);
     EXPECT_FALSE(image.PaintBackground.has_value());
@@ -557,8 +558,7 @@ class FakePainter : public TGIFPainterBase {
 public:
     FakePainter(TGIFImage& image, bool background) : image_(&image), background_(background)
     {
-        std::lock_guard lock(image.PainterLock());
-        image.Painters().push_back(this);
+        image.AddPainter(*this);
     }
     void RequestStop() override { ++stopRequests; }
     bool IsBackground() const override { return background_; }
@@ -568,11 +568,7 @@ public:
     void Leave()
     {
         surface::SendToUiThread([this] {
-            std::lock_guard lock(image_->PainterLock());
-            auto& painters = image_->Painters();
-            painters.erase(std::find(painters.begin(), painters.end(), this));
-            if (image_->DrawPainter == this)
-                image_->DrawPainter = nullptr;
+            image_->RemovePainter(*this);
             endedOnUiThread = QThread::currentThread() == QCoreApplication::instance()->thread();
         });
     }
@@ -600,7 +596,7 @@ TEST(Players, StopWaitsForBackgroundPlayersServingTheirHandOvers)
     thread.join();
     EXPECT_GE(player.stopRequests, 1);
     EXPECT_TRUE(player.endedOnUiThread);
-    EXPECT_TRUE(image.Painters().empty());
+    EXPECT_EQ(image.PainterCount(), 0);
     EXPECT_EQ(image.CachedBitmap(), nullptr);
 }
 
@@ -610,8 +606,8 @@ TEST(Players, StopDoesNotWaitForPlayersWithoutThread)
     FakePainter player(image, false);
     image.StopPainters();
     EXPECT_EQ(player.stopRequests, 1);
-    EXPECT_EQ(image.Painters().size(), 1u);
-    image.Painters().clear();
+    EXPECT_EQ(image.PainterCount(), 1);
+    image.RemovePainter(player);
 }
 
 TEST(Players, StopDrawPainterWaitsForItAlone)
@@ -619,7 +615,7 @@ TEST(Players, StopDrawPainterWaitsForItAlone)
     TGIFImage image;
     FakePainter other(image, false);
     FakePainter player(image, true);
-    image.DrawPainter = &player;
+    ASSERT_EQ(image.DrawPainter(), &player);
     std::thread thread([&] {
         while (player.stopRequests == 0)
             std::this_thread::yield();
@@ -628,21 +624,36 @@ TEST(Players, StopDrawPainterWaitsForItAlone)
     image.StopDrawPainter();
     thread.join();
     EXPECT_EQ(other.stopRequests, 0);
-    EXPECT_EQ(image.DrawPainter, nullptr);
-    EXPECT_THAT(image.Painters(), ElementsAre(&other));
-    image.Painters().clear();
+    EXPECT_EQ(image.DrawPainter(), nullptr);
+    EXPECT_EQ(image.PainterCount(), 1);
+    EXPECT_TRUE(image.HasPainter(other));
+    image.RemovePainter(other);
 }
 
 TEST(Players, AppendingAFrameAsksTheDrawPainterToStopWithoutWaiting)
 {
     TGIFImage image;
     FakePainter player(image, true);
-    image.DrawPainter = &player;
     image.AppendFrame(FrameOf(image, 1, 1, {0}));
     image.SetScreenWidth(5);
     EXPECT_EQ(player.stopRequests, 2);
-    EXPECT_EQ(image.Painters().size(), 1u);
-    image.Painters().clear();
+    EXPECT_EQ(image.PainterCount(), 1);
+    image.RemovePainter(player);
+}
+
+TEST(Players, TheLastAddedIsTheDrawPainterUntilItIsRemoved)
+{
+    TGIFImage image;
+    FakePainter first(image, false);
+    FakePainter second(image, false);
+    EXPECT_EQ(image.DrawPainter(), &second);
+    image.RemovePainter(first);
+    EXPECT_FALSE(image.HasPainter(first));
+    EXPECT_TRUE(image.HasPainter(second));
+    EXPECT_EQ(image.DrawPainter(), &second);
+    image.RemovePainter(second);
+    EXPECT_EQ(image.DrawPainter(), nullptr);
+    EXPECT_EQ(image.PainterCount(), 0);
 }
 
 TEST(Players, DestroyingTheImageStopsItsPlayersAndMakesTheRestForgetIt)
@@ -660,7 +671,7 @@ TEST(Players, UnifyingColourMapsStopsThePlayersFirst)
     FakePainter player(image, false);
     image.UnifyColorMaps();
     EXPECT_EQ(player.stopRequests, 1);
-    image.Painters().clear();
+    image.RemovePainter(player);
 }
 
 } // namespace

@@ -77,15 +77,15 @@ std::unique_ptr<TGIFImage> MakeLoop(int frameCount, int delay, int width, int he
 Recorder::Recorder(TGIFImage& image)
 {
     auto named = [this](const char* name) {
-        return [this, name](TGIFPainter& player) { Add(name + (" " + std::to_string(player.ActiveFrame()))); };
+        return [this, name](const gif::PaintEvent& event) { Add(name + (" " + std::to_string(event.frame))); };
     };
-    image.OnStartPaint = [this](TGIFPainter&) { Add("start"); };
-    image.OnFramePaint = [this](TGIFPainter& player) {
-        framePaints_.push_back(player.ActiveFrame());
-        Add("frame " + std::to_string(player.ActiveFrame()));
+    image.OnStartPaint = [this](const gif::PaintEvent&) { Add("start"); };
+    image.OnFramePaint = [this](const gif::PaintEvent& event) {
+        framePaints_.push_back(event.frame);
+        Add("frame " + std::to_string(event.frame));
     };
     image.OnAfterPaint = named("after");
-    image.OnLoop = [this](TGIFPainter&) { Add("loop"); };
+    image.OnLoop = [this](const gif::PaintEvent&) { Add("loop"); };
     image.OnEndPaint = named("end");
     image.OnChange = [this, &image] {
         const surface::Bitmap* picture = image.CachedBitmap();

@@ -28,8 +28,7 @@ QImage drawn(TGIFImage& image, QSize canvas, QRect rect, std::shared_ptr<TPlayer
 
 bool noPlayer(TGIFImage& image)
 {
-    std::lock_guard lock(image.PainterLock());
-    return image.Painters().empty() && image.DrawPainter == nullptr;
+    return image.PainterCount() == 0 && image.DrawPainter() == nullptr;
 }
 
 // Columns of row y, as colours.
@@ -111,11 +110,8 @@ TEST(Draw, TheFirstDrawOfAnAnimationShowsItsFirstFrameFromThePlayer)
     EXPECT_EQ(recorder.Events()[0], "start");
     EXPECT_EQ(recorder.Events()[1], "frame 0");
     EXPECT_EQ(recorder.Events()[2], "drawn 0");
-    {
-        std::lock_guard lock(image->PainterLock());
-        ASSERT_EQ(image->Painters().size(), 1u);
-        EXPECT_EQ(image->DrawPainter, image->Painters()[0]);
-    }
+    EXPECT_EQ(image->PainterCount(), 1);
+    EXPECT_NE(image->DrawPainter(), nullptr);
     ASSERT_NE(image->CachedBitmap(), nullptr);
     EXPECT_EQ(image->CachedBitmap()->width(), 4);
     EXPECT_EQ(image->CachedBitmap()->height(), 2);
@@ -196,7 +192,7 @@ TEST(Draw, RepaintsDuringPlaybackOnlyShowTheCachedPicture)
     const auto clock = std::make_shared<FakeClock>();
     drawn(*image, QSize(8, 4), QRect(0, 0, 8, 4), clock);
     ASSERT_TRUE(PumpUntil([&] { return recorder.FramePaints().size() >= 5; }));
-    const TGIFPainterBase* player = image->DrawPainter;
+    const TGIFPainterBase* player = image->DrawPainter();
 
     for (int repaint = 0; repaint < 4; ++repaint) {
         const QImage out = drawn(*image, QSize(8, 4), QRect(0, 0, 8, 4), clock);
@@ -207,11 +203,8 @@ TEST(Draw, RepaintsDuringPlaybackOnlyShowTheCachedPicture)
     }
 
     EXPECT_EQ(recorder.Count("start"), 1);
-    EXPECT_EQ(image->DrawPainter, player);
-    {
-        std::lock_guard lock(image->PainterLock());
-        EXPECT_EQ(image->Painters().size(), 1u);
-    }
+    EXPECT_EQ(image->DrawPainter(), player);
+    EXPECT_EQ(image->PainterCount(), 1);
     const std::vector<int> paints = recorder.FramePaints();
     for (size_t i = 0; i < paints.size(); ++i)
         EXPECT_EQ(paints[i], int(i % 3)) << "paint " << i;
@@ -222,7 +215,7 @@ TEST(Draw, ADrawFromWithinTheImagesOwnNotificationDrawsNothing)
     auto image = MakeLoop(3, 5, 4, 2);
     QImage nested = Canvas(4, 2);
     int nestedDraws = 0;
-    image->OnFramePaint = [&](TGIFPainter&) {
+    image->OnFramePaint = [&](const gif::PaintEvent&) {
         QPainter painter(&nested);
         Draw(*image, painter, nested.rect(), std::make_shared<FakeClock>());
         ++nestedDraws;
@@ -230,8 +223,7 @@ TEST(Draw, ADrawFromWithinTheImagesOwnNotificationDrawsNothing)
     drawn(*image, QSize(4, 2), QRect(0, 0, 4, 2));
     EXPECT_EQ(nestedDraws, 1);
     EXPECT_EQ(nested, Canvas(4, 2));
-    std::lock_guard lock(image->PainterLock());
-    EXPECT_EQ(image->Painters().size(), 1u);
+    EXPECT_EQ(image->PainterCount(), 1);
 }
 
 TEST(Draw, TheBackgroundUnderTheImageShowsThroughTransparentFrames)

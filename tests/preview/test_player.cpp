@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -21,8 +23,7 @@ void play(TGIFImage& image, std::shared_ptr<TPlayerClock> clock)
 
 bool ended(TGIFImage& image)
 {
-    std::lock_guard lock(image.PainterLock());
-    return image.Painters().empty() && image.DrawPainter == nullptr;
+    return image.PainterCount() == 0 && image.DrawPainter() == nullptr;
 }
 
 std::vector<int> passes(int frameCount, int restart, int count)
@@ -58,6 +59,37 @@ TEST(Player, EachFrameIsAnnouncedOnTheUiThreadBeforeItIsDrawnAndTheAnimationLoop
     EXPECT_EQ(recorder.OffUiThread(), 0);
 }
 
+TEST(Player, EveryNotificationNamesTheImagesCachedPicture)
+{
+    auto image = MakeLoop(3, 5);
+    int calls = 0;
+    int elsewhere = 0;
+    const gif::PaintNotification check = [&](const gif::PaintEvent& event) {
+        ++calls;
+        elsewhere += &event.picture == image->CachedBitmap() ? 0 : 1;
+    };
+    image->OnStartPaint = image->OnFramePaint = image->OnAfterPaint = image->OnLoop = check;
+    play(*image, std::make_shared<FakeClock>());
+    ASSERT_TRUE(PumpUntil([&] { return calls >= 12; }));
+    EXPECT_EQ(elsewhere, 0);
+}
+
+TEST(Player, EachImagePriorityHasItsOwnThreadPriority)
+{
+    const std::pair<gif::ThreadPriority, QThread::Priority> cases[] = {
+        {gif::ThreadPriority::Idle, QThread::IdlePriority},
+        {gif::ThreadPriority::Lowest, QThread::LowestPriority},
+        {gif::ThreadPriority::Low, QThread::LowPriority},
+        {gif::ThreadPriority::Normal, QThread::NormalPriority},
+        {gif::ThreadPriority::High, QThread::HighPriority},
+        {gif::ThreadPriority::Highest, QThread::HighestPriority},
+        {gif::ThreadPriority::TimeCritical, QThread::TimeCriticalPriority},
+    };
+    for (const auto& [priority, expected] : cases)
+        EXPECT_EQ(ToQThreadPriority(priority), expected) << int(priority);
+    EXPECT_THROW(ToQThreadPriority(gif::ThreadPriority(99)), std::invalid_argument);
+}
+
 struct WaitCase {
     const char* name;
     int overrun;  // ms each cycle spends outside its wait, in OnFramePaint
@@ -80,7 +112,7 @@ TEST(Player, WaitsTwelveMillisecondsPerUnitOfThePreviousFramesDelayLessHalfTheOv
         auto image = MakeAnimation(4, 2, frames, 0);
         const auto clock = std::make_shared<FakeClock>(UINT32_MAX - 1500);  // wraps during the run
         std::vector<size_t> waitsBeforeFrame;
-        image->OnFramePaint = [&](TGIFPainter&) {
+        image->OnFramePaint = [&](const gif::PaintEvent&) {
             if (waitsBeforeFrame.size() < 6)
                 waitsBeforeFrame.push_back(clock->Waits().size());
             clock->Advance(uint32_t(c.overrun));
@@ -104,7 +136,7 @@ TEST(Player, SpeedScalesTheWaitsAndSettingsAreTakenAtTheStart)
     play(*image, clock);
     image->SpeedPercent = 100;
     int lateSlot = 0;
-    image->OnFramePaint = [&](TGIFPainter&) { ++lateSlot; };
+    image->OnFramePaint = [&](const gif::PaintEvent&) { ++lateSlot; };
     ASSERT_TRUE(PumpUntil([&] { return clock->Waits().size() >= 4; }));
     auto waits = clock->Waits();
     waits.resize(4);
@@ -172,7 +204,7 @@ TEST(Player, OnlyTheFramePicturesAroundTheActiveFrameStayBuilt)
     auto image = MakeLoop(frameCount, 3);
     int framesPlayed = 0;
     int mostPictures = 0;
-    image->OnAfterPaint = [&](TGIFPainter&) {
+    image->OnAfterPaint = [&](const gif::PaintEvent&) {
         ++framesPlayed;
         int pictures = 0;
         for (int i = 0; i < frameCount; ++i)
@@ -223,7 +255,7 @@ TEST(Player, FramesAreDrawnByTheirDisposal)
     };
     auto image = MakeAnimation(4, 1, frames, 0);
     std::vector<std::string> rows;
-    image->OnAfterPaint = [&](TGIFPainter&) { rows.push_back(pictureRow(*image)); };
+    image->OnAfterPaint = [&](const gif::PaintEvent&) { rows.push_back(pictureRow(*image)); };
     QImage canvas = Canvas(8, 2);
     {
         QPainter painter(&canvas);

@@ -85,7 +85,7 @@ TEST(ShutdownChild, DISABLED_PlayAndClose)
 
     // The largest sign, frames of 36 ms.
     auto first = MakeLoop(4, 3, 160, 40);
-    first->OnFramePaint = [&](TGIFPainter&) {
+    first->OnFramePaint = [&](const gif::PaintEvent&) {
         if (++frames == framesBeforeEnding)
             QTimer::singleShot(0, window, end);
     };
