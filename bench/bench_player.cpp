@@ -5,7 +5,7 @@
 #include "gif/GIFImage.h"
 #include "preview/GIFImageDraw.h"
 #include "preview/GIFPainter.h"
-#include "surface/HandOver.h"
+#include "uithread/HandOver.h"
 
 #include <QAction>
 #include <QWindow>
@@ -95,7 +95,7 @@ void BM_UiThreadPerFrame(benchmark::State& state)
         Clock::duration busy{};
         while (changes < next) {
             const auto start = Clock::now();
-            if (surface::ServePendingHandOvers())
+            if (uithread::ServePendingHandOvers())
                 busy += Clock::now() - start;
             else
                 std::this_thread::yield();
@@ -203,7 +203,7 @@ void BM_PreviewControlPerFrame(benchmark::State& state)
         Clock::duration busy{};
         while (changes < next) {
             const auto start = Clock::now();
-            if (surface::ServePendingHandOvers())
+            if (uithread::ServePendingHandOvers())
                 busy += Clock::now() - start;
             else
                 std::this_thread::yield();
@@ -261,7 +261,7 @@ void BM_LongAnimationMemory(benchmark::State& state)
             Draw(*image, painter, strip.rect(), std::make_shared<NoPauseClock>());
         }
         while (played < 5500)
-            if (!surface::ServePendingHandOvers())
+            if (!uithread::ServePendingHandOvers())
                 std::this_thread::yield();
         state.counters["frames"] = played;
         state.counters["most_pictures"] = mostPictures;

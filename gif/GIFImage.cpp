@@ -1,29 +1,23 @@
 #include "gif/GIFImage.h"
 
 #include "gif/ColorMapOptimizer.h"
-#include "surface/HandOver.h"
+#include "uithread/HandOver.h"
+#include "uithread/UiThread.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QThread>
 
 #include <algorithm>
 #include <thread>
 
 namespace {
 
-bool OnUiThread()
-{
-    const QCoreApplication* app = QCoreApplication::instance();
-    return app != nullptr && QThread::currentThread() == app->thread();
-}
-
 // Lets the players waited for finish: they may be blocked handing a call to this thread.
 void ServeAndYield()
 {
-    if (OnUiThread())
-        surface::ServePendingHandOvers();
+    if (uithread::OnUiThread())
+        uithread::ServePendingHandOvers();
     std::this_thread::yield();
 }
 

@@ -3,7 +3,7 @@
 #include "preview/FrameMask.h"
 #include "preview/FrameRect.h"
 #include "preview/GIFPainter.h"
-#include "surface/HandOver.h"
+#include "uithread/HandOver.h"
 
 #include <QImage>
 
@@ -85,7 +85,7 @@ void waitForFirstFrame(TGIFImage& image, const TGIFPainter& player)
 {
     // While the player is listed it has not ended, and it ends only on this thread.
     while (image.HasPainter(player) && !player.Started() && !player.Terminated()) {
-        if (!surface::ServePendingHandOvers())
+        if (!uithread::ServePendingHandOvers())
             std::this_thread::yield();
     }
 }

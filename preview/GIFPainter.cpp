@@ -2,7 +2,7 @@
 
 #include "preview/FrameMask.h"
 #include "preview/FrameRect.h"
-#include "surface/HandOver.h"
+#include "uithread/HandOver.h"
 
 #include <stdexcept>
 #include <string>
@@ -60,7 +60,7 @@ TGIFPainter& TGIFPainter::Start(TGIFImage& image, surface::Bitmap& target, std::
         player->Execute();
         // The end job becomes the last owner, so the player is freed on the UI thread after its
         // end, never here: freeing it waits for this thread.
-        surface::PostToUiThread([owner = std::move(player)] { owner->End(); });
+        uithread::PostToUiThread([owner = std::move(player)] { owner->End(); });
     });
     if (!start(*self.thread_, self.priority_)) {
         // Nothing would ever end this player: take it off the list, and drop the thread, whose
@@ -271,7 +271,7 @@ void TGIFPainter::OnUiThread(const std::function<void()>& call)
 {
     // Checked again on the UI thread, where stops are asked for: a stop that comes while the
     // call waits in the queue still keeps it from running.
-    surface::SendToUiThread([this, &call] {
+    uithread::SendToUiThread([this, &call] {
         if (!terminated_)
             call();
     });

@@ -1,12 +1,10 @@
 #include "support_model.h"
 
-#include "surface/HandOver.h"
+#include "uithread/HandOver.h"
+#include "uithread/UiThread.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <QCoreApplication>
-#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -567,9 +565,9 @@ public:
     // Leaves the painter list the way a player ends: the end runs on the UI thread.
     void Leave()
     {
-        surface::SendToUiThread([this] {
+        uithread::SendToUiThread([this] {
             image_->RemovePainter(*this);
-            endedOnUiThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+            endedOnUiThread = uithread::OnUiThread();
         });
     }
 

@@ -1,10 +1,10 @@
 #include "support_player.h"
 
 #include "preview/GIFPainter.h"
-#include "surface/HandOver.h"
+#include "uithread/HandOver.h"
+#include "uithread/UiThread.h"
 
 #include <QCoreApplication>
-#include <QThread>
 
 #include <algorithm>
 
@@ -101,7 +101,7 @@ int Recorder::Count(const std::string& event) const
 
 void Recorder::Add(const std::string& event)
 {
-    if (QThread::currentThread() != QCoreApplication::instance()->thread())
+    if (!uithread::OnUiThread())
         ++offUi_;
     events_.push_back(event);
 }
@@ -174,7 +174,7 @@ bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
         if (std::chrono::steady_clock::now() > deadline)
             return false;
         QCoreApplication::processEvents();
-        if (!surface::ServePendingHandOvers())
+        if (!uithread::ServePendingHandOvers())
             std::this_thread::yield();
     }
     return true;
