@@ -83,7 +83,7 @@ void Measure(app::TMainForm& form, const char* name, int panelsWide, int panelsH
         best = std::min(best, Milliseconds(Clock::now() - start));
         peakKb = std::max(peakKb, PeakKilobytes() - before);
     }
-    const TGIFImage& picture = *form.Image->Picture();
+    const gif::TGIFImage& picture = *form.Image->Picture();
     const size_t pixels = size_t(picture.FrameCount()) * picture.ScreenWidth() * picture.ScreenHeight();
     const double copy = MemcpyMs(pixels * 4);
     std::printf("%-34s frames %6d  pixels %10zu  build %9.3f ms  memcpy %7.3f ms  ratio %6.1fx  peak %7.1f MB (%.2fx frames*W*H)\n",

@@ -84,7 +84,7 @@ const std::vector<Workload>& Workloads()
 }
 
 // A stream into memory allocated once, so that neither side pays for growing it.
-class Sink : public TStream {
+class Sink : public gif::OutputStream {
 public:
     Sink() : bytes_(64u << 20) {}
     size_t Write(const void* buffer, size_t count) override
@@ -104,13 +104,13 @@ private:
 };
 
 // The workload as an image: frames filling the screen, a global map of 2^bits entries.
-std::unique_ptr<TGIFImage> ImageOf(const Workload& w)
+std::unique_ptr<gif::TGIFImage> ImageOf(const Workload& w)
 {
-    auto image = std::make_unique<TGIFImage>();
+    auto image = std::make_unique<gif::TGIFImage>();
     image->SetScreenWidth(w.width);
     image->SetScreenHeight(w.height);
     for (int f = 0; f < w.frames; ++f) {
-        auto frame = std::make_unique<TGIFSubImage>(*image);
+        auto frame = std::make_unique<gif::TGIFSubImage>(*image);
         frame->SetWidth(w.width);
         frame->SetHeight(w.height);
         std::memcpy(frame->Data(), w.Frame(f), w.FrameSize());
@@ -126,10 +126,10 @@ std::unique_ptr<TGIFImage> ImageOf(const Workload& w)
 }
 
 // One encoder per frame, the plain path.
-void EncodeSingle(const Workload& w, TStream& out, TLZWDictionary& table)
+void EncodeSingle(const Workload& w, gif::OutputStream& out, gif::LZWDictionary& table)
 {
     for (int f = 0; f < w.frames; ++f) {
-        TLZWEncoder encoder(table);
+        gif::TLZWEncoder encoder(table);
         encoder.Compress(out, w.bitsPerPixel, w.width, w.height, false, w.Frame(f), 1 << w.bitsPerPixel);
     }
 }
@@ -163,7 +163,7 @@ void BM_Ours(benchmark::State& state)
 {
     const Workload& w = Workloads()[size_t(state.range(0))];
     state.SetLabel(w.name);
-    const std::unique_ptr<TGIFImage> image = ImageOf(w);
+    const std::unique_ptr<gif::TGIFImage> image = ImageOf(w);
     Sink sink;
     for (auto _ : state) {
         sink.Clear();
@@ -179,7 +179,7 @@ void BM_OursOneByOne(benchmark::State& state)
     const Workload& w = Workloads()[size_t(state.range(0))];
     state.SetLabel(w.name);
     Sink sink;
-    TLZWDictionary table;
+    gif::LZWDictionary table;
     for (auto _ : state) {
         sink.Clear();
         EncodeSingle(w, sink, table);
@@ -217,7 +217,7 @@ bool SameAsSingleFrames(const Workload& w)
     expected.Write(file.Data(), header);
     for (int f = 0; f < w.frames; ++f) {
         expected.Write(file.Data() + header, 10);  // every descriptor is the same
-        TLZWEncoder encoder;
+        gif::TLZWEncoder encoder;
         encoder.Compress(expected, w.bitsPerPixel, w.width, w.height, false, w.Frame(f), 1 << w.bitsPerPixel);
     }
     expected.WriteByte(0x3B);

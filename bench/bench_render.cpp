@@ -72,7 +72,7 @@ double CopySeconds(int frames, size_t bytes)
 // renderer appends them; the share of a build that the frame conversion takes.
 double AppendSeconds(int frames, int w, int h)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     image.SetScreenWidth(w);
     image.SetScreenHeight(h);
     surface::Bitmap bitmap;
@@ -95,7 +95,7 @@ void RenderMessage(benchmark::State& state, const char* effect, int panelsAcross
     int frames = 0;
     double seconds = 0;
     for (auto _ : state) {
-        TGIFImage image;
+        gif::TGIFImage image;
         image.SetScreenWidth(w);
         image.SetScreenHeight(h);
         const double start = ThreadSeconds();

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <thread>
 
+namespace gif {
+
 namespace {
 
 // Lets the players waited for finish: they may be blocked handing a call to this thread.
@@ -45,7 +47,7 @@ TGIFImage::~TGIFImage()
     StopPainters();
     {
         std::lock_guard lock(painterLock_);
-        for (TGIFPainterBase* painter : painters_)
+        for (PainterBase* painter : painters_)
             painter->ForgetImage();
         painters_.clear();
         drawPainter_ = nullptr;
@@ -169,14 +171,14 @@ void TGIFImage::DropCachedBitmap()
     cachedBitmapPalette_.reset();
 }
 
-void TGIFImage::AddPainter(TGIFPainterBase& painter)
+void TGIFImage::AddPainter(PainterBase& painter)
 {
     std::lock_guard lock(painterLock_);
     painters_.push_back(&painter);
     drawPainter_ = &painter;
 }
 
-void TGIFImage::RemovePainter(const TGIFPainterBase& painter)
+void TGIFImage::RemovePainter(const PainterBase& painter)
 {
     std::lock_guard lock(painterLock_);
     std::erase(painters_, &painter);
@@ -184,7 +186,7 @@ void TGIFImage::RemovePainter(const TGIFPainterBase& painter)
         drawPainter_ = nullptr;
 }
 
-bool TGIFImage::HasPainter(const TGIFPainterBase& painter) const
+bool TGIFImage::HasPainter(const PainterBase& painter) const
 {
     std::lock_guard lock(painterLock_);
     return std::find(painters_.begin(), painters_.end(), &painter) != painters_.end();
@@ -196,7 +198,7 @@ int TGIFImage::PainterCount() const
     return int(painters_.size());
 }
 
-const TGIFPainterBase* TGIFImage::DrawPainter() const
+const PainterBase* TGIFImage::DrawPainter() const
 {
     std::lock_guard lock(painterLock_);
     return drawPainter_;
@@ -208,7 +210,7 @@ void TGIFImage::StopPainters()
         bool background = false;
         {
             std::lock_guard lock(painterLock_);
-            for (TGIFPainterBase* painter : painters_) {
+            for (PainterBase* painter : painters_) {
                 painter->RequestStop();
                 background = background || painter->IsBackground();
             }
@@ -222,7 +224,7 @@ void TGIFImage::StopPainters()
 
 void TGIFImage::StopDrawPainter()
 {
-    TGIFPainterBase* painter;
+    PainterBase* painter;
     bool background = false;
     {
         std::lock_guard lock(painterLock_);
@@ -244,8 +246,10 @@ void TGIFImage::RequestDrawPainterStop()
         drawPainter_->RequestStop();
 }
 
-void TGIFImage::WaitForPainter(const TGIFPainterBase& painter)
+void TGIFImage::WaitForPainter(const PainterBase& painter)
 {
     while (HasPainter(painter))
         ServeAndYield();
 }
+
+} // namespace gif

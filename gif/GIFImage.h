@@ -23,12 +23,14 @@
 #include <optional>
 #include <vector>
 
+namespace gif {
+
 // How a true-colour bitmap is reduced when it becomes a frame.
-enum class TReductionMode { ColorCube };
+enum class ColorReduction { ColorCube };
 // Error diffusion used during that reduction.
-enum class TDitherMode { None, FloydSteinberg };
+enum class Dithering { None, FloydSteinberg };
 // Compression of the pixel data when written.
-enum class TGIFEncoding { LZW = 0 };
+enum class PixelEncoding { LZW = 0 };
 
 // True when the screen shows at most 8 bits per pixel; worked out once, on first use.
 bool PaletteDisplay();
@@ -87,7 +89,7 @@ public:
     // The whole file (GIFWriter.cpp). The colour tables are written as a sign of signColor shows
     // them (OnSign): white becomes signColor, black stays black, and the default writes the maps
     // exactly as they are.
-    void SaveToStream(TStream& stream, surface::Color signColor = surface::White);
+    void SaveToStream(OutputStream& stream, surface::Color signColor = surface::White);
     // Deep copy of another image; nullptr clears, itself changes nothing (GIFCopy.cpp).
     void CopyFrom(const TGIFImage* source);
 
@@ -105,12 +107,12 @@ public:
     // Players painting this image, not owned. A player listed here has not ended; the draw
     // painter is the one started by the last draw. Each call takes the painter lock.
     // Lists a player and makes it the draw painter.
-    void AddPainter(TGIFPainterBase& painter);
+    void AddPainter(PainterBase& painter);
     // Takes a player off the list and, when it is the draw painter, out of that reference too.
-    void RemovePainter(const TGIFPainterBase& painter);
-    bool HasPainter(const TGIFPainterBase& painter) const;
+    void RemovePainter(const PainterBase& painter);
+    bool HasPainter(const PainterBase& painter) const;
     int PainterCount() const;
-    const TGIFPainterBase* DrawPainter() const;
+    const PainterBase* DrawPainter() const;
     // Asks every player to stop and waits, serving their hand-overs, until the background ones
     // have left the list; then drops the cached picture.
     void StopPainters();
@@ -119,10 +121,10 @@ public:
 
     // Settings.
     uint16_t PaintFlags = GIFPaint::Default;
-    TReductionMode ReductionMode = TReductionMode::ColorCube;
+    ColorReduction ReductionMode = ColorReduction::ColorCube;
     int QuantizerBits = 8;  // colour-count exponent of quantizing reductions
-    TDitherMode DitherKind = TDitherMode::None;
-    TGIFEncoding Encoding = TGIFEncoding::LZW;
+    Dithering DitherKind = Dithering::None;
+    PixelEncoding Encoding = PixelEncoding::LZW;
     gif::ThreadPriority PainterPriority = gif::ThreadPriority::Normal;
     int SpeedPercent = 100;  // animation speed, percent
     int FixedFrame = -1;     // frame shown instead of animating; negative: none
@@ -142,7 +144,7 @@ public:
 
 private:
     void RequestDrawPainterStop();
-    void WaitForPainter(const TGIFPainterBase& painter);
+    void WaitForPainter(const PainterBase& painter);
 
     TGIFHeader header_;
     TGIFImageList frames_;
@@ -152,6 +154,8 @@ private:
     bool inPalette_ = false;  // re-entry guard of Palette()
 
     mutable std::mutex painterLock_;
-    std::vector<TGIFPainterBase*> painters_;
-    TGIFPainterBase* drawPainter_ = nullptr;
+    std::vector<PainterBase*> painters_;
+    PainterBase* drawPainter_ = nullptr;
 };
+
+} // namespace gif

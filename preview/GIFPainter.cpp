@@ -8,6 +8,8 @@
 #include <string>
 #include <thread>
 
+namespace preview {
+
 namespace {
 
 class PlayerThread final : public QThread {
@@ -50,8 +52,8 @@ QThread::Priority ToQThreadPriority(gif::ThreadPriority priority)
     throw std::invalid_argument("Unknown player thread priority " + std::to_string(int(priority)));
 }
 
-TGIFPainter& TGIFPainter::Start(TGIFImage& image, surface::Bitmap& target, std::shared_ptr<TPlayerClock> clock,
-                                const TThreadStart& start)
+TGIFPainter& TGIFPainter::Start(gif::TGIFImage& image, surface::Bitmap& target, std::shared_ptr<PlayerClock> clock,
+                                const ThreadStart& start)
 {
     std::shared_ptr<TGIFPainter> player(new TGIFPainter(image, target, std::move(clock)));
     TGIFPainter& self = *player;
@@ -69,29 +71,29 @@ TGIFPainter& TGIFPainter::Start(TGIFImage& image, surface::Bitmap& target, std::
         self.terminated_ = true;
         self.image_ = nullptr;
         self.thread_.reset();
-        throw EPlayerStart("The animation cannot be played: the system could not start a thread for it. "
+        throw PlayerStartError("The animation cannot be played: the system could not start a thread for it. "
                            "The first frame is shown instead.");
     }
     return self;
 }
 
-TGIFPainter::TGIFPainter(TGIFImage& image, surface::Bitmap& target, std::shared_ptr<TPlayerClock> clock)
+TGIFPainter::TGIFPainter(gif::TGIFImage& image, surface::Bitmap& target, std::shared_ptr<PlayerClock> clock)
     : image_(&image), target_(&target), targetRect_{0, 0, target.width(), target.height()},
       flags_(image.PaintFlags), speed_(image.SpeedPercent), priority_(ToQThreadPriority(image.PainterPriority)), clock_(std::move(clock)),
       onStartPaint_(image.OnStartPaint), onFramePaint_(image.OnFramePaint), onAfterPaint_(image.OnAfterPaint),
       onLoop_(image.OnLoop), onEndPaint_(image.OnEndPaint), timer_(speed_, 0)
 {
-    bool restoresBackground = (flags_ & GIFPaint::ClearOnLoop) != 0;
+    bool restoresBackground = (flags_ & gif::GIFPaint::ClearOnLoop) != 0;
     bool restoresPrevious = false;
     for (int i = 0; i < image.FrameCount(); ++i) {
-        if (const TGIFGraphicControlExtension* control = image.FrameAt(i).ControlExtension()) {
+        if (const gif::TGIFGraphicControlExtension* control = image.FrameAt(i).ControlExtension()) {
             restoresBackground |= control->Disposal() == 2;
             restoresPrevious |= control->Disposal() == 3;
         }
     }
     const int width = targetRect_.width();
     const int height = targetRect_.height();
-    if (restoresBackground && (flags_ & GIFPaint::Transparent)) {
+    if (restoresBackground && (flags_ & gif::GIFPaint::Transparent)) {
         background_ = std::make_unique<surface::Bitmap>(width, height);
         background_->copyRect(BufferRect(), target, targetRect_);
     }
@@ -135,16 +137,16 @@ void TGIFPainter::PlayPasses()
     bool loopSeen = false;
     delay_ = 0;
     previousDisposal_ = 1;
-    timer_ = TFrameTimer(speed_, clock_->Milliseconds());
+    timer_ = FrameTimer(speed_, clock_->Milliseconds());
 
-    const bool animate = (flags_ & GIFPaint::Animate) != 0;
-    const bool loop = animate && (flags_ & GIFPaint::Loop) != 0;
-    while ((passesLeft != 0 || (flags_ & GIFPaint::LoopForever)) && !terminated_) {
+    const bool animate = (flags_ & gif::GIFPaint::Animate) != 0;
+    const bool loop = animate && (flags_ & gif::GIFPaint::Loop) != 0;
+    while ((passesLeft != 0 || (flags_ & gif::GIFPaint::LoopForever)) && !terminated_) {
         activeFrame_ = restartFrame;
         if (started_)
             Notify(onLoop_);
         while (activeFrame_ < image_->FrameCount() && !terminated_) {
-            TGIFSubImage& frame = image_->FrameAt(activeFrame_);
+            gif::TGIFSubImage& frame = image_->FrameAt(activeFrame_);
             if (frame.Empty())
                 break;
             PlayFrame(frame, passesLeft, restartFrame, loopSeen);
@@ -161,7 +163,7 @@ void TGIFPainter::PlayPasses()
     Notify(onEndPaint_);
 }
 
-void TGIFPainter::PlayFrame(TGIFSubImage& frame, int& passesLeft, int& restartFrame, bool& loopSeen)
+void TGIFPainter::PlayFrame(gif::TGIFSubImage& frame, int& passesLeft, int& restartFrame, bool& loopSeen)
 {
     WaitBefore(frame);
     if (terminated_)
@@ -172,14 +174,14 @@ void TGIFPainter::PlayFrame(TGIFSubImage& frame, int& passesLeft, int& restartFr
 
     disposal_ = 1;
     for (const auto& extension : frame.Extensions()) {
-        if (auto* looping = dynamic_cast<const TGIFAppExtNSLoop*>(extension.get())) {
+        if (auto* looping = dynamic_cast<const gif::TGIFAppExtNSLoop*>(extension.get())) {
             if (!loopSeen) {
                 loopSeen = true;
-                const bool endless = looping->LoopCount() == 0 || (flags_ & GIFPaint::LoopForever);
+                const bool endless = looping->LoopCount() == 0 || (flags_ & gif::GIFPaint::LoopForever);
                 passesLeft = endless ? -1 : looping->LoopCount();
                 restartFrame = activeFrame_;
             }
-        } else if (auto* control = dynamic_cast<const TGIFGraphicControlExtension*>(extension.get())) {
+        } else if (auto* control = dynamic_cast<const gif::TGIFGraphicControlExtension*>(extension.get())) {
             disposal_ = control->Disposal();
         }
     }
@@ -188,14 +190,14 @@ void TGIFPainter::PlayFrame(TGIFSubImage& frame, int& passesLeft, int& restartFr
     if (terminated_)
         return;
 
-    const TGIFGraphicControlExtension* control = frame.ControlExtension();
+    const gif::TGIFGraphicControlExtension* control = frame.ControlExtension();
     delay_ = PlayedDelay(control ? std::optional<uint16_t>(control->DelayTime()) : std::nullopt);
     Notify(onAfterPaint_);
     if (activeFrame_ > 0)
         image_->FrameAt(activeFrame_ - 1).DropBitmap();
 }
 
-void TGIFPainter::WaitBefore(TGIFSubImage& frame)
+void TGIFPainter::WaitBefore(gif::TGIFSubImage& frame)
 {
     if (delay_ <= 0) {
         std::this_thread::yield();
@@ -210,7 +212,7 @@ void TGIFPainter::WaitBefore(TGIFSubImage& frame)
         timer_.Woken(clock_->Milliseconds());
 }
 
-void TGIFPainter::DrawFrame(TGIFSubImage& frame)
+void TGIFPainter::DrawFrame(gif::TGIFSubImage& frame)
 {
     surface::Bitmap* into = work_ ? work_.get() : target_;
     switch (disposal_) {
@@ -232,7 +234,7 @@ void TGIFPainter::DrawFrame(TGIFSubImage& frame)
         return;
     }
 
-    if ((flags_ & GIFPaint::ClearOnLoop) && activeFrame_ == 0)
+    if ((flags_ & gif::GIFPaint::ClearOnLoop) && activeFrame_ == 0)
         RestoreArea(image_->FrameAt(0));
     const surface::Rect rect = into == target_ ? targetRect_ : BufferRect();
     DrawPicture(*into, ScaledFrameRect(*image_, frame, rect), frame);
@@ -243,18 +245,18 @@ void TGIFPainter::DrawFrame(TGIFSubImage& frame)
     started_ = true;
 }
 
-void TGIFPainter::DrawPicture(surface::Bitmap& into, const surface::Rect& area, TGIFSubImage& frame)
+void TGIFPainter::DrawPicture(surface::Bitmap& into, const surface::Rect& area, gif::TGIFSubImage& frame)
 {
     const surface::Bitmap* picture = frame.GetBitmap();
     if (!picture)
         return;
-    if (frame.Transparent() && frame.ControlExtension() && (flags_ & GIFPaint::Transparent))
+    if (frame.Transparent() && frame.ControlExtension() && (flags_ & gif::GIFPaint::Transparent))
         into.maskedDraw(area, *picture, OpaqueMask(frame));
     else
         into.stretchDraw(area, *picture);
 }
 
-void TGIFPainter::RestoreArea(const TGIFSubImage& frame)
+void TGIFPainter::RestoreArea(const gif::TGIFSubImage& frame)
 {
     if (!background_)
         return;
@@ -301,3 +303,5 @@ void TGIFPainter::End()
     spare_.reset();
     background_.reset();
 }
+
+} // namespace preview

@@ -153,16 +153,16 @@ QString Python()
     return debian.isEmpty() ? QStringLiteral("python3") : debian;
 }
 
-const TGIFColorMap& ActiveMap(const TGIFSubImage& frame)
+const gif::TGIFColorMap& ActiveMap(const gif::TGIFSubImage& frame)
 {
     return frame.ColorMap().Count() > 0 ? frame.ColorMap() : frame.Image().GlobalColorMap();
 }
 
 }  // namespace
 
-void ExpectDecodersReadBack(const std::vector<uint8_t>& file, TGIFImage& image)
+void ExpectDecodersReadBack(const std::vector<uint8_t>& file, gif::TGIFImage& image)
 {
-    std::vector<const TGIFSubImage*> shown;
+    std::vector<const gif::TGIFSubImage*> shown;
     bool anyEmpty = false;
     for (int i = 0; i < image.FrameCount(); ++i) {
         if (image.FrameAt(i).Empty())
@@ -173,9 +173,9 @@ void ExpectDecodersReadBack(const std::vector<uint8_t>& file, TGIFImage& image)
     std::optional<int> loopCount;
     for (int i = 0; i < image.FrameCount() && !loopCount; ++i)
         for (const auto& extension : image.FrameAt(i).Extensions())
-            if (const auto* loop = dynamic_cast<const TGIFAppExtNSLoop*>(extension.get()); loop && !loopCount)
+            if (const auto* loop = dynamic_cast<const gif::TGIFAppExtNSLoop*>(extension.get()); loop && !loopCount)
                 loopCount = loop->LoopCount();
-    const auto delayOf = [](const TGIFSubImage& frame) -> std::optional<int> {
+    const auto delayOf = [](const gif::TGIFSubImage& frame) -> std::optional<int> {
         if (frame.ControlExtension() == nullptr)
             return std::nullopt;
         return frame.ControlExtension()->DelayTime();
@@ -187,7 +187,7 @@ void ExpectDecodersReadBack(const std::vector<uint8_t>& file, TGIFImage& image)
     EXPECT_EQ(gif.screenHeight, image.ScreenHeight());
     EXPECT_EQ(gif.loopCount, loopCount) << "giflib";
     for (size_t i = 0; i < shown.size(); ++i) {
-        const TGIFSubImage& frame = *shown[i];
+        const gif::TGIFSubImage& frame = *shown[i];
         SCOPED_TRACE(testing::Message() << "giflib, frame " << i);
         EXPECT_EQ(gif.frames[i].left, frame.Left());
         EXPECT_EQ(gif.frames[i].top, frame.Top());
@@ -207,7 +207,7 @@ void ExpectDecodersReadBack(const std::vector<uint8_t>& file, TGIFImage& image)
     ASSERT_EQ(size_t(pil.frameCount), shown.size()) << "Pillow";
     EXPECT_EQ(pil.loopCount, loopCount) << "Pillow";
     for (size_t i = 0; i < shown.size(); ++i) {
-        const TGIFSubImage& frame = *shown[i];
+        const gif::TGIFSubImage& frame = *shown[i];
         SCOPED_TRACE(testing::Message() << "Pillow, frame " << i);
         const PillowFrame& p = pil.frames[i];
         if (!anyEmpty) {

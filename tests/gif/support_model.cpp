@@ -28,21 +28,21 @@ std::vector<surface::Color> PixelsOf(const surface::Bitmap& picture)
     return colors;
 }
 
-std::unique_ptr<TGIFSubImage> FrameOf(TGIFImage& image, int width, int height, const std::vector<uint8_t>& indices)
+std::unique_ptr<gif::TGIFSubImage> FrameOf(gif::TGIFImage& image, int width, int height, const std::vector<uint8_t>& indices)
 {
-    auto frame = std::make_unique<TGIFSubImage>(image);
+    auto frame = std::make_unique<gif::TGIFSubImage>(image);
     frame->SetWidth(width);
     frame->SetHeight(height);
     std::copy(indices.begin(), indices.end(), frame->Data());
     return frame;
 }
 
-std::vector<uint8_t> IndicesOf(const TGIFSubImage& frame)
+std::vector<uint8_t> IndicesOf(const gif::TGIFSubImage& frame)
 {
     return {frame.Data(), frame.Data() + frame.DataSize()};
 }
 
-std::vector<surface::Color> EntriesOf(const TGIFColorMap& map)
+std::vector<surface::Color> EntriesOf(const gif::TGIFColorMap& map)
 {
     return {map.Data(), map.Data() + map.Count()};
 }

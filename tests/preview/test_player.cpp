@@ -14,14 +14,14 @@
 namespace {
 
 // Starts playing the image on a small canvas.
-void play(TGIFImage& image, std::shared_ptr<TPlayerClock> clock)
+void play(gif::TGIFImage& image, std::shared_ptr<preview::PlayerClock> clock)
 {
     QImage canvas = Canvas(image.ScreenWidth() * 2, image.ScreenHeight() * 2);
     QPainter painter(&canvas);
-    Draw(image, painter, canvas.rect(), std::move(clock));
+    preview::Draw(image, painter, canvas.rect(), std::move(clock));
 }
 
-bool ended(TGIFImage& image)
+bool ended(gif::TGIFImage& image)
 {
     return image.PainterCount() == 0 && image.DrawPainter() == nullptr;
 }
@@ -86,8 +86,8 @@ TEST(Player, EachImagePriorityHasItsOwnThreadPriority)
         {gif::ThreadPriority::TimeCritical, QThread::TimeCriticalPriority},
     };
     for (const auto& [priority, expected] : cases)
-        EXPECT_EQ(ToQThreadPriority(priority), expected) << int(priority);
-    EXPECT_THROW(ToQThreadPriority(gif::ThreadPriority(99)), std::invalid_argument);
+        EXPECT_EQ(preview::ToQThreadPriority(priority), expected) << int(priority);
+    EXPECT_THROW(preview::ToQThreadPriority(gif::ThreadPriority(99)), std::invalid_argument);
 }
 
 struct WaitCase {
@@ -219,7 +219,7 @@ TEST(Player, OnlyTheFramePicturesAroundTheActiveFrameStayBuilt)
 }
 
 // The picture's row as letters: each frame of the disposal test has its own colour.
-std::string pictureRow(TGIFImage& image)
+std::string pictureRow(gif::TGIFImage& image)
 {
     static const std::pair<surface::Color, char> names[] = {
         {{10, 20, 30}, 'C'}, {{0, 0, 51}, 'A'}, {{0, 0, 102}, 'B'}, {{0, 0, 153}, 'D'}, {{0, 0, 204}, 'E'},
@@ -259,7 +259,7 @@ TEST(Player, FramesAreDrawnByTheirDisposal)
     QImage canvas = Canvas(8, 2);
     {
         QPainter painter(&canvas);
-        Draw(*image, painter, canvas.rect(), std::make_shared<FakeClock>());
+        preview::Draw(*image, painter, canvas.rect(), std::make_shared<FakeClock>());
     }
     ASSERT_TRUE(PumpUntil([&] { return rows.size() >= 11; }));
     rows.resize(11);

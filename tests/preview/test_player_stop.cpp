@@ -12,14 +12,14 @@
 
 namespace {
 
-void play(TGIFImage& image, std::shared_ptr<TPlayerClock> clock)
+void play(gif::TGIFImage& image, std::shared_ptr<preview::PlayerClock> clock)
 {
     QImage canvas = Canvas(image.ScreenWidth(), image.ScreenHeight());
     QPainter painter(&canvas);
-    Draw(image, painter, canvas.rect(), std::move(clock));
+    preview::Draw(image, painter, canvas.rect(), std::move(clock));
 }
 
-bool ended(TGIFImage& image)
+bool ended(gif::TGIFImage& image)
 {
     return image.PainterCount() == 0 && image.DrawPainter() == nullptr;
 }
