@@ -47,12 +47,12 @@ QString ResolveTarget(const QString& path)
         QByteArray link(PATH_MAX, '\0');
         const ssize_t length = ::readlink(Native(current).constData(), link.data(), size_t(link.size()));
         if (length < 0)
-            throw EFileError(Message("create", current, errno));
+            throw FileError(Message("create", current, errno));
         link.truncate(length);
         const QString target = QFile::decodeName(link);
         current = target.startsWith(QLatin1Char('/')) ? target : FolderOf(current) + QLatin1Char('/') + target;
     }
-    throw EFileError(Message("create", path, ELOOP));
+    throw FileError(Message("create", path, ELOOP));
 }
 
 // An existing target must be a regular file the user may write: a rename would otherwise
@@ -63,11 +63,11 @@ void CheckExistingTarget(const QString& target)
     if (::stat(Native(target).constData(), &st) != 0)
         return;
     if (!S_ISREG(st.st_mode))
-        throw EFileError(QStringLiteral("Cannot create file \"%1\". It is not a regular file.")
+        throw FileError(QStringLiteral("Cannot create file \"%1\". It is not a regular file.")
                              .arg(QDir::toNativeSeparators(target))
                              .toStdString());
     if (::faccessat(AT_FDCWD, Native(target).constData(), W_OK, AT_EACCESS) != 0)
-        throw EFileError(Message("create", target, errno));
+        throw FileError(Message("create", target, errno));
 }
 
 // Mode for the new file: the old file's, or what a plain create would give under the umask.
@@ -99,7 +99,7 @@ bool UnnamedFilesUnsupported(int error)
 
 } // namespace
 
-TAtomicFileStream::TAtomicFileStream(const QString& path) : target_(ResolveTarget(path))
+AtomicFileStream::AtomicFileStream(const QString& path) : target_(ResolveTarget(path))
 {
     CheckExistingTarget(target_);
     const QString folder = FolderOf(target_);
@@ -118,15 +118,15 @@ TAtomicFileStream::TAtomicFileStream(const QString& path) : target_(ResolveTarge
     buffer_.reserve(BufferSize);
 }
 
-TAtomicFileStream::~TAtomicFileStream()
+AtomicFileStream::~AtomicFileStream()
 {
     Discard();
 }
 
-size_t TAtomicFileStream::Write(const void* buffer, size_t count)
+size_t AtomicFileStream::Write(const void* buffer, size_t count)
 {
     if (!error_.empty())
-        throw EFileError(error_);
+        throw FileError(error_);
     if (fd_ < 0)
         return 0;
     const auto* p = static_cast<const uint8_t*>(buffer);
@@ -141,12 +141,12 @@ size_t TAtomicFileStream::Write(const void* buffer, size_t count)
     return count;
 }
 
-size_t TAtomicFileStream::Read(void*, size_t)
+size_t AtomicFileStream::Read(void*, size_t)
 {
     throw std::logic_error("Invalid stream operation");
 }
 
-void TAtomicFileStream::Flush()
+void AtomicFileStream::Flush()
 {
     size_t done = 0;
     while (done < buffer_.size()) {
@@ -157,19 +157,19 @@ void TAtomicFileStream::Flush()
             // A write that takes nothing without an error is a full disk by another name.
             const int error = n < 0 ? errno : ENOSPC;
             error_ = Message("write", target_, error);
-            throw EFileError(error_);
+            throw FileError(error_);
         }
         done += size_t(n);
     }
     buffer_.clear();
 }
 
-void TAtomicFileStream::Commit()
+void AtomicFileStream::Commit()
 {
     if (!error_.empty())
-        throw EFileError(error_);
+        throw FileError(error_);
     if (fd_ < 0)
-        throw EFileError(Message("write", target_, EBADF));
+        throw FileError(Message("write", target_, EBADF));
     Flush();
     if (::fsync(fd_) != 0)
         Fail("write", errno);
@@ -185,7 +185,7 @@ void TAtomicFileStream::Commit()
 }
 
 // Gives the unnamed temporary file a name beside the target, so rename can put it in place.
-void TAtomicFileStream::Link()
+void AtomicFileStream::Link()
 {
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_);
     const QString folder = FolderOf(target_);
@@ -204,13 +204,13 @@ void TAtomicFileStream::Link()
     }
 }
 
-void TAtomicFileStream::Fail(const char* action, int error)
+void AtomicFileStream::Fail(const char* action, int error)
 {
     Discard();
-    throw EFileError(Message(action, target_, error));
+    throw FileError(Message(action, target_, error));
 }
 
-void TAtomicFileStream::Discard()
+void AtomicFileStream::Discard()
 {
     if (fd_ >= 0) {
         ::close(fd_);

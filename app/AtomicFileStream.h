@@ -8,9 +8,9 @@
 
 // Raised when the file cannot be created, written or put in place; the text names the file
 // and the system's reason. A write error, so code that only knows streams still catches it.
-class EFileError : public EWriteError {
+class FileError : public gif::WriteError {
 public:
-    explicit EFileError(const std::string& what) : EWriteError(what.c_str()) {}
+    explicit FileError(const std::string& what) : gif::WriteError(what.c_str()) {}
 };
 
 // Writes a file so that the old one survives any failure: the bytes go to a temporary file
@@ -22,17 +22,17 @@ public:
 // killed while writing leaves nothing behind; elsewhere it has a short hidden name. A target
 // reached through symbolic links (a chain of any length) keeps every link: the file at the end
 // of the chain is replaced. A target that exists must be a regular file the user may write.
-class TAtomicFileStream : public TStream {
+class AtomicFileStream : public gif::OutputStream {
 public:
-    explicit TAtomicFileStream(const QString& path);  // throws EFileError
-    ~TAtomicFileStream() override;
-    TAtomicFileStream(const TAtomicFileStream&) = delete;
-    TAtomicFileStream& operator=(const TAtomicFileStream&) = delete;
+    explicit AtomicFileStream(const QString& path);  // throws FileError
+    ~AtomicFileStream() override;
+    AtomicFileStream(const AtomicFileStream&) = delete;
+    AtomicFileStream& operator=(const AtomicFileStream&) = delete;
 
-    size_t Write(const void* buffer, size_t count) override;  // throws EFileError
+    size_t Write(const void* buffer, size_t count) override;  // throws FileError
     size_t Read(void* buffer, size_t count) override;         // write-only: always raises
 
-    // Flushes, syncs, closes and renames over the target; throws EFileError.
+    // Flushes, syncs, closes and renames over the target; throws FileError.
     void Commit();
 
     // The file that Commit replaces: the path with every symbolic link resolved.

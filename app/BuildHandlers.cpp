@@ -80,7 +80,7 @@ void TMainForm::RefreshButtonClick()
     const BuildSize size{lines, width, height, settings.render.animate, CountBuildFrames(lines, width, height)};
     if (const std::optional<uint64_t> budget = MemoryBudget ? MemoryBudget() : std::nullopt;
         budget && BuildBytes(size.frames, width, height) > *budget)
-        throw EBuildError(QStringLiteral("%1 is not built: it would need %2, and %3 of memory is free. "
+        throw BuildMemoryError(QStringLiteral("%1 is not built: it would need %2, and %3 of memory is free. "
                                          "The previous preview is kept; a shorter text, fewer messages or a "
                                          "smaller sign make a smaller build.")
                               .arg(size.Described(), ApproximateSize(BuildBytes(size.frames, width, height)),
@@ -89,7 +89,7 @@ void TMainForm::RefreshButtonClick()
     try {
         Build(settings);
     } catch (const std::bad_alloc&) {
-        throw EBuildError(QStringLiteral("%1 ran out of memory: it needs %2. The previous preview is kept; a "
+        throw BuildMemoryError(QStringLiteral("%1 ran out of memory: it needs %2. The previous preview is kept; a "
                                          "shorter text, fewer messages or a smaller sign make a smaller build.")
                               .arg(size.Described(), ApproximateSize(BuildBytes(size.frames, width, height)))
                               .toStdString());
@@ -108,17 +108,17 @@ int64_t TMainForm::CountBuildFrames(const std::vector<int>& lines, int width, in
 // so it is gone by the time an error leaves.
 void TMainForm::Build(const SignSettings& settings)
 {
-    std::unique_ptr<TGIFImage> image;
+    std::unique_ptr<gif::TGIFImage> image;
     {
         BusyCursor busy;
-        image = BuildSign(settings, [this](TGIFImage& image, int index) { AddMessage(image, index); });
+        image = BuildSign(settings, [this](gif::TGIFImage& image, int index) { AddMessage(image, index); });
     }
     if (const int depth = image->PixelDepth(); depth > 1)
         QMessageBox::warning(this, QApplication::applicationName(), QStringLiteral("BitsPerPixel = %1").arg(depth));
 
-    auto picture = std::make_unique<TGIFImage>();
+    auto picture = std::make_unique<gif::TGIFImage>();
     picture->CopyFrom(image.get());
-    picture->OnFramePaint = [this](TGIFPainter& sender) { OnGifPaint(sender); };
+    picture->OnFramePaint = [this](const gif::PaintEvent& event) { OnGifPaint(event.frame); };
     Image->SetPicture(std::move(picture));
     ShowMissingCharacters();
 }
@@ -142,11 +142,10 @@ void TMainForm::ShowMissingCharacters()
     StatusBar->SetText(prefix + names.join(QStringLiteral(", ")));
 }
 
-void TMainForm::OnGifPaint(TGIFPainter& sender)
+void TMainForm::OnGifPaint(int frame)
 {
-    const TGIFImage* picture = Image->Picture();
-    StatusBar->SetText(
-        QStringLiteral("%1 of %2").arg(sender.ActiveFrame()).arg(picture ? picture->FrameCount() : 0));
+    const gif::TGIFImage* picture = Image->Picture();
+    StatusBar->SetText(QStringLiteral("%1 of %2").arg(frame).arg(picture ? picture->FrameCount() : 0));
 }
 
 void TMainForm::SaveButtonClick()

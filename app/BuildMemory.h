@@ -9,7 +9,7 @@ namespace app {
 
 // Raised when a build is refused or runs out of memory; the text says which build, how many
 // frames of what size, and roughly how much memory, in words a user can act on.
-class EBuildError : public std::runtime_error {
+class BuildMemoryError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };

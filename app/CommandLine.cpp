@@ -54,7 +54,7 @@ Exit status: 0 when done, 2 on an error (nothing written, an existing OUT left a
 
 [[noreturn]] void Fail(const QString& reason)
 {
-    throw EInputError(reason.toStdString());
+    throw InputError(reason.toStdString());
 }
 
 int Number(const QCommandLineParser& parser, const QString& option, int min, int max, const QString& what)
@@ -162,7 +162,7 @@ void Render(const QCommandLineParser& parser, const QStringList& fonts, QTextStr
         err.flush();
         sign.messages = std::move(list.lines);
     }
-    // A failed save says which file and why (EFileError).
+    // A failed save says which file and why (FileError).
     const surface::Color colour =
         parser.isSet(QStringLiteral("colour")) ? ReadColour(parser.value(QStringLiteral("colour"))) : surface::White;
     SaveSign(*BuildSign(sign), output, colour);

@@ -12,8 +12,7 @@
 #include <vector>
 
 class QFileDialog;
-class TGIFImage;
-class TGIFPainter;
+namespace gif { class TGIFImage; }
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -52,7 +51,7 @@ public:
     // Appends the frames of message line index (0-based) to image, as the settings controls
     // ask: an animation when AnimateCheckBox is checked, else one still frame. Virtual so a
     // test can hand the build frames no font would draw (grey or coloured pixels).
-    virtual void AddMessage(TGIFImage& image, int index);
+    virtual void AddMessage(gif::TGIFImage& image, int index);
     // Frames AddMessage would append for line index on a width x height sign, counted without
     // drawing anything.
     int64_t CountFrames(int index, int width, int height);
@@ -113,7 +112,7 @@ public slots:
     void OpenButtonClick();
     void SaveButtonClick();
     // The player's call before each frame: the status bar shows "<frame> of <frames>".
-    void OnGifPaint(TGIFPainter& sender);
+    void OnGifPaint(int frame);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

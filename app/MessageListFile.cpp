@@ -18,7 +18,7 @@ constexpr int BlankColumns[] = {12, 29, 30, 31, 43, 44, 45};
 
 [[noreturn]] void Fail(const QString& where, int column, const QString& reason)
 {
-    throw EInputError(QStringLiteral("%1:%2: %3").arg(where).arg(column).arg(reason).toStdString());
+    throw InputError(QStringLiteral("%1:%2: %3").arg(where).arg(column).arg(reason).toStdString());
 }
 
 // Column of the first non-blank character from `first` on (1-based), `first` when all are blank.
@@ -44,10 +44,10 @@ QByteArray ReadAll(const QString& path, const QString& name)
     const bool open = path == QStringLiteral("-") ? file.open(stdin, QIODevice::ReadOnly)
                                                   : (file.setFileName(path), file.open(QIODevice::ReadOnly));
     if (!open)
-        throw EInputError(QStringLiteral("%1: cannot read: %2").arg(name, file.errorString()).toStdString());
+        throw InputError(QStringLiteral("%1: cannot read: %2").arg(name, file.errorString()).toStdString());
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw EInputError(QStringLiteral("%1: cannot read: %2").arg(name, file.errorString()).toStdString());
+        throw InputError(QStringLiteral("%1: cannot read: %2").arg(name, file.errorString()).toStdString());
     return bytes;
 }
 
@@ -115,13 +115,13 @@ MessageList ReadMessageList(const QString& path, const QStringList& fonts)
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         const QString line = utf8(raw);
         if (utf8.hasError())
-            throw EInputError(QStringLiteral("%1: not UTF-8 text").arg(where).toStdString());
+            throw InputError(QStringLiteral("%1: not UTF-8 text").arg(where).toStdString());
         if (const QString warning = CheckMessageLine(line, fonts, where); !warning.isEmpty())
             list.warnings.append(warning);
         list.lines.append(line);
     }
     if (list.lines.isEmpty())
-        throw EInputError(QStringLiteral("%1: holds no message line").arg(name).toStdString());
+        throw InputError(QStringLiteral("%1: holds no message line").arg(name).toStdString());
     return list;
 }
 

@@ -8,7 +8,7 @@ namespace app {
 
 // Bad command-line input. The text says what is wrong and where: "FILE:LINE:COLUMN: reason"
 // for a list file's content (lines and columns counted from 1), "FILE: reason" for the file.
-class EInputError : public std::runtime_error {
+class InputError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
@@ -23,11 +23,11 @@ struct MessageList {
     QStringList lines;
     QStringList warnings;  // "FILE:LINE:COLUMN: text", one per line that needs one
 };
-// path "-" reads standard input, named "stdin" in messages. Throws EInputError.
+// path "-" reads standard input, named "stdin" in messages. Throws InputError.
 MessageList ReadMessageList(const QString& path, const QStringList& fonts);
 
 // Checks one line; `where` is "FILE:LINE" and prefixes a fault's text. Returns the warning for
-// a font that is not offered, else an empty text. Throws EInputError.
+// a font that is not offered, else an empty text. Throws InputError.
 QString CheckMessageLine(const QString& line, const QStringList& fonts, const QString& where);
 
 } // namespace app

@@ -24,7 +24,7 @@ render::RenderSettings TMainForm::MessageSettings() const
     return settings;
 }
 
-void TMainForm::AddMessage(TGIFImage& image, int index)
+void TMainForm::AddMessage(gif::TGIFImage& image, int index)
 {
     const render::RenderSettings settings = MessageSettings();
     render::AddMessage(image, ListBox->Line(index), settings);

@@ -98,9 +98,9 @@ void PreviewImage::CustomColourItemClick()
     update();
 }
 
-void PreviewImage::SetPicture(std::unique_ptr<TGIFImage> picture)
+void PreviewImage::SetPicture(std::unique_ptr<gif::TGIFImage> picture)
 {
-    std::unique_ptr<TGIFImage> old = std::move(picture_);
+    std::unique_ptr<gif::TGIFImage> old = std::move(picture_);
     picture_ = std::move(picture);
     // A new frame changes only what the picture covers.
     if (picture_)
@@ -139,7 +139,7 @@ const QImage& PreviewImage::SignPicture()
     // Black, as a player's first picture starts, for whatever the frames leave uncovered.
     sign_.fill(Qt::black);
     QPainter painter(&sign_);
-    Draw(*picture_, painter, sign_.rect(), SystemPlayerClock(), threadStart_);
+    preview::Draw(*picture_, painter, sign_.rect(), preview::SystemPlayerClock(), threadStart_);
     return sign_;
 }
 
@@ -152,7 +152,7 @@ void PreviewImage::paintEvent(QPaintEvent*)
         if (look_ == preview::SignLook{}) {
             shown_ = PictureRect();
             if (!shown_.isEmpty())
-                Draw(*picture_, painter, shown_, SystemPlayerClock(), threadStart_);
+                preview::Draw(*picture_, painter, shown_, preview::SystemPlayerClock(), threadStart_);
             return;
         }
         const QImage& shown = leds_.Render(SignPicture(), look_, DeviceSize(), devicePixelRatioF());
@@ -160,7 +160,7 @@ void PreviewImage::paintEvent(QPaintEvent*)
         shown_ = QRect(0, 0, int(std::ceil(size.width())), int(std::ceil(size.height())));
         if (!shown.isNull())
             painter.drawImage(QPoint(0, 0), shown);
-    } catch (const EPlayerStart& error) {
+    } catch (const preview::PlayerStartError& error) {
         // A modal box may not open inside a paint.
         QTimer::singleShot(0, this, [message = QString::fromUtf8(error.what())] { ShowErrorBox(message); });
     }

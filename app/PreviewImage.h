@@ -11,7 +11,7 @@
 class QAction;
 class QActionGroup;
 class QMenu;
-class TGIFImage;
+namespace gif { class TGIFImage; }
 
 namespace app {
 
@@ -28,15 +28,15 @@ public:
     explicit PreviewImage(QWidget* parent = nullptr);
     ~PreviewImage() override;
 
-    TGIFImage* Picture() const { return picture_.get(); }
+    gif::TGIFImage* Picture() const { return picture_.get(); }
     // Takes the new picture, then destroys the old one, which stops its playback first.
-    void SetPicture(std::unique_ptr<TGIFImage> picture);
+    void SetPicture(std::unique_ptr<gif::TGIFImage> picture);
     // The rectangle the picture covers, at (0, 0): with the default look the largest that fits
     // with its aspect ratio; otherwise what the look draws, rounded out to whole logical pixels.
     QRect PictureRect() const;
     const preview::SignLook& Look() const { return look_; }
     // How the players of later pictures start their threads; tests make it fail.
-    void SetThreadStart(TThreadStart start) { threadStart_ = std::move(start); }
+    void SetThreadStart(preview::ThreadStart start) { threadStart_ = std::move(start); }
 
     // The context menu and its items, owned by the control, each named as here.
     QMenu* PreviewMenu;
@@ -59,8 +59,8 @@ private:
     QSize DeviceSize() const;
     void PopUpMenu(QPoint globalPosition);
 
-    std::unique_ptr<TGIFImage> picture_;
-    TThreadStart threadStart_ = StartThread;
+    std::unique_ptr<gif::TGIFImage> picture_;
+    preview::ThreadStart threadStart_ = preview::StartThread;
     preview::SignLook look_;
     QAction* colourItem_ = nullptr;  // the "Sign colour" item in effect
     QRect shown_;  // what the last paint covered; empty before the picture's first paint

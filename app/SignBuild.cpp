@@ -28,9 +28,9 @@ std::vector<int> MessagesToBuild(const SignSettings& settings)
     return lines;
 }
 
-std::unique_ptr<TGIFImage> BuildSign(const SignSettings& settings, const AddMessageFn& addMessage)
+std::unique_ptr<gif::TGIFImage> BuildSign(const SignSettings& settings, const AddMessageFn& addMessage)
 {
-    auto image = std::make_unique<TGIFImage>();
+    auto image = std::make_unique<gif::TGIFImage>();
     image->SetScreenWidth(SignWidth(settings));
     image->SetScreenHeight(SignHeight(settings));
     for (const int line : MessagesToBuild(settings))
@@ -39,16 +39,16 @@ std::unique_ptr<TGIFImage> BuildSign(const SignSettings& settings, const AddMess
     return image;
 }
 
-std::unique_ptr<TGIFImage> BuildSign(const SignSettings& settings)
+std::unique_ptr<gif::TGIFImage> BuildSign(const SignSettings& settings)
 {
-    return BuildSign(settings, [&settings](TGIFImage& image, int index) {
+    return BuildSign(settings, [&settings](gif::TGIFImage& image, int index) {
         render::AddMessage(image, settings.messages.at(index), settings.render);
     });
 }
 
-void SaveSign(TGIFImage& image, const QString& path, surface::Color signColor)
+void SaveSign(gif::TGIFImage& image, const QString& path, surface::Color signColor)
 {
-    TAtomicFileStream file(path);
+    AtomicFileStream file(path);
     image.SaveToStream(file, signColor);
     file.Commit();
 }

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-class TGIFImage;
+namespace gif { class TGIFImage; }
 
 namespace app {
 
@@ -38,17 +38,17 @@ int SignHeight(const SignSettings& settings);
 std::vector<int> MessagesToBuild(const SignSettings& settings);
 
 // Appends the frames of message line `index` (0-based) to the image.
-using AddMessageFn = std::function<void(TGIFImage& image, int index)>;
+using AddMessageFn = std::function<void(gif::TGIFImage& image, int index)>;
 
 // The build: a new image of the sign's size holding the messages to build one after another,
 // its colour maps then unified. addMessage renders one message; the plain one draws settings.messages[index] with
 // settings.render.
-std::unique_ptr<TGIFImage> BuildSign(const SignSettings& settings, const AddMessageFn& addMessage);
-std::unique_ptr<TGIFImage> BuildSign(const SignSettings& settings);
+std::unique_ptr<gif::TGIFImage> BuildSign(const SignSettings& settings, const AddMessageFn& addMessage);
+std::unique_ptr<gif::TGIFImage> BuildSign(const SignSettings& settings);
 
 // Writes the image as a GIF file that replaces `path` only once complete: on any failure an
-// existing file stays as it was. The sign's white shows as signColor. Throws EFileError, which
+// existing file stays as it was. The sign's white shows as signColor. Throws FileError, which
 // names the file and the reason.
-void SaveSign(TGIFImage& image, const QString& path, surface::Color signColor = surface::White);
+void SaveSign(gif::TGIFImage& image, const QString& path, surface::Color signColor = surface::White);
 
 } // namespace app

@@ -62,7 +62,7 @@ void Keystroke(benchmark::State& state, app::TMainForm& form, const Case& c)
         peakKb = std::max(peakKb, bench::PeakResidentKilobytes() - before);
         state.ResumeTiming();
     }
-    const TGIFImage& picture = *form.Image->Picture();
+    const gif::TGIFImage& picture = *form.Image->Picture();
     const size_t pixels = size_t(picture.FrameCount()) * size_t(picture.ScreenWidth()) * size_t(picture.ScreenHeight());
     state.counters["frames"] = picture.FrameCount();
     state.counters["floor_ms"] = bench::MemcpySeconds(pixels) * 1e3;

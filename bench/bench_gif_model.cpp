@@ -39,18 +39,18 @@ std::vector<surface::Bitmap> MakeFrameBitmaps()
     return bitmaps;
 }
 
-std::unique_ptr<TGIFImage> BuildImage(std::vector<surface::Bitmap>& bitmaps)
+std::unique_ptr<gif::TGIFImage> BuildImage(std::vector<surface::Bitmap>& bitmaps)
 {
-    auto image = std::make_unique<TGIFImage>();
+    auto image = std::make_unique<gif::TGIFImage>();
     image->SetScreenWidth(Width);
     image->SetScreenHeight(Height);
     for (int i = 0; i < Frames; ++i) {
         const int index = image->AppendFrame(bitmaps[size_t(i % Distinct)]);
         // What the renderer does with each frame: a delay, then the picture is dropped.
-        TGIFSubImage& frame = image->FrameAt(index);
+        gif::TGIFSubImage& frame = image->FrameAt(index);
         if (index == 0)
-            frame.AddExtension(std::make_unique<TGIFAppExtNSLoop>(frame));
-        auto control = std::make_unique<TGIFGraphicControlExtension>(frame);
+            frame.AddExtension(std::make_unique<gif::TGIFAppExtNSLoop>(frame));
+        auto control = std::make_unique<gif::TGIFGraphicControlExtension>(frame);
         control->SetDelayTime(5);
         frame.AddExtension(std::move(control));
         frame.DropBitmap();

@@ -6,7 +6,7 @@
 // those frames, and one frame at a time with the plain encoder. giflib writes the same blocks:
 // screen descriptor, colour table, image descriptors and data. Before timing, checks that the
 // writer's image data are the bytes of the single-frame encoder.
-// Frames encoded together (TLZWFrameGroup) against one by one, for small and large frames of
+// Frames encoded together (LZWFrameGroup) against one by one, for small and large frames of
 // scrolling text, show where grouping pays; the writer groups only frames of that size.
 #include "support_bench.h"
 #include "gif/GIFImage.h"
@@ -99,7 +99,7 @@ const std::vector<Workload>& GroupWorkloads()
 }
 
 // A stream into memory allocated once, so that neither side pays for growing it.
-class Sink : public TStream {
+class Sink : public gif::OutputStream {
 public:
     Sink() : bytes_(64u << 20) {}
     size_t Write(const void* buffer, size_t count) override
@@ -119,13 +119,13 @@ private:
 };
 
 // The workload as an image: frames filling the screen, a global map of 2^bits entries.
-std::unique_ptr<TGIFImage> ImageOf(const Workload& w)
+std::unique_ptr<gif::TGIFImage> ImageOf(const Workload& w)
 {
-    auto image = std::make_unique<TGIFImage>();
+    auto image = std::make_unique<gif::TGIFImage>();
     image->SetScreenWidth(w.width);
     image->SetScreenHeight(w.height);
     for (int f = 0; f < w.frames; ++f) {
-        auto frame = std::make_unique<TGIFSubImage>(*image);
+        auto frame = std::make_unique<gif::TGIFSubImage>(*image);
         frame->SetWidth(w.width);
         frame->SetHeight(w.height);
         std::memcpy(frame->Data(), w.Frame(f), w.FrameSize());
@@ -141,10 +141,10 @@ std::unique_ptr<TGIFImage> ImageOf(const Workload& w)
 }
 
 // One encoder per frame, the plain path.
-void EncodeSingle(const Workload& w, TStream& out, TLZWDictionary& table)
+void EncodeSingle(const Workload& w, gif::OutputStream& out, gif::LZWDictionary& table)
 {
     for (int f = 0; f < w.frames; ++f) {
-        TLZWEncoder encoder(table);
+        gif::TLZWEncoder encoder(table);
         encoder.Compress(out, w.bitsPerPixel, w.width, w.height, false, w.Frame(f), 1 << w.bitsPerPixel);
     }
 }
@@ -178,7 +178,7 @@ void BM_Ours(benchmark::State& state)
 {
     const Workload& w = Workloads()[size_t(state.range(0))];
     state.SetLabel(w.name);
-    const std::unique_ptr<TGIFImage> image = ImageOf(w);
+    const std::unique_ptr<gif::TGIFImage> image = ImageOf(w);
     Sink sink;
     for (auto _ : state) {
         sink.Clear();
@@ -194,7 +194,7 @@ void BM_OursOneByOne(benchmark::State& state)
     const Workload& w = Workloads()[size_t(state.range(0))];
     state.SetLabel(w.name);
     Sink sink;
-    TLZWDictionary table;
+    gif::LZWDictionary table;
     for (auto _ : state) {
         sink.Clear();
         EncodeSingle(w, sink, table);
@@ -222,9 +222,9 @@ BENCHMARK(BM_Ours)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OursOneByOne)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Giflib)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
-std::vector<TLZWFrame> EncoderFrames(const Workload& w)
+std::vector<gif::LZWFrame> EncoderFrames(const Workload& w)
 {
-    std::vector<TLZWFrame> frames;
+    std::vector<gif::LZWFrame> frames;
     for (int f = 0; f < w.frames; ++f)
         frames.push_back({w.Frame(f), w.width, w.height, false, w.bitsPerPixel, 1 << w.bitsPerPixel});
     return frames;
@@ -236,18 +236,18 @@ void BM_Grouped(benchmark::State& state)
 {
     const Workload& w = GroupWorkloads()[size_t(state.range(0))];
     state.SetLabel(w.name);
-    const std::vector<TLZWFrame> frames = EncoderFrames(w);
+    const std::vector<gif::LZWFrame> frames = EncoderFrames(w);
     Sink sink;
-    TLZWDictionary table;
+    gif::LZWDictionary table;
     for (auto _ : state) {
         sink.Clear();
-        auto group = std::make_unique<TLZWFrameGroup>();  // as the writer makes one for each save
+        auto group = std::make_unique<gif::LZWFrameGroup>();  // as the writer makes one for each save
         for (int i = 0; i < w.frames;) {
             const int n = group->Encode(&frames[size_t(i)], w.frames - i);
             for (int k = 0; k < n; ++k)
                 sink.Write(group->Data(k), group->Size(k));
             if (n == 0) {
-                TLZWEncoder encoder(table);
+                gif::TLZWEncoder encoder(table);
                 encoder.Compress(sink, w.bitsPerPixel, w.width, w.height, false, w.Frame(i), 1 << w.bitsPerPixel);
             }
             i += std::max(n, 1);
@@ -262,7 +262,7 @@ void BM_Ungrouped(benchmark::State& state)
     const Workload& w = GroupWorkloads()[size_t(state.range(0))];
     state.SetLabel(w.name);
     Sink sink;
-    TLZWDictionary table;
+    gif::LZWDictionary table;
     for (auto _ : state) {
         sink.Clear();
         EncodeSingle(w, sink, table);
@@ -284,7 +284,7 @@ bool SameAsSingleFrames(const Workload& w)
     expected.Write(file.Data(), header);
     for (int f = 0; f < w.frames; ++f) {
         expected.Write(file.Data() + header, 10);  // every descriptor is the same
-        TLZWEncoder encoder;
+        gif::TLZWEncoder encoder;
         encoder.Compress(expected, w.bitsPerPixel, w.width, w.height, false, w.Frame(f), 1 << w.bitsPerPixel);
     }
     expected.WriteByte(0x3B);

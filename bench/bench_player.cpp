@@ -6,7 +6,7 @@
 #include "gif/GIFImage.h"
 #include "preview/GIFImageDraw.h"
 #include "preview/GIFPainter.h"
-#include "surface/HandOver.h"
+#include "uithread/HandOver.h"
 
 #include <QAction>
 #include <QWindow>
@@ -26,23 +26,23 @@ namespace {
 
 constexpr int SignWidth = 160;
 constexpr int SignHeight = 40;
-constexpr double ShortestFrameSeconds = 3 * DelayUnitMs / 1000.0;
+constexpr double ShortestFrameSeconds = 3 * preview::DelayUnitMs / 1000.0;
 
 // Plays flat out: the machine's clock, but no pause, so every frame is measured back to back.
-class NoPauseClock final : public TPlayerClock {
+class NoPauseClock final : public preview::PlayerClock {
 public:
     uint32_t Milliseconds() override { return system_->Milliseconds(); }
-    bool Wait(TWakeUpEvent& event, std::optional<int>) override { return event.Wait(0); }
+    bool Wait(preview::WakeUpEvent& event, std::optional<int>) override { return event.Wait(0); }
 
 private:
-    std::shared_ptr<TPlayerClock> system_ = SystemPlayerClock();
+    std::shared_ptr<preview::PlayerClock> system_ = preview::SystemPlayerClock();
 };
 
 // A scrolling text-like pattern, built as the renderer builds frames: converted from bitmaps,
 // stamped with delay 3 and looping, colour maps unified.
-std::unique_ptr<TGIFImage> makeSign(int frameCount)
+std::unique_ptr<gif::TGIFImage> makeSign(int frameCount)
 {
-    auto image = std::make_unique<TGIFImage>();
+    auto image = std::make_unique<gif::TGIFImage>();
     image->SetScreenWidth(SignWidth);
     image->SetScreenHeight(SignHeight);
     for (int f = 0; f < frameCount; ++f) {
@@ -51,10 +51,10 @@ std::unique_ptr<TGIFImage> makeSign(int frameCount)
         for (int x = 0; x < SignWidth; x += 6)
             bitmap.fillRect({x - f % 6, 8 + x % 5, x - f % 6 + 3, 30 - x % 7});
         const int index = image->AppendFrame(bitmap);
-        TGIFSubImage& frame = image->FrameAt(index);
+        gif::TGIFSubImage& frame = image->FrameAt(index);
         if (index == 0)
-            frame.AddExtension(std::make_unique<TGIFAppExtNSLoop>(frame));
-        auto control = std::make_unique<TGIFGraphicControlExtension>(frame);
+            frame.AddExtension(std::make_unique<gif::TGIFAppExtNSLoop>(frame));
+        auto control = std::make_unique<gif::TGIFGraphicControlExtension>(frame);
         control->SetDelayTime(3);
         frame.AddExtension(std::move(control));
         frame.DropBitmap();
@@ -80,22 +80,22 @@ void BM_UiThreadPerFrame(benchmark::State& state)
     int changes = 0;
     QString status;
     image->OnChange = [&] { ++changes; };
-    image->OnFramePaint = [&](TGIFPainter& player) {
-        status = QString::asprintf("%d of %d", player.ActiveFrame(), 32);
+    image->OnFramePaint = [&](const gif::PaintEvent& event) {
+        status = QString::asprintf("%d of %d", event.frame, 32);
     };
-    image->OnAfterPaint = [](TGIFPainter&) {};
+    image->OnAfterPaint = [](const gif::PaintEvent&) {};
     {
         QPainter painter(&strip);
-        Draw(*image, painter, strip.rect(), std::make_shared<NoPauseClock>());
+        preview::Draw(*image, painter, strip.rect(), std::make_shared<NoPauseClock>());
     }
     double total = 0;
     for (auto _ : state) {
         const int next = changes + 1;
-        double seconds = bench::BusySecondsUntil(surface::ServePendingHandOvers, [&] { return changes >= next; });
+        double seconds = bench::BusySecondsUntil(uithread::ServePendingHandOvers, [&] { return changes >= next; });
         const auto start = Clock::now();
         {
             QPainter painter(&strip);
-            Draw(*image, painter, strip.rect());
+            preview::Draw(*image, painter, strip.rect());
         }
         seconds += std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(seconds);
@@ -113,12 +113,12 @@ void BM_RepaintOnly(benchmark::State& state)
     QImage strip = previewStrip();
     {
         QPainter painter(&strip);
-        Draw(*image, painter, strip.rect(), std::make_shared<NoPauseClock>());
+        preview::Draw(*image, painter, strip.rect(), std::make_shared<NoPauseClock>());
     }
     const auto start = Clock::now();
     for (auto _ : state) {
         QPainter painter(&strip);
-        Draw(*image, painter, strip.rect());
+        preview::Draw(*image, painter, strip.rect());
     }
     const double total = std::chrono::duration<double>(Clock::now() - start).count();
     state.counters["share_of_36ms"] = total / double(state.iterations()) / ShortestFrameSeconds;
@@ -161,16 +161,16 @@ void BM_PreviewControlPerFrame(benchmark::State& state)
     }
 
     auto image = makeSign(32);
-    image->OnFramePaint = [](TGIFPainter&) {};
+    image->OnFramePaint = [](const gif::PaintEvent&) {};
     QImage scratch = previewStrip();
     {
         // Started here with a clock that does not pause; the control then shows its picture.
         QPainter painter(&scratch);
-        Draw(*image, painter, scratch.rect(), std::make_shared<NoPauseClock>());
+        preview::Draw(*image, painter, scratch.rect(), std::make_shared<NoPauseClock>());
     }
     preview.SetPicture(std::move(image));
     int changes = 0;
-    TGIFImage* picture = preview.Picture();
+    gif::TGIFImage* picture = preview.Picture();
     picture->OnChange = [&changes, update = picture->OnChange] {
         ++changes;
         update();
@@ -183,7 +183,7 @@ void BM_PreviewControlPerFrame(benchmark::State& state)
     frames.reserve(1 << 16);
     for (auto _ : state) {
         const int next = changes + 1;
-        double seconds = bench::BusySecondsUntil(surface::ServePendingHandOvers, [&] { return changes >= next; });
+        double seconds = bench::BusySecondsUntil(uithread::ServePendingHandOvers, [&] { return changes >= next; });
         const auto start = Clock::now();
         preview.repaint(dirty);
         seconds += std::chrono::duration<double>(Clock::now() - start).count();
@@ -212,7 +212,7 @@ void BM_LongAnimationMemory(benchmark::State& state)
         int played = 0;
         int mostPictures = 0;
         long warm = 0;
-        image->OnAfterPaint = [&](TGIFPainter&) {
+        image->OnAfterPaint = [&](const gif::PaintEvent&) {
             int pictures = 0;
             for (int i = 0; i < frameCount; ++i)
                 pictures += image->FrameAt(i).HasBitmap() ? 1 : 0;
@@ -223,9 +223,9 @@ void BM_LongAnimationMemory(benchmark::State& state)
         QImage strip = previewStrip();
         {
             QPainter painter(&strip);
-            Draw(*image, painter, strip.rect(), std::make_shared<NoPauseClock>());
+            preview::Draw(*image, painter, strip.rect(), std::make_shared<NoPauseClock>());
         }
-        bench::BusySecondsUntil(surface::ServePendingHandOvers, [&] { return played >= 5500; });
+        bench::BusySecondsUntil(uithread::ServePendingHandOvers, [&] { return played >= 5500; });
         state.counters["frames"] = played;
         state.counters["most_pictures"] = mostPictures;
         state.counters["rss_growth_kB"] = double(bench::ResidentKilobytes() - warm);

@@ -45,7 +45,7 @@ render::RenderSettings Settings()
 // renderer appends them; the share of a build that the frame conversion takes.
 double AppendSeconds(int frames, int w, int h)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     image.SetScreenWidth(w);
     image.SetScreenHeight(h);
     surface::Bitmap bitmap;
@@ -67,7 +67,7 @@ void RenderMessage(benchmark::State& state, const char* effect, int panelsAcross
     const render::RenderSettings settings = Settings();
     {
         // The first build loads the font; that is the program's start, not a build's cost.
-        TGIFImage warmUp;
+        gif::TGIFImage warmUp;
         warmUp.SetScreenWidth(w);
         warmUp.SetScreenHeight(h);
         render::AddMessage(warmUp, line, settings);
@@ -75,7 +75,7 @@ void RenderMessage(benchmark::State& state, const char* effect, int panelsAcross
     int frames = 0;
     double seconds = 0;
     for (auto _ : state) {
-        TGIFImage image;
+        gif::TGIFImage image;
         image.SetScreenWidth(w);
         image.SetScreenHeight(h);
         const double start = bench::ThreadSeconds();

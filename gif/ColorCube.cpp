@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace gif {
+
 namespace ColorCube {
 
 const IndexTables& Tables()
@@ -78,3 +80,5 @@ void Dither(int width, int height, const uint8_t* rgb, ptrdiff_t stride, uint8_t
 }
 
 } // namespace ColorCube
+
+} // namespace gif

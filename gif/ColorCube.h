@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace gif {
+
 // The fixed palette of 216 colours: entry 36 R + 6 G + B, for levels R, G, B of 0..5, is
 // (51 R, 51 G, 51 B). Entry 0 is black, entry 215 white.
 namespace ColorCube {
@@ -39,3 +41,5 @@ std::shared_ptr<const surface::Palette> Palette();
 void Dither(int width, int height, const uint8_t* rgb, ptrdiff_t stride, uint8_t* out);
 
 } // namespace ColorCube
+
+} // namespace gif

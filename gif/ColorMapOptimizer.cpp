@@ -7,8 +7,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
-#include <mutex>
 #include <numeric>
+
+namespace gif {
 
 namespace {
 
@@ -36,7 +37,7 @@ THistogram::THistogram(const TGIFColorMap& map) : map_(&map), count_(map.Count()
 
 bool THistogram::CountFrame(TGIFSubImage& frame)
 {
-    TFrequentIndices frequent;
+    FrequentIndices frequent;
     return CountFrame(frame, frequent);
 }
 
@@ -56,7 +57,7 @@ void THistogram::KeepCounts(const Counts& counts)
             used_.emplace_back(uint8_t(i), counts[size_t(i)]);
 }
 
-bool THistogram::CountFrame(TGIFSubImage& frame, TFrequentIndices& frequent)
+bool THistogram::CountFrame(TGIFSubImage& frame, FrequentIndices& frequent)
 {
     frames_.push_back(&frame);
     const bool transparentFrame = TransparentFrame(frame);
@@ -164,7 +165,7 @@ void THistogram::DropUnused()
 void THistogram::RemapPixels(bool transparencyUsed, int newTransparentIndex)
 {
     std::array<uint8_t, 256> table{};
-    for (const THistogramEntry& e : kept_)
+    for (const HistogramEntry& e : kept_)
         table[size_t(e.SourceIndex)] = uint8_t(e.NewIndex);
     for (TGIFSubImage* frame : frames_) {
         std::array<uint8_t, 256> frameTable = table;
@@ -185,8 +186,6 @@ TColorMapOptimizer::~TColorMapOptimizer() = default;
 
 void TColorMapOptimizer::Optimize()
 {
-    image_->StopPainters();
-    std::lock_guard lock(image_->PainterLock());
     CollectHistograms();
     DropUnused();
     MergeDuplicates();
@@ -235,7 +234,7 @@ void TColorMapOptimizer::DropUnused()
     list_.clear();
     list_.reserve(kept);
     for (auto& histogram : histograms_)
-        for (THistogramEntry& entry : histogram->Entries()) {
+        for (HistogramEntry& entry : histogram->Entries()) {
             if (entry.Count < 1)
                 throw GIFException("Unused entry exported from THistogram");
             list_.push_back(&entry);
@@ -244,12 +243,12 @@ void TColorMapOptimizer::DropUnused()
 
 void TColorMapOptimizer::MergeDuplicates()
 {
-    ListSort(list_, [](const THistogramEntry* a, const THistogramEntry* b) { return a->Key() > b->Key(); });
+    ListSort(list_, [](const HistogramEntry* a, const HistogramEntry* b) { return a->Key() > b->Key(); });
     if (list_.empty())
         return;
-    THistogramEntry* representative = list_.front();
+    HistogramEntry* representative = list_.front();
     for (size_t i = 1; i < list_.size(); ++i) {
-        THistogramEntry* entry = list_[i];
+        HistogramEntry* entry = list_[i];
         if (entry->Count < 1)
             throw GIFException("Unused entry exported from THistogram");
         if (entry->Key() == representative->Key()) {
@@ -264,7 +263,7 @@ void TColorMapOptimizer::MergeDuplicates()
 
 void TColorMapOptimizer::AssignIndices()
 {
-    ListSort(list_, [](const THistogramEntry* a, const THistogramEntry* b) { return a->Count > b->Count; });
+    ListSort(list_, [](const HistogramEntry* a, const HistogramEntry* b) { return a->Count > b->Count; });
     const int limit = transparencyUsed_ ? 255 : 256;
     finalCount_ = 0;
     while (finalCount_ < limit && size_t(finalCount_) < list_.size() && list_[size_t(finalCount_)]->Count > 0)
@@ -274,7 +273,7 @@ void TColorMapOptimizer::AssignIndices()
         newColors_[size_t(p)] = list_[size_t(p)]->Color;
     }
     for (size_t p = size_t(finalCount_); p < list_.size(); ++p) {
-        THistogramEntry* entry = list_[p];
+        HistogramEntry* entry = list_[p];
         if (entry->Count == -1)
             throw GIFException("Internal error: Unused entry exported");
         if (entry->Count > 0) {
@@ -316,3 +315,5 @@ void TColorMapOptimizer::RemapPixels()
     for (auto& histogram : histograms_)
         histogram->RemapPixels(transparencyUsed_, newTransparentIndex_);
 }
+
+} // namespace gif

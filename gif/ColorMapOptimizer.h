@@ -7,17 +7,19 @@
 #include <memory>
 #include <vector>
 
+namespace gif {
+
 class TGIFColorMap;
 class TGIFImage;
 class TGIFSubImage;
 
 // One colour of a histogram.
-struct THistogramEntry {
+struct HistogramEntry {
     int32_t Count = 0;        // pixels; after merging 0 marks a duplicate, -1 a colour no pixel uses
     int SourceIndex = 0;      // index in its map: the pixel value in its frames
     int NewIndex = 256;       // index in the new global map; 256 = not assigned yet
     surface::Color Color;
-    THistogramEntry* Representative = nullptr;  // a duplicate's surviving entry; not owned
+    HistogramEntry* Representative = nullptr;  // a duplicate's surviving entry; not owned
 
     // Sort key: red + 256 green + 65536 blue, below 2^24.
     uint32_t Key() const { return Color.r | uint32_t(Color.g) << 8 | uint32_t(Color.b) << 16; }
@@ -33,12 +35,12 @@ public:
     int Count() const { return count_; }
     // Counts the frame's pixels; true if a pixel had the frame's transparent colour index.
     // frequent: the index values of the frame counted before, updated to this frame's.
-    bool CountFrame(TGIFSubImage& frame, TFrequentIndices& frequent);
+    bool CountFrame(TGIFSubImage& frame, FrequentIndices& frequent);
     bool CountFrame(TGIFSubImage& frame);
     // Keeps the used colours, the most used first.
     void DropUnused();
     // The kept entries in working-list order (valid after DropUnused).
-    std::vector<THistogramEntry>& Entries() { return kept_; }
+    std::vector<HistogramEntry>& Entries() { return kept_; }
     const std::vector<TGIFSubImage*>& Frames() const { return frames_; }
     // Rewrites the counted frames' pixels to the entries' new indices.
     void RemapPixels(bool transparencyUsed, int newTransparentIndex);
@@ -56,7 +58,7 @@ private:
     // frame uses only a few of its 256 colours.
     std::vector<std::pair<uint8_t, int32_t>> used_;
     int64_t counted_ = 0;  // pixels counted so far, all entries together
-    std::vector<THistogramEntry> kept_;
+    std::vector<HistogramEntry> kept_;
     std::vector<TGIFSubImage*> frames_;  // not owned
 };
 
@@ -67,6 +69,7 @@ public:
     explicit TColorMapOptimizer(TGIFImage& image);
     ~TColorMapOptimizer();
 
+    // The image's players must have stopped: TGIFImage::UnifyColorMaps stops them first.
     void Optimize();
 
     // The steps of Optimize, in order.
@@ -85,10 +88,12 @@ public:
 private:
     TGIFImage* image_;  // not owned
     std::vector<std::unique_ptr<THistogram>> histograms_;
-    std::vector<THistogramEntry*> list_;  // kept entries of all histograms; not owned
+    std::vector<HistogramEntry*> list_;  // kept entries of all histograms; not owned
     std::array<surface::Color, 256> newColors_{};
     int finalCount_ = 0;
     bool transparencyUsed_ = false;
     int newTransparentIndex_ = 0;
-    TFrequentIndices frequent_;  // carried from frame to frame while counting
+    FrequentIndices frequent_;  // carried from frame to frame while counting
 };
+
+} // namespace gif

@@ -9,6 +9,8 @@
 
 #include <array>
 
+namespace gif {
+
 namespace {
 
 void ReduceScalar(const uint8_t* rgb, uint8_t* out, int width)
@@ -101,3 +103,5 @@ void ReduceRowToCube(const uint8_t* rgb, uint8_t* out, int width)
 #endif
     ReduceScalar(rgb, out, width);
 }
+
+} // namespace gif

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace gif {
+
 int BitsForColorCount(int n)
 {
     if (n <= 0)
@@ -133,3 +135,5 @@ void TGIFLocalColorMap::NotifyChanged()
 {
     frame_->LocalColorMapChanged();
 }
+
+} // namespace gif

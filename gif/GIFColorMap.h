@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+namespace gif {
+
 class TGIFImage;
 class TGIFSubImage;
 
@@ -66,7 +68,7 @@ public:
     // The table in file form: the entries as R, G, B, padded with black to
     // 2^BitsForColorCount(Count()) entries; nothing for an empty map. Each entry is written
     // OnSign(entry, signColor): white writes the entries as they are.
-    void WriteColorTable(TStream& stream, surface::Color signColor = surface::White) const;
+    void WriteColorTable(OutputStream& stream, surface::Color signColor = surface::White) const;
 
     // Drops whatever was derived from the entries.
     virtual void NotifyChanged() = 0;
@@ -100,3 +102,5 @@ public:
 private:
     TGIFSubImage* frame_;  // not owned
 };
+
+} // namespace gif

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+namespace gif {
+
 void TGIFSubImage::LoadFromBitmap(surface::Bitmap& bitmap)
 {
     ClearFrame();
@@ -25,7 +27,7 @@ void TGIFSubImage::LoadFromBitmap(surface::Bitmap& bitmap)
     if (bitmap.pixelFormat() != surface::PixelFormat::Bits24)
         bitmap.convertTo24();
     const surface::Bitmap& source = bitmap;
-    if (Image().DitherKind == TDitherMode::FloydSteinberg)
+    if (Image().DitherKind == Dithering::FloydSteinberg)
         ColorCube::Dither(Width(), Height(), source.scanLine(0), source.bytesPerLine(), data_.get());
     else
         for (int y = 0; y < Height(); ++y)
@@ -55,3 +57,5 @@ void TGIFSubImage::LoadIndexed(const surface::Bitmap& bitmap)
                 dst[x] = (src[x >> 3] >> (lsbFirst ? x & 7 : 7 - (x & 7))) & 1;
     }
 }
+
+} // namespace gif

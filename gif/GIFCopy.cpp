@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+namespace gif {
+
 void TGIFImage::CopyFrom(const TGIFImage* source)
 {
     if (source == this)
@@ -69,7 +71,7 @@ void TGIFSubImage::CopyFrom(const TGIFSubImage& source)
 
     // Through their file form, so the copies are of the classes a reader makes of them.
     if (!source.Extensions().IsEmpty()) {
-        TMemoryStream blocks;
+        MemoryStream blocks;
         SaveExtensionList(source.Extensions(), blocks);
         blocks.Seek(0);
         LoadExtensions(blocks);
@@ -78,3 +80,5 @@ void TGIFSubImage::CopyFrom(const TGIFSubImage& source)
     if (source.bitmap_)
         SetCachedBitmap(*source.bitmap_, source.bitmapPalette_);
 }
+
+} // namespace gif

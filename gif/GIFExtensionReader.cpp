@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace gif {
+
 namespace {
 
 constexpr uint8_t ImageSeparator = 0x2C;
@@ -11,7 +13,7 @@ constexpr uint8_t Trailer = 0x3B;
 
 // The class of the block that starts after the introducer and label just read; the stream is
 // left anywhere, the caller rewinds it.
-std::unique_ptr<TGIFExtension> ResolveClass(uint8_t label, TMemoryStream& stream, TGIFSubImage& frame)
+std::unique_ptr<TGIFExtension> ResolveClass(uint8_t label, MemoryStream& stream, TGIFSubImage& frame)
 {
     switch (label) {
     case TGIFGraphicControlExtension::Label:
@@ -40,7 +42,7 @@ std::unique_ptr<TGIFExtension> ResolveClass(uint8_t label, TMemoryStream& stream
 
 } // namespace
 
-void TGIFSubImage::LoadExtensions(TMemoryStream& stream)
+void TGIFSubImage::LoadExtensions(MemoryStream& stream)
 {
     for (;;) {
         const size_t start = stream.Position();
@@ -63,3 +65,5 @@ void TGIFSubImage::LoadExtensions(TMemoryStream& stream)
         AddExtension(std::move(extension));
     }
 }
+
+} // namespace gif

@@ -5,15 +5,17 @@
 
 #include <algorithm>
 
+namespace gif {
+
 namespace {
 
-bool ReadByte(TMemoryStream& stream, uint8_t& value)
+bool ReadByte(MemoryStream& stream, uint8_t& value)
 {
     return stream.Read(&value, 1) == 1;
 }
 
 // One data sub-block; false at the block terminator (size 0) or the end of the data.
-bool ReadSubBlock(TMemoryStream& stream, std::vector<uint8_t>& block)
+bool ReadSubBlock(MemoryStream& stream, std::vector<uint8_t>& block)
 {
     uint8_t size = 0;
     if (!ReadByte(stream, size) || size == 0)
@@ -23,7 +25,7 @@ bool ReadSubBlock(TMemoryStream& stream, std::vector<uint8_t>& block)
     return true;
 }
 
-std::string ReadSubBlockText(TMemoryStream& stream)
+std::string ReadSubBlockText(MemoryStream& stream)
 {
     std::string text;
     std::vector<uint8_t> block;
@@ -38,12 +40,12 @@ std::string ReadSubBlockText(TMemoryStream& stream)
 
 TGIFExtension::TGIFExtension(TGIFSubImage& frame) : TGIFItem(frame.Image()), frame_(&frame) {}
 
-void TGIFExtension::LoadFromStream(TMemoryStream& stream)
+void TGIFExtension::LoadFromStream(MemoryStream& stream)
 {
     ReadIntroducer(stream);
 }
 
-void TGIFExtension::ReadIntroducer(TMemoryStream& stream) const
+void TGIFExtension::ReadIntroducer(MemoryStream& stream) const
 {
     uint8_t introducer = 0;
     if (!ReadByte(stream, introducer) || introducer != GIFExtensionIntroducer)
@@ -76,7 +78,7 @@ TGIFGraphicControlExtension::~TGIFGraphicControlExtension()
         SubImage().SetTransparent(false);
 }
 
-void TGIFGraphicControlExtension::LoadFromStream(TMemoryStream& stream)
+void TGIFGraphicControlExtension::LoadFromStream(MemoryStream& stream)
 {
     ReadIntroducer(stream);
     if (stream.Read(block_.data(), block_.size()) < block_.size())
@@ -145,7 +147,7 @@ void TGIFApplicationExtension::SetIdentification(std::string_view text)
     std::copy_n(text.begin(), std::min(text.size(), identification_.size()), identification_.begin());
 }
 
-void TGIFApplicationExtension::LoadFromStream(TMemoryStream& stream)
+void TGIFApplicationExtension::LoadFromStream(MemoryStream& stream)
 {
     ReadIntroducer(stream);
     uint8_t size = 0;
@@ -167,7 +169,7 @@ TGIFAppExtNSLoop::TGIFAppExtNSLoop(TGIFSubImage& frame) : TGIFApplicationExtensi
     SetIdentification("NETSCAPE2.0");
 }
 
-void TGIFAppExtNSLoop::LoadSubBlocks(TMemoryStream& stream)
+void TGIFAppExtNSLoop::LoadSubBlocks(MemoryStream& stream)
 {
     enum : uint8_t { LoopId = 1, BufferId = 2 };
     std::vector<uint8_t> block;
@@ -194,7 +196,7 @@ void TGIFAppExtNSLoop::LoadSubBlocks(TMemoryStream& stream)
 
 // ---- TGIFUnknownAppExtension
 
-void TGIFUnknownAppExtension::LoadSubBlocks(TMemoryStream& stream)
+void TGIFUnknownAppExtension::LoadSubBlocks(MemoryStream& stream)
 {
     blocks_.clear();
     std::vector<uint8_t> block;
@@ -205,7 +207,7 @@ void TGIFUnknownAppExtension::LoadSubBlocks(TMemoryStream& stream)
 
 // ---- TGIFCommentExtension
 
-void TGIFCommentExtension::LoadFromStream(TMemoryStream& stream)
+void TGIFCommentExtension::LoadFromStream(MemoryStream& stream)
 {
     ReadIntroducer(stream);
     text_ = ReadSubBlockText(stream);
@@ -213,7 +215,7 @@ void TGIFCommentExtension::LoadFromStream(TMemoryStream& stream)
 
 // ---- TGIFTextExtension
 
-void TGIFTextExtension::LoadFromStream(TMemoryStream& stream)
+void TGIFTextExtension::LoadFromStream(MemoryStream& stream)
 {
     ReadIntroducer(stream);
     uint8_t size = 0;
@@ -222,3 +224,5 @@ void TGIFTextExtension::LoadFromStream(TMemoryStream& stream)
     header_.resize(stream.Read(header_.data(), size));
     text_ = ReadSubBlockText(stream);
 }
+
+} // namespace gif

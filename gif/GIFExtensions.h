@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace gif {
+
 class TGIFSubImage;
 
 inline constexpr uint8_t GIFExtensionIntroducer = 0x21;
@@ -23,13 +25,13 @@ public:
     int RequiredVersion() const override { return 2; }
 
     // Writes the whole block in file form (GIFWriter.cpp).
-    virtual void SaveToStream(TStream& stream) const = 0;
+    virtual void SaveToStream(OutputStream& stream) const = 0;
     // Reads the whole block in file form, introducer and label included.
-    virtual void LoadFromStream(TMemoryStream& stream);
+    virtual void LoadFromStream(MemoryStream& stream);
 
 protected:
     // Checks the introducer ("Invalid extension introducer") and the label.
-    void ReadIntroducer(TMemoryStream& stream) const;
+    void ReadIntroducer(MemoryStream& stream) const;
 
 private:
     TGIFSubImage* frame_;  // not owned
@@ -47,8 +49,8 @@ public:
     ~TGIFGraphicControlExtension() override;
 
     uint8_t ExtensionLabel() const override { return Label; }
-    void SaveToStream(TStream& stream) const override;
-    void LoadFromStream(TMemoryStream& stream) override;
+    void SaveToStream(OutputStream& stream) const override;
+    void LoadFromStream(MemoryStream& stream) override;
 
     uint16_t DelayTime() const;  // hundredths of a second
     void SetDelayTime(int value);  // keeps the low 16 bits
@@ -76,26 +78,26 @@ class TGIFApplicationExtension : public TGIFExtension {
 public:
     static constexpr uint8_t Label = 0xFF;
     static constexpr int IdentificationSize = 11;
-    using TIdentification = std::array<char, IdentificationSize>;
+    using IdentificationBytes = std::array<char, IdentificationSize>;
 
     explicit TGIFApplicationExtension(TGIFSubImage& frame) : TGIFExtension(frame) {}
 
     uint8_t ExtensionLabel() const override { return Label; }
-    void SaveToStream(TStream& stream) const override;
-    void LoadFromStream(TMemoryStream& stream) override;
+    void SaveToStream(OutputStream& stream) const override;
+    void LoadFromStream(MemoryStream& stream) override;
 
     // Identifier followed by authentication code, not zero-terminated; all zero at creation.
     const char* Identifier() const { return identification_.data(); }
-    const TIdentification& Identification() const { return identification_; }
+    const IdentificationBytes& Identification() const { return identification_; }
     // The first 11 bytes of text, padded with zero bytes.
     void SetIdentification(std::string_view text);
 
     // The data sub-blocks after the identification, up to and including the empty one.
-    virtual void SaveSubBlocks(TStream& stream) const = 0;
-    virtual void LoadSubBlocks(TMemoryStream& stream) = 0;
+    virtual void SaveSubBlocks(OutputStream& stream) const = 0;
+    virtual void LoadSubBlocks(MemoryStream& stream) = 0;
 
 private:
-    TIdentification identification_{};
+    IdentificationBytes identification_{};
 };
 
 // The looping extension "NETSCAPE2.0".
@@ -108,8 +110,8 @@ public:
     uint32_t BufferHint() const { return bufferHint_; }  // bytes; written only when not 0
     void SetBufferHint(uint32_t value) { bufferHint_ = value; }
 
-    void SaveSubBlocks(TStream& stream) const override;
-    void LoadSubBlocks(TMemoryStream& stream) override;
+    void SaveSubBlocks(OutputStream& stream) const override;
+    void LoadSubBlocks(MemoryStream& stream) override;
 
 private:
     uint16_t loopCount_ = 0;
@@ -125,8 +127,8 @@ public:
     const std::vector<std::vector<uint8_t>>& Blocks() const { return blocks_; }
     std::vector<std::vector<uint8_t>>& Blocks() { return blocks_; }
 
-    void SaveSubBlocks(TStream& stream) const override;
-    void LoadSubBlocks(TMemoryStream& stream) override;
+    void SaveSubBlocks(OutputStream& stream) const override;
+    void LoadSubBlocks(MemoryStream& stream) override;
 
 private:
     std::vector<std::vector<uint8_t>> blocks_;
@@ -139,8 +141,8 @@ public:
     using TGIFExtension::TGIFExtension;
 
     uint8_t ExtensionLabel() const override { return Label; }
-    void SaveToStream(TStream& stream) const override;
-    void LoadFromStream(TMemoryStream& stream) override;
+    void SaveToStream(OutputStream& stream) const override;
+    void LoadFromStream(MemoryStream& stream) override;
 
     const std::string& Text() const { return text_; }
     void SetText(std::string text) { text_ = std::move(text); }
@@ -156,8 +158,8 @@ public:
     using TGIFExtension::TGIFExtension;
 
     uint8_t ExtensionLabel() const override { return Label; }
-    void SaveToStream(TStream& stream) const override;
-    void LoadFromStream(TMemoryStream& stream) override;
+    void SaveToStream(OutputStream& stream) const override;
+    void LoadFromStream(MemoryStream& stream) override;
 
     // The header block as read, without its size byte (12 bytes in a well-formed file).
     const std::vector<uint8_t>& HeaderBlock() const { return header_; }
@@ -169,3 +171,5 @@ private:
     std::vector<uint8_t> header_;
     std::string text_;
 };
+
+} // namespace gif

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 
+namespace gif {
+
 // Logical screen descriptor in its file form.
-struct TGIFScreenDescriptor {
+struct ScreenDescriptor {
     uint16_t ScreenWidth = 0;   // pixels
     uint16_t ScreenHeight = 0;  // pixels
     // bit 7 global table flag, bits 6-4 colour resolution, bit 3 sort flag, bits 2-0 global table size
@@ -19,8 +21,8 @@ class TGIFHeader : public TGIFItem {
 public:
     explicit TGIFHeader(TGIFImage& image) : TGIFItem(image), colorMap_(image) {}
 
-    TGIFScreenDescriptor& Descriptor() { return descriptor_; }
-    const TGIFScreenDescriptor& Descriptor() const { return descriptor_; }
+    ScreenDescriptor& Descriptor() { return descriptor_; }
+    const ScreenDescriptor& Descriptor() const { return descriptor_; }
     TGIFColorMap& ColorMap() { return colorMap_; }
     const TGIFColorMap& ColorMap() const { return colorMap_; }
 
@@ -28,6 +30,8 @@ public:
     int RequiredVersion() const override;
 
 private:
-    TGIFScreenDescriptor descriptor_;
+    ScreenDescriptor descriptor_;
     TGIFGlobalColorMap colorMap_;
 };
+
+} // namespace gif

@@ -1,7 +1,8 @@
 #include "gif/GIFImage.h"
 
 #include "gif/ColorMapOptimizer.h"
-#include "surface/HandOver.h"
+#include "uithread/HandOver.h"
+#include "uithread/UiThread.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -10,19 +11,15 @@
 #include <algorithm>
 #include <thread>
 
-namespace {
+namespace gif {
 
-bool OnUiThread()
-{
-    const QCoreApplication* app = QCoreApplication::instance();
-    return app != nullptr && QThread::currentThread() == app->thread();
-}
+namespace {
 
 // Lets the players waited for finish: they may be blocked handing a call to this thread.
 void ServeAndYield()
 {
-    if (OnUiThread())
-        surface::ServePendingHandOvers();
+    if (uithread::OnUiThread())
+        uithread::ServePendingHandOvers();
     std::this_thread::yield();
 }
 
@@ -50,10 +47,10 @@ TGIFImage::~TGIFImage()
     StopPainters();
     {
         std::lock_guard lock(painterLock_);
-        for (TGIFPainterBase* painter : painters_)
+        for (PainterBase* painter : painters_)
             painter->ForgetImage();
         painters_.clear();
-        DrawPainter = nullptr;
+        drawPainter_ = nullptr;
     }
     ClearImage();
 }
@@ -130,6 +127,9 @@ int TGIFImage::ColorResolution() const
 
 void TGIFImage::UnifyColorMaps()
 {
+    StopPainters();
+    // Players without a thread of their own stay listed; none may join while the maps change.
+    std::lock_guard lock(painterLock_);
     TColorMapOptimizer(*this).Optimize();
 }
 
@@ -171,13 +171,46 @@ void TGIFImage::DropCachedBitmap()
     cachedBitmapPalette_.reset();
 }
 
+void TGIFImage::AddPainter(PainterBase& painter)
+{
+    std::lock_guard lock(painterLock_);
+    painters_.push_back(&painter);
+    drawPainter_ = &painter;
+}
+
+void TGIFImage::RemovePainter(const PainterBase& painter)
+{
+    std::lock_guard lock(painterLock_);
+    std::erase(painters_, &painter);
+    if (drawPainter_ == &painter)
+        drawPainter_ = nullptr;
+}
+
+bool TGIFImage::HasPainter(const PainterBase& painter) const
+{
+    std::lock_guard lock(painterLock_);
+    return std::find(painters_.begin(), painters_.end(), &painter) != painters_.end();
+}
+
+int TGIFImage::PainterCount() const
+{
+    std::lock_guard lock(painterLock_);
+    return int(painters_.size());
+}
+
+const PainterBase* TGIFImage::DrawPainter() const
+{
+    std::lock_guard lock(painterLock_);
+    return drawPainter_;
+}
+
 void TGIFImage::StopPainters()
 {
     for (;;) {
         bool background = false;
         {
             std::lock_guard lock(painterLock_);
-            for (TGIFPainterBase* painter : painters_) {
+            for (PainterBase* painter : painters_) {
                 painter->RequestStop();
                 background = background || painter->IsBackground();
             }
@@ -191,36 +224,32 @@ void TGIFImage::StopPainters()
 
 void TGIFImage::StopDrawPainter()
 {
-    TGIFPainterBase* painter;
+    PainterBase* painter;
     bool background = false;
     {
         std::lock_guard lock(painterLock_);
-        painter = DrawPainter;
+        painter = drawPainter_;
         if (painter) {
             painter->RequestStop();
             background = painter->IsBackground();
         }
     }
     if (background)
-        WaitForPainter(painter);
+        WaitForPainter(*painter);
     DropCachedBitmap();
 }
 
 void TGIFImage::RequestDrawPainterStop()
 {
     std::lock_guard lock(painterLock_);
-    if (DrawPainter)
-        DrawPainter->RequestStop();
+    if (drawPainter_)
+        drawPainter_->RequestStop();
 }
 
-void TGIFImage::WaitForPainter(TGIFPainterBase* painter)
+void TGIFImage::WaitForPainter(const PainterBase& painter)
 {
-    for (;;) {
-        {
-            std::lock_guard lock(painterLock_);
-            if (std::find(painters_.begin(), painters_.end(), painter) == painters_.end())
-                return;
-        }
+    while (HasPainter(painter))
         ServeAndYield();
-    }
 }
+
+} // namespace gif

@@ -9,12 +9,12 @@
 #include "gif/GIFList.h"
 #include "gif/GIFPaintFlags.h"
 #include "gif/GIFPainterBase.h"
+#include "gif/PaintNotification.h"
 #include "gif/GIFSubImage.h"
 #include "gif/Stream.h"
 #include "surface/Bitmap.h"
 
 #include <QString>
-#include <QThread>
 
 #include <cstdint>
 #include <functional>
@@ -23,12 +23,14 @@
 #include <optional>
 #include <vector>
 
+namespace gif {
+
 // How a true-colour bitmap is reduced when it becomes a frame.
-enum class TReductionMode { ColorCube };
+enum class ColorReduction { ColorCube };
 // Error diffusion used during that reduction.
-enum class TDitherMode { None, FloydSteinberg };
+enum class Dithering { None, FloydSteinberg };
 // Compression of the pixel data when written.
-enum class TGIFEncoding { LZW = 0 };
+enum class PixelEncoding { LZW = 0 };
 
 // True when the screen shows at most 8 bits per pixel; worked out once, on first use.
 bool PaletteDisplay();
@@ -87,7 +89,7 @@ public:
     // The whole file (GIFWriter.cpp). The colour tables are written as a sign of signColor shows
     // them (OnSign): white becomes signColor, black stays black, and the default writes the maps
     // exactly as they are.
-    void SaveToStream(TStream& stream, surface::Color signColor = surface::White);
+    void SaveToStream(OutputStream& stream, surface::Color signColor = surface::White);
     // Deep copy of another image; nullptr clears, itself changes nothing (GIFCopy.cpp).
     void CopyFrom(const TGIFImage* source);
 
@@ -102,23 +104,28 @@ public:
     surface::Bitmap& EnsureCachedBitmap();
     void DropCachedBitmap();
 
-    // Players painting this image; both guarded by PainterLock().
-    std::mutex& PainterLock() { return painterLock_; }
-    std::vector<TGIFPainterBase*>& Painters() { return painters_; }
-    TGIFPainterBase* DrawPainter = nullptr;  // the player started by the last draw; not owned
+    // Players painting this image, not owned. A player listed here has not ended; the draw
+    // painter is the one started by the last draw. Each call takes the painter lock.
+    // Lists a player and makes it the draw painter.
+    void AddPainter(PainterBase& painter);
+    // Takes a player off the list and, when it is the draw painter, out of that reference too.
+    void RemovePainter(const PainterBase& painter);
+    bool HasPainter(const PainterBase& painter) const;
+    int PainterCount() const;
+    const PainterBase* DrawPainter() const;
     // Asks every player to stop and waits, serving their hand-overs, until the background ones
-    // have left the list; then drops the cached picture. Never call it holding PainterLock().
+    // have left the list; then drops the cached picture.
     void StopPainters();
     // The same for the draw painter alone.
     void StopDrawPainter();
 
     // Settings.
     uint16_t PaintFlags = GIFPaint::Default;
-    TReductionMode ReductionMode = TReductionMode::ColorCube;
+    ColorReduction ReductionMode = ColorReduction::ColorCube;
     int QuantizerBits = 8;  // colour-count exponent of quantizing reductions
-    TDitherMode DitherKind = TDitherMode::None;
-    TGIFEncoding Encoding = TGIFEncoding::LZW;
-    QThread::Priority PainterPriority = QThread::NormalPriority;
+    Dithering DitherKind = Dithering::None;
+    PixelEncoding Encoding = PixelEncoding::LZW;
+    gif::ThreadPriority PainterPriority = gif::ThreadPriority::Normal;
     int SpeedPercent = 100;  // animation speed, percent
     int FixedFrame = -1;     // frame shown instead of animating; negative: none
     std::optional<surface::Color> PaintBackground;
@@ -128,16 +135,16 @@ public:
     std::function<void(int percent, const QString& text)> OnProgress;
     std::function<void()> OnChange;
 
-    // Paint notifications, called by the player with itself as sender.
-    std::function<void(TGIFPainter&)> OnStartPaint;
-    std::function<void(TGIFPainter&)> OnFramePaint;  // a frame is about to be drawn
-    std::function<void(TGIFPainter&)> OnAfterPaint;  // a frame has been drawn
-    std::function<void(TGIFPainter&)> OnLoop;        // the animation started another pass
-    std::function<void(TGIFPainter&)> OnEndPaint;
+    // Paint notifications, called by the player on the user-interface thread.
+    gif::PaintNotification OnStartPaint;
+    gif::PaintNotification OnFramePaint;  // a frame is about to be drawn
+    gif::PaintNotification OnAfterPaint;  // a frame has been drawn
+    gif::PaintNotification OnLoop;        // the animation started another pass
+    gif::PaintNotification OnEndPaint;
 
 private:
     void RequestDrawPainterStop();
-    void WaitForPainter(TGIFPainterBase* painter);
+    void WaitForPainter(const PainterBase& painter);
 
     TGIFHeader header_;
     TGIFImageList frames_;
@@ -146,6 +153,9 @@ private:
     std::shared_ptr<const surface::Palette> cachedBitmapPalette_;
     bool inPalette_ = false;  // re-entry guard of Palette()
 
-    std::mutex painterLock_;
-    std::vector<TGIFPainterBase*> painters_;
+    mutable std::mutex painterLock_;
+    std::vector<PainterBase*> painters_;
+    PainterBase* drawPainter_ = nullptr;
 };
+
+} // namespace gif

@@ -2,7 +2,11 @@
 
 #include "gif/GIFImage.h"
 
+namespace gif {
+
 void TGIFItem::ReportWarning(const QString& text) const
 {
     image_->ReportWarning(text);
 }
+
+} // namespace gif

@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+namespace gif {
+
 class TGIFImage;
 
 // Base of every block of an image (header, frame, extension): it knows the image it belongs to,
@@ -21,3 +23,5 @@ public:
 private:
     TGIFImage* image_;  // not owned
 };
+
+} // namespace gif

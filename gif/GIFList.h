@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+namespace gif {
+
 class TGIFImage;
 
 // Owning, ordered list of blocks of one image. An item leaves the list before it is destroyed,
@@ -78,3 +80,5 @@ class TGIFExtensionList : public TGIFList<TGIFExtension> {
 public:
     using TGIFList::TGIFList;
 };
+
+} // namespace gif

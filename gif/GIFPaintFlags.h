@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+namespace gif {
+
 // Bits of TGIFImage::PaintFlags.
 namespace GIFPaint {
 inline constexpr uint16_t Threaded = 0x0001;         // play on a background thread
@@ -16,3 +18,5 @@ inline constexpr uint16_t Dither = 0x0200;           // dither frame pictures th
 inline constexpr uint16_t DitherPaletteOnly = 0x0400;  // ... only on a palette display
 inline constexpr uint16_t Default = 0x068F;
 } // namespace GIFPaint
+
+} // namespace gif

@@ -1,3 +1,7 @@
 #include "gif/GIFPainterBase.h"
 
-TGIFPainterBase::~TGIFPainterBase() = default;
+namespace gif {
+
+PainterBase::~PainterBase() = default;
+
+} // namespace gif

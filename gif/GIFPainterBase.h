@@ -1,13 +1,14 @@
 #pragma once
 
+namespace gif {
+
 class TGIFImage;
-class TGIFPainter;
 
 // What an image needs from a player that paints it: the image lists its players under its
 // painter lock, asks them to stop and, when it goes first, makes them forget it.
-class TGIFPainterBase {
+class PainterBase {
 public:
-    virtual ~TGIFPainterBase();
+    virtual ~PainterBase();
     // Asks the player to end as soon as it can; never waits.
     virtual void RequestStop() = 0;
     // True for a player that runs on a thread of its own.
@@ -15,3 +16,5 @@ public:
     // The image is being destroyed: the player must not touch it any more.
     virtual void ForgetImage() = 0;
 };
+
+} // namespace gif

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace gif {
+
 std::shared_ptr<const surface::Palette> TGIFSubImage::Palette()
 {
     if (HasBitmap() && bitmapPalette_)
@@ -128,3 +130,5 @@ bool TGIFImage::DitherPictures() const
     return (PaintFlags & GIFPaint::Dither) != 0 &&
            ((PaintFlags & GIFPaint::DitherPaletteOnly) == 0 || PaletteDisplay());
 }
+
+} // namespace gif

@@ -3,6 +3,8 @@
 #include "gif/GIFException.h"
 #include "gif/GIFImage.h"
 
+namespace gif {
+
 TGIFSubImage::TGIFSubImage(TGIFImage& owner) : TGIFItem(owner), colorMap_(*this), extensions_(owner) {}
 
 TGIFSubImage::~TGIFSubImage()
@@ -36,7 +38,7 @@ void TGIFSubImage::SetHeight(int value)
     ChangeBounds(Left(), Top(), Width(), value);
 }
 
-void TGIFSubImage::SetDescriptor(const TGIFImageDescriptor& value)
+void TGIFSubImage::SetDescriptor(const ImageDescriptor& value)
 {
     ChangeBounds(value.Left, value.Top, value.Width, value.Height);
     descriptor_.PackedFields = value.PackedFields;
@@ -56,7 +58,7 @@ void TGIFSubImage::ChangeBounds(int left, int top, int width, int height)
         AllocateData();
     }
 
-    TGIFScreenDescriptor& screen = Image().Header().Descriptor();
+    ScreenDescriptor& screen = Image().Header().Descriptor();
     bool warned = false;
     if (Left() + Width() > screen.ScreenWidth) {
         if (screen.ScreenWidth != 0) {
@@ -157,3 +159,5 @@ void TGIFSubImage::DropPalette()
 {
     localPalette_.reset();
 }
+
+} // namespace gif

@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <memory>
 
+namespace gif {
+
 class TGIFGraphicControlExtension;
 
 // Image descriptor in its file form.
-struct TGIFImageDescriptor {
+struct ImageDescriptor {
     uint8_t Separator = 0x2C;
     uint16_t Left = 0;    // pixels from the logical screen's left edge
     uint16_t Top = 0;     // pixels from the logical screen's top edge
@@ -40,9 +42,9 @@ public:
     void SetTop(int value);
     void SetWidth(int value);
     void SetHeight(int value);
-    const TGIFImageDescriptor& Descriptor() const { return descriptor_; }
+    const ImageDescriptor& Descriptor() const { return descriptor_; }
     // The whole descriptor at once; the bounds go through the same change as the setters.
-    void SetDescriptor(const TGIFImageDescriptor& value);
+    void SetDescriptor(const ImageDescriptor& value);
     uint8_t DescriptorPacked() const { return descriptor_.PackedFields; }
     void SetDescriptorPacked(uint8_t value) { descriptor_.PackedFields = value; }
     bool Interlaced() const { return (descriptor_.PackedFields & 0x40) != 0; }
@@ -76,7 +78,7 @@ public:
     void SetControlExtension(TGIFGraphicControlExtension* extension) { controlExtension_ = extension; }
     // Reads extension blocks in file form into the extension list, up to the end of the data or
     // an image separator / trailer (left unread).
-    void LoadExtensions(TMemoryStream& stream);
+    void LoadExtensions(MemoryStream& stream);
 
     // 2 when the local map is flagged sorted or the frame has an extension.
     int RequiredVersion() const override;
@@ -109,7 +111,7 @@ public:
 
     // Extensions, descriptor, local table and image data in file form (GIFWriter.cpp); the
     // local table as a sign of signColor shows it (OnSign).
-    void SaveToStream(TStream& stream, surface::Color signColor = surface::White);
+    void SaveToStream(OutputStream& stream, surface::Color signColor = surface::White);
     // Deep copy of another frame (GIFCopy.cpp).
     void CopyFrom(const TGIFSubImage& source);
 
@@ -123,7 +125,7 @@ private:
     void BuildPicture();
     void BuildMask();
 
-    TGIFImageDescriptor descriptor_;
+    ImageDescriptor descriptor_;
     std::unique_ptr<uint8_t[]> data_;
     size_t dataSize_ = 0;  // Width() * Height() once allocated
     TGIFLocalColorMap colorMap_;
@@ -140,3 +142,5 @@ private:
     bool maskNeeded_ = true;
     std::shared_ptr<const surface::Palette> localPalette_;
 };
+
+} // namespace gif

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace gif {
+
 namespace {
 
 constexpr uint8_t ImageSeparator = 0x2C;
@@ -50,7 +52,7 @@ int FileVersion(const TGIFImage& image)
     return version;
 }
 
-void SaveHeader(TGIFImage& image, TStream& stream, int version, surface::Color signColor)
+void SaveHeader(TGIFImage& image, OutputStream& stream, int version, surface::Color signColor)
 {
     static constexpr char Signature[] = "GIF";
     stream.WriteBuffer(Signature, 3);
@@ -69,7 +71,7 @@ void SaveHeader(TGIFImage& image, TStream& stream, int version, surface::Color s
     // A resolution of -1 (no colours anywhere) wraps to 7.
     packed |= uint8_t((image.ColorResolution() << 4) & 0x70);
 
-    TGIFScreenDescriptor& descriptor = image.Header().Descriptor();
+    ScreenDescriptor& descriptor = image.Header().Descriptor();
     descriptor.PackedFields = packed;
     stream.WriteWord(descriptor.ScreenWidth);
     stream.WriteWord(descriptor.ScreenHeight);
@@ -81,7 +83,7 @@ void SaveHeader(TGIFImage& image, TStream& stream, int version, surface::Color s
 
 // The frame part up to its image data; false for an empty frame, which ends after its
 // extensions.
-bool SaveFrameHead(TGIFSubImage& frame, TStream& stream, surface::Color signColor)
+bool SaveFrameHead(TGIFSubImage& frame, OutputStream& stream, surface::Color signColor)
 {
     SaveExtensionList(frame.Extensions(), stream);
     if (frame.Empty())
@@ -98,7 +100,7 @@ bool SaveFrameHead(TGIFSubImage& frame, TStream& stream, surface::Color signColo
     }
     frame.SetDescriptorPacked(packed);
 
-    const TGIFImageDescriptor& descriptor = frame.Descriptor();
+    const ImageDescriptor& descriptor = frame.Descriptor();
     std::array<uint8_t, 10> block{};
     block[0] = ImageSeparator;
     const uint16_t words[4] = {descriptor.Left, descriptor.Top, descriptor.Width, descriptor.Height};
@@ -113,7 +115,7 @@ bool SaveFrameHead(TGIFSubImage& frame, TStream& stream, surface::Color signColo
 }
 
 // The encoder's view of a frame; pixelDepth is the image's, worked out once per save.
-TLZWFrame EncoderFrame(const TGIFSubImage& frame, int pixelDepth)
+LZWFrame EncoderFrame(const TGIFSubImage& frame, int pixelDepth)
 {
     const int localCount = frame.ColorMap().Count();
     return {frame.Empty() ? nullptr : frame.Data(),
@@ -125,7 +127,7 @@ TLZWFrame EncoderFrame(const TGIFSubImage& frame, int pixelDepth)
 }
 
 // Data sub-blocks of at most 255 bytes each, without the terminator.
-void WriteDataBlocks(TStream& stream, const uint8_t* data, size_t size)
+void WriteDataBlocks(OutputStream& stream, const uint8_t* data, size_t size)
 {
     while (size > 0) {
         const auto n = uint8_t(std::min<size_t>(size, 255));
@@ -136,13 +138,13 @@ void WriteDataBlocks(TStream& stream, const uint8_t* data, size_t size)
     }
 }
 
-void WriteText(TStream& stream, const std::string& text)
+void WriteText(OutputStream& stream, const std::string& text)
 {
     WriteDataBlocks(stream, reinterpret_cast<const uint8_t*>(text.data()), text.size());
     stream.WriteByte(BlockTerminator);
 }
 
-void WriteExtensionStart(TStream& stream, uint8_t label)
+void WriteExtensionStart(OutputStream& stream, uint8_t label)
 {
     const uint8_t start[2] = {GIFExtensionIntroducer, label};
     stream.WriteBuffer(start, sizeof start);
@@ -150,18 +152,18 @@ void WriteExtensionStart(TStream& stream, uint8_t label)
 
 }  // namespace
 
-void TGIFTrailer::SaveToStream(TStream& stream) const
+void TGIFTrailer::SaveToStream(OutputStream& stream) const
 {
     stream.WriteByte(Byte);
 }
 
-void SaveExtensionList(const TGIFExtensionList& extensions, TStream& stream)
+void SaveExtensionList(const TGIFExtensionList& extensions, OutputStream& stream)
 {
     for (const auto& extension : extensions)
         extension->SaveToStream(stream);
 }
 
-void TGIFImage::SaveToStream(TStream& stream, surface::Color signColor)
+void TGIFImage::SaveToStream(OutputStream& stream, surface::Color signColor)
 {
     WriteProgress(*this, 0);
     try {
@@ -172,15 +174,15 @@ void TGIFImage::SaveToStream(TStream& stream, surface::Color signColor)
 
         const int count = FrameCount();
         const int pixelDepth = PixelDepth();
-        std::vector<TLZWFrame> frames;
+        std::vector<LZWFrame> frames;
         frames.reserve(size_t(count));
         for (int i = 0; i < count; ++i)
             frames.push_back(EncoderFrame(FrameAt(i), pixelDepth));
 
         // Runs of frames that allow it are encoded together ahead of their turn (see
         // TLZWEncoder::CompressGroup); any other frame goes straight to the stream.
-        auto table = std::make_unique<TLZWDictionary>();
-        std::unique_ptr<TLZWFrameGroup> group;  // made when a frame is large enough to group
+        auto table = std::make_unique<LZWDictionary>();
+        std::unique_ptr<LZWFrameGroup> group;  // made when a frame is large enough to group
         int groupFrom = 0, grouped = 0;
         for (int i = 0; i < count; ++i) {
             if (SaveFrameHead(FrameAt(i), stream, signColor)) {
@@ -189,14 +191,14 @@ void TGIFImage::SaveToStream(TStream& stream, surface::Color signColor)
                     grouped = 0;
                     if (frames[size_t(i)].Width * frames[size_t(i)].Height >= GroupFromPixels) {
                         if (!group)
-                            group = std::make_unique<TLZWFrameGroup>();
+                            group = std::make_unique<LZWFrameGroup>();
                         grouped = group->Encode(&frames[size_t(i)], count - i);
                     }
                 }
                 if (grouped > 0) {
                     stream.WriteBuffer(group->Data(i - groupFrom), group->Size(i - groupFrom));
                 } else {
-                    const TLZWFrame& f = frames[size_t(i)];
+                    const LZWFrame& f = frames[size_t(i)];
                     TLZWEncoder encoder(*table);
                     encoder.Compress(stream, f.BitsPerPixel, f.Width, f.Height, f.Interlaced, f.Pixels, f.ColorLimit);
                 }
@@ -211,16 +213,16 @@ void TGIFImage::SaveToStream(TStream& stream, surface::Color signColor)
     WriteProgress(*this, 100);
 }
 
-void TGIFSubImage::SaveToStream(TStream& stream, surface::Color signColor)
+void TGIFSubImage::SaveToStream(OutputStream& stream, surface::Color signColor)
 {
     if (!SaveFrameHead(*this, stream, signColor))
         return;
-    const TLZWFrame f = EncoderFrame(*this, Image().PixelDepth());
+    const LZWFrame f = EncoderFrame(*this, Image().PixelDepth());
     TLZWEncoder encoder;
     encoder.Compress(stream, f.BitsPerPixel, f.Width, f.Height, f.Interlaced, f.Pixels, f.ColorLimit);
 }
 
-void TGIFColorMap::WriteColorTable(TStream& stream, surface::Color signColor) const
+void TGIFColorMap::WriteColorTable(OutputStream& stream, surface::Color signColor) const
 {
     const int count = Count();
     if (count == 0)
@@ -237,13 +239,13 @@ void TGIFColorMap::WriteColorTable(TStream& stream, surface::Color signColor) co
     stream.WriteBuffer(table.data(), size_t(3) << BitsForColorCount(count));
 }
 
-void TGIFGraphicControlExtension::SaveToStream(TStream& stream) const
+void TGIFGraphicControlExtension::SaveToStream(OutputStream& stream) const
 {
     WriteExtensionStart(stream, Label);
     stream.WriteBuffer(block_.data(), block_.size());
 }
 
-void TGIFApplicationExtension::SaveToStream(TStream& stream) const
+void TGIFApplicationExtension::SaveToStream(OutputStream& stream) const
 {
     WriteExtensionStart(stream, Label);
     stream.WriteByte(IdentificationSize);
@@ -251,7 +253,7 @@ void TGIFApplicationExtension::SaveToStream(TStream& stream) const
     SaveSubBlocks(stream);
 }
 
-void TGIFAppExtNSLoop::SaveSubBlocks(TStream& stream) const
+void TGIFAppExtNSLoop::SaveSubBlocks(OutputStream& stream) const
 {
     const uint8_t loop[5] = {3, 1, uint8_t(loopCount_), uint8_t(loopCount_ >> 8), 0};
     // The terminator follows at once unless a buffer hint comes first.
@@ -268,23 +270,25 @@ void TGIFAppExtNSLoop::SaveSubBlocks(TStream& stream) const
     }
 }
 
-void TGIFUnknownAppExtension::SaveSubBlocks(TStream& stream) const
+void TGIFUnknownAppExtension::SaveSubBlocks(OutputStream& stream) const
 {
     for (const auto& block : blocks_)
         WriteDataBlocks(stream, block.data(), block.size());
     stream.WriteByte(BlockTerminator);
 }
 
-void TGIFCommentExtension::SaveToStream(TStream& stream) const
+void TGIFCommentExtension::SaveToStream(OutputStream& stream) const
 {
     WriteExtensionStart(stream, Label);
     WriteText(stream, text_);
 }
 
-void TGIFTextExtension::SaveToStream(TStream& stream) const
+void TGIFTextExtension::SaveToStream(OutputStream& stream) const
 {
     WriteExtensionStart(stream, Label);
     stream.WriteByte(uint8_t(header_.size()));
     stream.WriteBuffer(header_.data(), header_.size());
     WriteText(stream, text_);
 }
+
+} // namespace gif

@@ -7,13 +7,17 @@
 
 #include <cstdint>
 
+namespace gif {
+
 // The block that ends every file: one byte 0x3B. Made for one write and dropped after it.
 class TGIFTrailer : public TGIFItem {
 public:
     static constexpr uint8_t Byte = 0x3B;
     using TGIFItem::TGIFItem;
-    void SaveToStream(TStream& stream) const;
+    void SaveToStream(OutputStream& stream) const;
 };
 
 // Every extension of the list in order, in file form; also how a frame copy carries them over.
-void SaveExtensionList(const TGIFExtensionList& extensions, TStream& stream);
+void SaveExtensionList(const TGIFExtensionList& extensions, OutputStream& stream);
+
+} // namespace gif

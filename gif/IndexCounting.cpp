@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace gif {
+
 namespace {
 
 // Four partial tables keep the increments of a run of equal indices from waiting on each other.
@@ -91,22 +93,24 @@ void CountExpected(std::integer_sequence<int, K...>, int k, const uint8_t* p, si
 
 } // namespace
 
-void CountIndices(const uint8_t* indices, size_t n, std::array<uint32_t, 256>& counts, TFrequentIndices& frequent)
+void CountIndices(const uint8_t* indices, size_t n, std::array<uint32_t, 256>& counts, FrequentIndices& frequent)
 {
 #if defined(__SSE2__)
     if (frequent.count > 0)
-        CountExpected(std::make_integer_sequence<int, TFrequentIndices::Max>(), frequent.count, indices, n,
+        CountExpected(std::make_integer_sequence<int, FrequentIndices::Max>(), frequent.count, indices, n,
                       frequent.values.data(), counts);
     else
 #endif
         CountScalar(indices, n, counts);
 
     int found = 0;
-    for (size_t v = 0; v < 256 && found <= TFrequentIndices::Max; ++v)
+    for (size_t v = 0; v < 256 && found <= FrequentIndices::Max; ++v)
         if (counts[v] != 0) {
-            if (found < TFrequentIndices::Max)
+            if (found < FrequentIndices::Max)
                 frequent.values[size_t(found)] = uint8_t(v);
             ++found;
         }
-    frequent.count = found <= TFrequentIndices::Max ? found : 0;
+    frequent.count = found <= FrequentIndices::Max ? found : 0;
 }
+
+} // namespace gif

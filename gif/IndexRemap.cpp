@@ -3,6 +3,8 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #include <xmmintrin.h>
+
+namespace gif {
 #endif
 
 namespace {
@@ -64,3 +66,5 @@ void RemapIndices(uint8_t* indices, size_t n, const std::array<uint8_t, 256>& ta
 #endif
     RemapScalar(indices, n, table);
 }
+
+} // namespace gif

@@ -4,9 +4,11 @@
 
 #include <cstring>
 
+namespace gif {
+
 size_t TGIFStream::Write(const void* buffer, size_t count)
 {
-    return Target.Write(buffer, count);
+    return target_.Write(buffer, count);
 }
 
 size_t TGIFStream::Read(void*, size_t)
@@ -24,12 +26,12 @@ size_t TGIFWriter::Write(const void* buffer, size_t count)
     const auto* bytes = static_cast<const uint8_t*>(buffer);
     size_t remaining = count;
     while (remaining > 0) {
-        const size_t n = std::min(BlockSize - Fill, remaining);
-        std::memcpy(Buffer.data() + Fill, bytes, n);
-        Fill += n;
+        const size_t n = std::min(BlockSize - fill_, remaining);
+        std::memcpy(buffer_.data() + fill_, bytes, n);
+        fill_ += n;
         bytes += n;
         remaining -= n;
-        if (Fill == BlockSize)
+        if (fill_ == BlockSize)
             FlushBlock();
     }
     return count;
@@ -37,17 +39,19 @@ size_t TGIFWriter::Write(const void* buffer, size_t count)
 
 void TGIFWriter::FlushBlock()
 {
-    Buffer[0] = uint8_t(Fill - 1);
-    Target.WriteBuffer(Buffer.data(), Fill);
-    Fill = 1;
+    buffer_[0] = uint8_t(fill_ - 1);
+    target_.WriteBuffer(buffer_.data(), fill_);
+    fill_ = 1;
 }
 
 uint8_t* TGIFWriter::Spill(uint8_t* cursor)
 {
     const size_t beyond = size_t(cursor - BlockEnd());
-    Fill = BlockSize;
+    fill_ = BlockSize;
     FlushBlock();
-    std::memmove(Buffer.data() + 1, BlockEnd(), Slack);
-    Fill = 1 + beyond;
+    std::memmove(buffer_.data() + 1, BlockEnd(), Slack);
+    fill_ = 1 + beyond;
     return Cursor();
 }
+
+} // namespace gif

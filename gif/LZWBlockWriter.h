@@ -5,11 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace gif {
+
 // Write-only adapter over the stream a frame's image data goes to. Image data is written
 // strictly forward, so reading or seeking is a programming error.
-class TGIFStream : public TStream {
+class TGIFStream : public OutputStream {
 public:
-    explicit TGIFStream(TStream& target) : Target(target) {}
+    explicit TGIFStream(OutputStream& target) : target_(target) {}
 
     size_t Write(const void* buffer, size_t count) override;
     // Always fails with GIFException "Invalid stream operation".
@@ -18,7 +20,7 @@ public:
     void Seek(size_t position);
 
 protected:
-    TStream& Target;
+    OutputStream& target_;
 };
 
 // Cuts everything written to it into GIF data sub-blocks: a length byte (1..255) followed by
@@ -29,29 +31,31 @@ public:
     static constexpr size_t BlockSize = 256;  // length byte and 255 data bytes
     static constexpr size_t Slack = 8;        // room for a whole 64-bit store past a full block
 
-    explicit TGIFWriter(TStream& target) : TGIFStream(target) {}
+    explicit TGIFWriter(OutputStream& target) : TGIFStream(target) {}
 
     // Takes all bytes; full sub-blocks reach the target as they fill.
     size_t Write(const void* buffer, size_t count) override;
-    // Writes the buffered sub-block; EWriteError when the target refuses it.
+    // Writes the buffered sub-block; WriteError when the target refuses it.
     void FlushBlock();
     // Writes what is left, if anything.
     void Close()
     {
-        if (Fill > 1)
+        if (fill_ > 1)
             FlushBlock();
     }
 
     // In-place access for the code packer, which stores 8 bytes at a time and counts only those
     // complete: the next free byte, any address up to BlockEnd() allowed.
-    uint8_t* Cursor() { return Buffer.data() + Fill; }
-    void SetCursor(uint8_t* cursor) { Fill = size_t(cursor - Buffer.data()); }
-    const uint8_t* BlockEnd() const { return Buffer.data() + BlockSize; }
+    uint8_t* Cursor() { return buffer_.data() + fill_; }
+    void SetCursor(uint8_t* cursor) { fill_ = size_t(cursor - buffer_.data()); }
+    const uint8_t* BlockEnd() const { return buffer_.data() + BlockSize; }
     // Once the cursor has reached BlockEnd(): writes the full block, keeps what lies beyond it
     // for the next one and returns the new cursor.
     uint8_t* Spill(uint8_t* cursor);
 
 private:
-    std::array<uint8_t, BlockSize + Slack> Buffer{};  // [0] = length of the block, then data
-    size_t Fill = 1;                                  // next free position in Buffer
+    std::array<uint8_t, BlockSize + Slack> buffer_{};  // [0] = length of the block, then data
+    size_t fill_ = 1;                                  // next free position in buffer_
 };
+
+} // namespace gif

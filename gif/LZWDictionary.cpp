@@ -1,19 +1,23 @@
 #include "gif/LZWDictionary.h"
 
-void TLZWDictionary::Prepare(int colorLimit)
+namespace gif {
+
+void LZWDictionary::Prepare(int colorLimit)
 {
     Clear();
-    Shift = 0;
-    while (Shift < 8 && (1 << Shift) < colorLimit)
-        ++Shift;
-    const size_t slots = size_t(CodeLimit) << Shift;
-    if (Table.size() < slots)
-        Table.resize(slots);
+    shift_ = 0;
+    while (shift_ < 8 && (1 << shift_) < colorLimit)
+        ++shift_;
+    const size_t slots = size_t(CodeLimit) << shift_;
+    if (table_.size() < slots)
+        table_.resize(slots);
 }
 
-void TLZWDictionary::Clear()
+void LZWDictionary::Clear()
 {
-    for (int i = 0; i < UsedCount; ++i)
-        Table[Used[i]] = 0;
-    UsedCount = 0;
+    for (int i = 0; i < usedCount_; ++i)
+        table_[used_[i]] = 0;
+    usedCount_ = 0;
 }
+
+} // namespace gif

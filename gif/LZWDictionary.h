@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace gif {
+
 // The LZW string table: for a string given as (prefix, pixel) the entry of the string one pixel
 // longer, 0 when there is none.
 //
@@ -16,7 +18,7 @@
 // An entry is the code itself, or for rows of at most 16 columns the code's row offset
 // (code << RowShift), which fits 16 bits there: the next slot is then entry | pixel, one
 // operation less on the compression loop's chain of dependent loads.
-class TLZWDictionary {
+class LZWDictionary {
 public:
     static constexpr int CodeLimit = 4096;  // GIF codes are at most 12 bits
 
@@ -25,22 +27,24 @@ public:
     // Forgets every string.
     void Clear();
 
-    bool StoresRows() const { return Shift <= 4; }
-    int RowShift() const { return Shift; }  // log2 of the row width, 0..8
-    uint16_t* Data() { return Table.data(); }
+    bool StoresRows() const { return shift_ <= 4; }
+    int RowShift() const { return shift_; }  // log2 of the row width, 0..8
+    uint16_t* Data() { return table_.data(); }
 
-    uint32_t EntryOf(int code) const { return StoresRows() ? uint32_t(code) << Shift : uint32_t(code); }
-    int CodeOf(uint32_t entry) const { return StoresRows() ? int(entry >> Shift) : int(entry); }
+    uint32_t EntryOf(int code) const { return StoresRows() ? uint32_t(code) << shift_ : uint32_t(code); }
+    int CodeOf(uint32_t entry) const { return StoresRows() ? int(entry >> shift_) : int(entry); }
     // Records the string at slot, whose code is given as its entry.
     void Assign(uint32_t slot, uint32_t entry)
     {
-        Table[slot] = uint16_t(entry);
-        Used[UsedCount++] = slot;
+        table_[slot] = uint16_t(entry);
+        used_[usedCount_++] = slot;
     }
 
 private:
-    std::vector<uint16_t> Table;             // CodeLimit << Shift slots
-    std::array<uint32_t, CodeLimit> Used{};  // slots written since the last Clear
-    int UsedCount = 0;
-    int Shift = 0;
+    std::vector<uint16_t> table_;             // CodeLimit << shift_ slots
+    std::array<uint32_t, CodeLimit> used_{};  // slots written since the last Clear
+    int usedCount_ = 0;
+    int shift_ = 0;
 };
+
+} // namespace gif

@@ -9,6 +9,8 @@
 #include <bit>
 #include <cstring>
 
+namespace gif {
+
 namespace {
 
 // First pixel at or above limit, or end. Checked ahead of the compression loop, in blocks the
@@ -52,7 +54,7 @@ void TGIFEncoder::ColorError()
     throw GIFException("Color not in color table");
 }
 
-void TGIFEncoder::Compress(TStream& stream, int bitsPerPixel, int width, int height, bool interlaced,
+void TGIFEncoder::Compress(OutputStream& stream, int bitsPerPixel, int width, int height, bool interlaced,
                            const uint8_t* pixels, int colorLimit)
 {
     Begin(stream, {pixels, width, height, interlaced, bitsPerPixel, colorLimit});
@@ -60,7 +62,7 @@ void TGIFEncoder::Compress(TStream& stream, int bitsPerPixel, int width, int hei
         if (pixels != nullptr && height > 0 && width > 0)
             EncodePixels();
         Finish();
-    } catch (const EWriteError&) {
+    } catch (const WriteError&) {
         Writer.reset();
         throw;
     } catch (...) {
@@ -69,7 +71,7 @@ void TGIFEncoder::Compress(TStream& stream, int bitsPerPixel, int width, int hei
     }
 }
 
-void TGIFEncoder::Begin(TStream& stream, const TLZWFrame& frame)
+void TGIFEncoder::Begin(OutputStream& stream, const LZWFrame& frame)
 {
     ColorLimit = frame.ColorLimit;
     MinCodeSize = uint8_t(std::max(frame.BitsPerPixel, 2));
@@ -104,7 +106,7 @@ void TGIFEncoder::Abort()
 {
     try {
         Writer->Close();
-    } catch (const EWriteError&) {
+    } catch (const WriteError&) {
     }
     Writer.reset();
 }
@@ -134,9 +136,9 @@ inline void TLZWEncoder::Widen(int nextCode, int& width, int& maxCode)
     }
 }
 
-TLZWEncoder::TLZWEncoder() : OwnTable(std::make_unique<TLZWDictionary>()), Table(*OwnTable) {}
+TLZWEncoder::TLZWEncoder() : ownTable_(std::make_unique<LZWDictionary>()), table_(*ownTable_) {}
 
-TLZWEncoder::TLZWEncoder(TLZWDictionary& table) : Table(table) {}
+TLZWEncoder::TLZWEncoder(LZWDictionary& table) : table_(table) {}
 
 TLZWEncoder::~TLZWEncoder() = default;
 
@@ -156,13 +158,13 @@ void TLZWEncoder::ResetTable()
 {
     ClearPending = true;
     TLZWEncoder::EmitCode(ClearCode);
-    Table.Clear();
+    table_.Clear();
     NextCode = ClearCode + 2;
 }
 
 void TLZWEncoder::StartTable()
 {
-    Table.Prepare(ColorLimit);
+    table_.Prepare(ColorLimit);
     ResetTable();
 }
 
@@ -178,7 +180,7 @@ void TLZWEncoder::EncodePixels()
             Prefix = *begin++;
             started = true;
         }
-        if (Table.StoresRows())
+        if (table_.StoresRows())
             EncodeRun<true>(begin, valid);
         else
             EncodeRun<false>(begin, valid);
@@ -191,9 +193,9 @@ void TLZWEncoder::EncodePixels()
 // What the compression loop changes on a miss, held apart from the encoder while the loop runs
 // so that it can stay in registers. The loop keeps the entry of the string matched so far
 // itself: a pixel that extends the match costs one table load, and only a miss writes a code.
-struct TLZWEncoder::TLoop {
-    explicit TLoop(TLZWEncoder& encoder)
-        : Encoder(encoder), Dictionary(encoder.Table), Table(encoder.Table.Data()), Shift(encoder.Table.RowShift()),
+struct TLZWEncoder::EncodeLoop {
+    explicit EncodeLoop(TLZWEncoder& encoder)
+        : Encoder(encoder), Dictionary(encoder.table_), Table(encoder.table_.Data()), Shift(encoder.table_.RowShift()),
           Writer(*encoder.Writer)
     {
         Load();
@@ -260,7 +262,7 @@ struct TLZWEncoder::TLoop {
     }
 
     TLZWEncoder& Encoder;
-    TLZWDictionary& Dictionary;
+    LZWDictionary& Dictionary;
     const uint16_t* const Table;
     const int Shift;
     TGIFWriter& Writer;
@@ -275,16 +277,16 @@ struct TLZWEncoder::TLoop {
 template <bool Rows>
 void TLZWEncoder::EncodeRun(const uint8_t* pixel, const uint8_t* end)
 {
-    TLoop loop(*this);
+    EncodeLoop loop(*this);
     const uint16_t* const table = loop.Table;
-    uint32_t prefix = Table.EntryOf(Prefix);
+    uint32_t prefix = table_.EntryOf(Prefix);
     for (; pixel != end; ++pixel) {
         const unsigned p = *pixel;
         const uint32_t slot = loop.Slot<Rows>(prefix, p);
         const uint32_t child = table[slot];
         prefix = child != 0 ? child : loop.Miss<Rows>(prefix, slot, p);
     }
-    Prefix = Table.CodeOf(prefix);
+    Prefix = table_.CodeOf(prefix);
     loop.Store();
 }
 
@@ -295,10 +297,10 @@ template <int Count>
 void TLZWEncoder::EncodeGroupRun(TLZWEncoder* const* encoders, size_t from, size_t to)
 {
     [&]<size_t... K>(std::index_sequence<K...>) {
-        TLoop loops[Count] = {TLoop(*encoders[K])...};
+        EncodeLoop loops[Count] = {EncodeLoop(*encoders[K])...};
         const uint16_t* const tables[Count] = {loops[K].Table...};
         const uint8_t* const pixels[Count] = {encoders[K]->Pixels...};
-        uint32_t prefixes[Count] = {encoders[K]->Table.EntryOf(encoders[K]->Prefix)...};
+        uint32_t prefixes[Count] = {encoders[K]->table_.EntryOf(encoders[K]->Prefix)...};
         for (size_t i = from; i < to; ++i) {
             const unsigned p[Count] = {pixels[K][i]...};
             const uint32_t slots[Count] = {(prefixes[K] | p[K])...};
@@ -306,18 +308,18 @@ void TLZWEncoder::EncodeGroupRun(TLZWEncoder* const* encoders, size_t from, size
             ((prefixes[K] = children[K] != 0 ? children[K] : loops[K].template Miss<true>(prefixes[K], slots[K], p[K])),
              ...);
         }
-        ((encoders[K]->Prefix = encoders[K]->Table.CodeOf(prefixes[K]), loops[K].Store()), ...);
+        ((encoders[K]->Prefix = encoders[K]->table_.CodeOf(prefixes[K]), loops[K].Store()), ...);
     }(std::make_index_sequence<Count>{});
 }
 
-bool TLZWEncoder::CanGroup(const TLZWFrame& f)
+bool TLZWEncoder::CanGroup(const LZWFrame& f)
 {
     const size_t n = size_t(std::max(f.Width, 0)) * size_t(std::max(f.Height, 0));
     return f.Pixels != nullptr && n > 0 && !f.Interlaced && f.ColorLimit <= 16 &&
            FirstOutOfRange(f.Pixels, f.Pixels + n, f.ColorLimit) == f.Pixels + n;
 }
 
-void TLZWEncoder::CompressGroup(TLZWEncoder* const* encoders, TStream* const* outs, const TLZWFrame* frames, int count)
+void TLZWEncoder::CompressGroup(TLZWEncoder* const* encoders, OutputStream* const* outs, const LZWFrame* frames, int count)
 {
     size_t common = SIZE_MAX;
     for (int k = 0; k < count; ++k) {
@@ -339,3 +341,5 @@ void TLZWEncoder::CompressGroup(TLZWEncoder* const* encoders, TStream* const* ou
         e.Finish();
     }
 }
+
+} // namespace gif

@@ -7,8 +7,10 @@
 #include <memory>
 #include <optional>
 
+namespace gif {
+
 // One frame as the encoder takes it.
-struct TLZWFrame {
+struct LZWFrame {
     const uint8_t* Pixels = nullptr;  // Width × Height indices, rows top to bottom; may be none
     int Width = 0;                    // pixels
     int Height = 0;                   // pixels
@@ -30,13 +32,13 @@ public:
     //           only the end code
     //   colorLimit: number of valid indices; an index at or above it raises GIFException
     //           "Color not in color table", leaving the bytes written so far and no terminator
-    void Compress(TStream& stream, int bitsPerPixel, int width, int height, bool interlaced,
+    void Compress(OutputStream& stream, int bitsPerPixel, int width, int height, bool interlaced,
                   const uint8_t* pixels, int colorLimit);
 
 protected:
     // Compress in three steps: the minimum code size byte and the encoder's state, the codes,
     // and the end code with the last sub-block and the terminator.
-    void Begin(TStream& stream, const TLZWFrame& frame);
+    void Begin(OutputStream& stream, const LZWFrame& frame);
     void Finish();
 
     // Appends one code at the current width.
@@ -69,7 +71,7 @@ protected:
     int Height = 0;           // pixels
     bool Interlaced = false;
     const uint8_t* Pixels = nullptr;
-    TStream* Output = nullptr;         // during Compress
+    OutputStream* Output = nullptr;         // during Compress
     std::optional<TGIFWriter> Writer;  // during Compress
 
 private:
@@ -84,19 +86,19 @@ class TLZWEncoder : public TGIFEncoder {
 public:
     TLZWEncoder();
     // Uses a table owned by the caller, so that a save prepares it once for all frames.
-    explicit TLZWEncoder(TLZWDictionary& table);
+    explicit TLZWEncoder(LZWDictionary& table);
     ~TLZWEncoder() override;
 
     // Frames encoded together in CompressGroup, at most.
     static constexpr int MaxGroup = 3;
     // Whether CompressGroup takes the frame: it has pixels, no interlacing, at most 16 colours
     // and no index at or above its colour limit.
-    static bool CanGroup(const TLZWFrame& frame);
+    static bool CanGroup(const LZWFrame& frame);
     // The image data of 2..MaxGroup frames that CanGroup accepts, frame k to outs[k] through
     // encoders[k], each byte for byte what Compress writes for it. The frames are independent
     // LZW streams with their own tables; one loop steps them all, so that the processor
     // overlaps their chains of dependent table loads.
-    static void CompressGroup(TLZWEncoder* const* encoders, TStream* const* outs, const TLZWFrame* frames, int count);
+    static void CompressGroup(TLZWEncoder* const* encoders, OutputStream* const* outs, const LZWFrame* frames, int count);
 
 protected:
     void EmitCode(int code) override;
@@ -109,7 +111,7 @@ private:
     // The width for the codes after one just written.
     static void Widen(int nextCode, int& width, int& maxCode);
 
-    struct TLoop;
+    struct EncodeLoop;
 
     // Sizes and empties the dictionary and writes the first clear code.
     void StartTable();
@@ -118,8 +120,8 @@ private:
     template <int Count>
     static void EncodeGroupRun(TLZWEncoder* const* encoders, size_t from, size_t to);
 
-    std::unique_ptr<TLZWDictionary> OwnTable;
-    TLZWDictionary& Table;
+    std::unique_ptr<LZWDictionary> ownTable_;
+    LZWDictionary& table_;
     int NextCode = 6;           // code the next dictionary entry receives
     bool ClearPending = false;  // the next code written is a clear code
     int Prefix = 0;             // code of the string matched so far
@@ -140,3 +142,5 @@ void TGIFEncoder::ForEachRun(Run&& run) const
             run(row, row + Width);
         }
 }
+
+} // namespace gif

@@ -2,7 +2,9 @@
 
 #include <optional>
 
-int TLZWFrameGroup::Encode(const TLZWFrame* frames, int count)
+namespace gif {
+
+int LZWFrameGroup::Encode(const LZWFrame* frames, int count)
 {
     int group = 0;
     while (group < count && group < TLZWEncoder::MaxGroup && TLZWEncoder::CanGroup(frames[group]))
@@ -12,12 +14,14 @@ int TLZWFrameGroup::Encode(const TLZWFrame* frames, int count)
 
     std::array<std::optional<TLZWEncoder>, Most> encoders;
     std::array<TLZWEncoder*, Most> encoderPointers{};
-    std::array<TStream*, Most> outPointers{};
+    std::array<OutputStream*, Most> outPointers{};
     for (size_t k = 0; k < size_t(group); ++k) {
-        encoderPointers[k] = &encoders[k].emplace(Tables[k]);
-        Out[k].Seek(0);
-        outPointers[k] = &Out[k];
+        encoderPointers[k] = &encoders[k].emplace(tables_[k]);
+        out_[k].Seek(0);
+        outPointers[k] = &out_[k];
     }
     TLZWEncoder::CompressGroup(encoderPointers.data(), outPointers.data(), frames, group);
     return group;
 }
+
+} // namespace gif

@@ -2,6 +2,8 @@
 #include <utility>
 #include <vector>
 
+namespace gif {
+
 // The one sort of the colour map optimiser: quicksort with Hoare partitioning around the middle
 // element. It is not stable, and which of two equal elements comes first decides which colour
 // gets which index, so the exact procedure matters (two equal elements exchange places).
@@ -38,3 +40,5 @@ void ListSort(std::vector<T>& list, Before before)
     if (list.size() >= 2)
         ListSort(list, 0, int(list.size()) - 1, before);
 }
+
+} // namespace gif

@@ -5,29 +5,31 @@
 #include <stdexcept>
 #include <vector>
 
+namespace gif {
+
 // Byte streams the GIF classes read and write. The writer never sees a path: a file is one
 // more stream, so tests write into memory and compare bytes.
 
 // Raised when a stream does not take every byte of a write (disk full, I/O error).
-class EWriteError : public std::runtime_error {
+class WriteError : public std::runtime_error {
 public:
-    EWriteError() : std::runtime_error("Stream write error") {}
-    explicit EWriteError(const char* what) : std::runtime_error(what) {}
+    WriteError() : std::runtime_error("Stream write error") {}
+    explicit WriteError(const char* what) : std::runtime_error(what) {}
 };
 
-class TStream {
+class OutputStream {
 public:
-    virtual ~TStream() = default;
+    virtual ~OutputStream() = default;
     // Bytes taken; fewer than count means the write failed.
     virtual size_t Write(const void* buffer, size_t count) = 0;
     // Bytes read; fewer than count at the end of the data.
     virtual size_t Read(void* buffer, size_t count) = 0;
 
-    // Writes all of buffer or raises EWriteError.
+    // Writes all of buffer or raises WriteError.
     void WriteBuffer(const void* buffer, size_t count)
     {
         if (count != 0 && Write(buffer, count) != count)
-            throw EWriteError();
+            throw WriteError();
     }
     void WriteByte(uint8_t b) { WriteBuffer(&b, 1); }
     void WriteWord(uint16_t w)  // little-endian, as every GIF number
@@ -38,10 +40,10 @@ public:
 };
 
 // Growable in-memory stream with one position shared by reads and writes.
-class TMemoryStream : public TStream {
+class MemoryStream : public OutputStream {
 public:
-    TMemoryStream() = default;
-    explicit TMemoryStream(std::vector<uint8_t> bytes) : data_(std::move(bytes)) {}
+    MemoryStream() = default;
+    explicit MemoryStream(std::vector<uint8_t> bytes) : data_(std::move(bytes)) {}
 
     size_t Write(const void* buffer, size_t count) override
     {
@@ -68,3 +70,5 @@ private:
     std::vector<uint8_t> data_;
     size_t pos_ = 0;
 };
+
+} // namespace gif

@@ -4,7 +4,9 @@
 
 #include <vector>
 
-surface::Bitmap OpaqueMask(const TGIFSubImage& frame)
+namespace preview {
+
+surface::Bitmap OpaqueMask(const gif::TGIFSubImage& frame)
 {
     const int width = frame.Width();
     const int height = frame.Height();
@@ -21,3 +23,5 @@ surface::Bitmap OpaqueMask(const TGIFSubImage& frame)
     }
     return surface::Bitmap::mask1(width, height, bits.data(), stride);
 }
+
+} // namespace preview

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+namespace preview {
+
 namespace {
 
 // a * b / c to the nearest whole number, for the non-negative sizes of a picture.
@@ -13,7 +15,7 @@ int scaled(int a, int b, int c)
 
 } // namespace
 
-surface::Rect ScaledFrameRect(const TGIFImage& image, const TGIFSubImage& frame, const surface::Rect& rect)
+surface::Rect ScaledFrameRect(const gif::TGIFImage& image, const gif::TGIFSubImage& frame, const surface::Rect& rect)
 {
     const int screenWidth = std::max(image.ScreenWidth(), 1);
     const int screenHeight = std::max(image.ScreenHeight(), 1);
@@ -22,3 +24,5 @@ surface::Rect ScaledFrameRect(const TGIFImage& image, const TGIFSubImage& frame,
             rect.left + scaled(frame.Left() + frame.Width(), rect.width(), screenWidth),
             rect.top + scaled(frame.Top() + frame.Height(), rect.height(), screenHeight)};
 }
+
+} // namespace preview

@@ -4,6 +4,8 @@
 #include <climits>
 #include <cmath>
 
+namespace preview {
+
 int PlayedDelay(std::optional<uint16_t> delayTime)
 {
     if (!delayTime || *delayTime == 0)
@@ -11,9 +13,9 @@ int PlayedDelay(std::optional<uint16_t> delayTime)
     return std::max<int>(*delayTime, MinimumDelay);
 }
 
-TFrameTimer::TFrameTimer(int speedPercent, uint32_t now) : speed_(speedPercent), lastTime_(now), lastWait_(0) {}
+FrameTimer::FrameTimer(int speedPercent, uint32_t now) : speed_(speedPercent), lastTime_(now), lastWait_(0) {}
 
-std::optional<int> TFrameTimer::NextWait(int delayUnits, uint32_t now)
+std::optional<int> FrameTimer::NextWait(int delayUnits, uint32_t now)
 {
     std::optional<int> wait = 0;
     if (speed_ > 0) {
@@ -30,8 +32,10 @@ std::optional<int> TFrameTimer::NextWait(int delayUnits, uint32_t now)
     return wait;
 }
 
-void TFrameTimer::Woken(uint32_t now)
+void FrameTimer::Woken(uint32_t now)
 {
     lastWait_ = 0;
     lastTime_ = now;
 }
+
+} // namespace preview

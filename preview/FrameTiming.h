@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace preview {
+
 // Frame timing of the animation player: delays in units, waits in milliseconds.
 
 inline constexpr int DelayUnitMs = 12;     // each unit of a frame's delay plays as 12 ms, not 10
@@ -13,9 +15,9 @@ int PlayedDelay(std::optional<uint16_t> delayTime);
 
 // Wait arithmetic between frames. Half of the time each cycle spent outside its wait (drawing,
 // notifications, building pictures) comes off the next wait, so that time does not add up.
-class TFrameTimer {
+class FrameTimer {
 public:
-    TFrameTimer(int speedPercent, uint32_t now);  // speed in percent; now from the wrapping ms clock
+    FrameTimer(int speedPercent, uint32_t now);  // speed in percent; now from the wrapping ms clock
 
     // Milliseconds to wait, measured at `now`, before a frame that follows one of `delayUnits`
     // units; 0 or less means no pause, none means until woken (speed 0).
@@ -28,3 +30,5 @@ private:
     uint32_t lastTime_;  // ms clock at the start of the last wait
     int64_t lastWait_;   // ms asked for by the last wait
 };
+
+} // namespace preview

@@ -3,7 +3,7 @@
 #include "preview/FrameMask.h"
 #include "preview/FrameRect.h"
 #include "preview/GIFPainter.h"
-#include "surface/HandOver.h"
+#include "uithread/HandOver.h"
 
 #include <QImage>
 
@@ -11,14 +11,16 @@
 #include <thread>
 #include <vector>
 
+namespace preview {
+
 namespace {
 
 // The images whose draw is in progress on this (the UI) thread: the drawing flag of each.
-thread_local std::vector<const TGIFImage*> drawing;
+thread_local std::vector<const gif::TGIFImage*> drawing;
 
 class DrawingFlag {
 public:
-    explicit DrawingFlag(const TGIFImage& image) : image_(image)
+    explicit DrawingFlag(const gif::TGIFImage& image) : image_(image)
     {
         set_ = std::find(drawing.begin(), drawing.end(), &image_) == drawing.end();
         if (set_)
@@ -36,7 +38,7 @@ public:
     explicit operator bool() const { return set_; }
 
 private:
-    const TGIFImage& image_;
+    const gif::TGIFImage& image_;
     bool set_;
 };
 
@@ -53,15 +55,15 @@ void stretch(QPainter& painter, const QRect& rect, const QImage& picture)
     painter.restore();
 }
 
-void drawStill(TGIFImage& image, QPainter& painter, const QRect& rect)
+void drawStill(gif::TGIFImage& image, QPainter& painter, const QRect& rect)
 {
     const int index = image.FixedFrame >= 0 && image.FixedFrame < image.FrameCount() ? image.FixedFrame : 0;
-    TGIFSubImage& frame = image.FrameAt(index);
+    gif::TGIFSubImage& frame = image.FrameAt(index);
     const surface::Bitmap* picture = frame.GetBitmap();
     if (!picture)
         return;
     QImage shown = picture->image();
-    if (frame.Transparent() && frame.ControlExtension() && (image.PaintFlags & GIFPaint::Transparent)) {
+    if (frame.Transparent() && frame.ControlExtension() && (image.PaintFlags & gif::GIFPaint::Transparent)) {
         shown = shown.convertToFormat(QImage::Format_ARGB32);
         shown.setAlphaChannel(OpaqueMask(frame).image());
     }
@@ -79,33 +81,26 @@ void copyBackground(QPainter& painter, const QRect& rect, surface::Bitmap& pictu
     picture.copyRect({0, 0, picture.width(), picture.height()}, under, halfOpen(rect));
 }
 
-bool inPainterList(TGIFImage& image, const TGIFPainter& player)
-{
-    std::lock_guard lock(image.PainterLock());
-    const auto& painters = image.Painters();
-    return std::find(painters.begin(), painters.end(), &player) != painters.end();
-}
-
 // Serves the player's hand-overs until it has drawn its first frame, has been stopped or has
 // ended, so the first draw already shows a frame.
-void waitForFirstFrame(TGIFImage& image, const TGIFPainter& player)
+void waitForFirstFrame(gif::TGIFImage& image, const TGIFPainter& player)
 {
     // While the player is listed it has not ended, and it ends only on this thread.
-    while (inPainterList(image, player) && !player.Started() && !player.Terminated()) {
-        if (!surface::ServePendingHandOvers())
+    while (image.HasPainter(player) && !player.Started() && !player.Terminated()) {
+        if (!uithread::ServePendingHandOvers())
             std::this_thread::yield();
     }
 }
 
 } // namespace
 
-void Draw(TGIFImage& image, QPainter& painter, const QRect& rect, std::shared_ptr<TPlayerClock> clock,
-          const TThreadStart& start)
+void Draw(gif::TGIFImage& image, QPainter& painter, const QRect& rect, std::shared_ptr<PlayerClock> clock,
+          const ThreadStart& start)
 {
     const DrawingFlag flag(image);
     if (!flag || image.Empty())
         return;
-    if (image.FrameCount() == 1 || !(image.PaintFlags & GIFPaint::Animate)) {
+    if (image.FrameCount() == 1 || !(image.PaintFlags & gif::GIFPaint::Animate)) {
         drawStill(image, painter, rect);
         return;
     }
@@ -117,8 +112,8 @@ void Draw(TGIFImage& image, QPainter& painter, const QRect& rect, std::shared_pt
         copyBackground(painter, rect, picture);
         try {
             waitForFirstFrame(image, TGIFPainter::Start(image, picture, std::move(clock), start));
-        } catch (const EPlayerStart&) {
-            image.PaintFlags &= uint16_t(~GIFPaint::Animate);
+        } catch (const PlayerStartError&) {
+            image.PaintFlags &= uint16_t(~gif::GIFPaint::Animate);
             image.DropCachedBitmap();
             drawStill(image, painter, rect);
             throw;
@@ -127,3 +122,5 @@ void Draw(TGIFImage& image, QPainter& painter, const QRect& rect, std::shared_pt
     if (const surface::Bitmap* picture = image.CachedBitmap())
         stretch(painter, rect, picture->image());
 }
+
+} // namespace preview

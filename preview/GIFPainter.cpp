@@ -2,10 +2,13 @@
 
 #include "preview/FrameMask.h"
 #include "preview/FrameRect.h"
-#include "surface/HandOver.h"
+#include "uithread/HandOver.h"
 
-#include <algorithm>
+#include <stdexcept>
+#include <string>
 #include <thread>
+
+namespace preview {
 
 namespace {
 
@@ -28,58 +31,69 @@ bool StartThread(QThread& thread, QThread::Priority priority)
     return thread.isRunning() || thread.isFinished();
 }
 
-TGIFPainter& TGIFPainter::Start(TGIFImage& image, surface::Bitmap& target, std::shared_ptr<TPlayerClock> clock,
-                                const TThreadStart& start)
+QThread::Priority ToQThreadPriority(gif::ThreadPriority priority)
+{
+    switch (priority) {
+    case gif::ThreadPriority::Idle:
+        return QThread::IdlePriority;
+    case gif::ThreadPriority::Lowest:
+        return QThread::LowestPriority;
+    case gif::ThreadPriority::Low:
+        return QThread::LowPriority;
+    case gif::ThreadPriority::Normal:
+        return QThread::NormalPriority;
+    case gif::ThreadPriority::High:
+        return QThread::HighPriority;
+    case gif::ThreadPriority::Highest:
+        return QThread::HighestPriority;
+    case gif::ThreadPriority::TimeCritical:
+        return QThread::TimeCriticalPriority;
+    }
+    throw std::invalid_argument("Unknown player thread priority " + std::to_string(int(priority)));
+}
+
+TGIFPainter& TGIFPainter::Start(gif::TGIFImage& image, surface::Bitmap& target, std::shared_ptr<PlayerClock> clock,
+                                const ThreadStart& start)
 {
     std::shared_ptr<TGIFPainter> player(new TGIFPainter(image, target, std::move(clock)));
     TGIFPainter& self = *player;
-    {
-        std::lock_guard lock(image.PainterLock());
-        image.Painters().push_back(&self);
-        image.DrawPainter = &self;
-    }
+    image.AddPainter(self);
     self.thread_ = std::make_unique<PlayerThread>([player]() mutable {
         player->Execute();
         // The end job becomes the last owner, so the player is freed on the UI thread after its
         // end, never here: freeing it waits for this thread.
-        surface::PostToUiThread([owner = std::move(player)] { owner->End(); });
+        uithread::PostToUiThread([owner = std::move(player)] { owner->End(); });
     });
     if (!start(*self.thread_, self.priority_)) {
         // Nothing would ever end this player: take it off the list, and drop the thread, whose
         // body holds a reference; the local one frees the player as the error leaves.
-        {
-            std::lock_guard lock(image.PainterLock());
-            auto& painters = image.Painters();
-            painters.erase(std::remove(painters.begin(), painters.end(), &self), painters.end());
-            if (image.DrawPainter == &self)
-                image.DrawPainter = nullptr;
-        }
+        image.RemovePainter(self);
         self.terminated_ = true;
         self.image_ = nullptr;
         self.thread_.reset();
-        throw EPlayerStart("The animation cannot be played: the system could not start a thread for it. "
+        throw PlayerStartError("The animation cannot be played: the system could not start a thread for it. "
                            "The first frame is shown instead.");
     }
     return self;
 }
 
-TGIFPainter::TGIFPainter(TGIFImage& image, surface::Bitmap& target, std::shared_ptr<TPlayerClock> clock)
+TGIFPainter::TGIFPainter(gif::TGIFImage& image, surface::Bitmap& target, std::shared_ptr<PlayerClock> clock)
     : image_(&image), target_(&target), targetRect_{0, 0, target.width(), target.height()},
-      flags_(image.PaintFlags), speed_(image.SpeedPercent), priority_(image.PainterPriority), clock_(std::move(clock)),
+      flags_(image.PaintFlags), speed_(image.SpeedPercent), priority_(ToQThreadPriority(image.PainterPriority)), clock_(std::move(clock)),
       onStartPaint_(image.OnStartPaint), onFramePaint_(image.OnFramePaint), onAfterPaint_(image.OnAfterPaint),
       onLoop_(image.OnLoop), onEndPaint_(image.OnEndPaint), timer_(speed_, 0)
 {
-    bool restoresBackground = (flags_ & GIFPaint::ClearOnLoop) != 0;
+    bool restoresBackground = (flags_ & gif::GIFPaint::ClearOnLoop) != 0;
     bool restoresPrevious = false;
     for (int i = 0; i < image.FrameCount(); ++i) {
-        if (const TGIFGraphicControlExtension* control = image.FrameAt(i).ControlExtension()) {
+        if (const gif::TGIFGraphicControlExtension* control = image.FrameAt(i).ControlExtension()) {
             restoresBackground |= control->Disposal() == 2;
             restoresPrevious |= control->Disposal() == 3;
         }
     }
     const int width = targetRect_.width();
     const int height = targetRect_.height();
-    if (restoresBackground && (flags_ & GIFPaint::Transparent)) {
+    if (restoresBackground && (flags_ & gif::GIFPaint::Transparent)) {
         background_ = std::make_unique<surface::Bitmap>(width, height);
         background_->copyRect(BufferRect(), target, targetRect_);
     }
@@ -123,16 +137,16 @@ void TGIFPainter::PlayPasses()
     bool loopSeen = false;
     delay_ = 0;
     previousDisposal_ = 1;
-    timer_ = TFrameTimer(speed_, clock_->Milliseconds());
+    timer_ = FrameTimer(speed_, clock_->Milliseconds());
 
-    const bool animate = (flags_ & GIFPaint::Animate) != 0;
-    const bool loop = animate && (flags_ & GIFPaint::Loop) != 0;
-    while ((passesLeft != 0 || (flags_ & GIFPaint::LoopForever)) && !terminated_) {
+    const bool animate = (flags_ & gif::GIFPaint::Animate) != 0;
+    const bool loop = animate && (flags_ & gif::GIFPaint::Loop) != 0;
+    while ((passesLeft != 0 || (flags_ & gif::GIFPaint::LoopForever)) && !terminated_) {
         activeFrame_ = restartFrame;
         if (started_)
             Notify(onLoop_);
         while (activeFrame_ < image_->FrameCount() && !terminated_) {
-            TGIFSubImage& frame = image_->FrameAt(activeFrame_);
+            gif::TGIFSubImage& frame = image_->FrameAt(activeFrame_);
             if (frame.Empty())
                 break;
             PlayFrame(frame, passesLeft, restartFrame, loopSeen);
@@ -149,7 +163,7 @@ void TGIFPainter::PlayPasses()
     Notify(onEndPaint_);
 }
 
-void TGIFPainter::PlayFrame(TGIFSubImage& frame, int& passesLeft, int& restartFrame, bool& loopSeen)
+void TGIFPainter::PlayFrame(gif::TGIFSubImage& frame, int& passesLeft, int& restartFrame, bool& loopSeen)
 {
     WaitBefore(frame);
     if (terminated_)
@@ -160,14 +174,14 @@ void TGIFPainter::PlayFrame(TGIFSubImage& frame, int& passesLeft, int& restartFr
 
     disposal_ = 1;
     for (const auto& extension : frame.Extensions()) {
-        if (auto* looping = dynamic_cast<const TGIFAppExtNSLoop*>(extension.get())) {
+        if (auto* looping = dynamic_cast<const gif::TGIFAppExtNSLoop*>(extension.get())) {
             if (!loopSeen) {
                 loopSeen = true;
-                const bool endless = looping->LoopCount() == 0 || (flags_ & GIFPaint::LoopForever);
+                const bool endless = looping->LoopCount() == 0 || (flags_ & gif::GIFPaint::LoopForever);
                 passesLeft = endless ? -1 : looping->LoopCount();
                 restartFrame = activeFrame_;
             }
-        } else if (auto* control = dynamic_cast<const TGIFGraphicControlExtension*>(extension.get())) {
+        } else if (auto* control = dynamic_cast<const gif::TGIFGraphicControlExtension*>(extension.get())) {
             disposal_ = control->Disposal();
         }
     }
@@ -176,14 +190,14 @@ void TGIFPainter::PlayFrame(TGIFSubImage& frame, int& passesLeft, int& restartFr
     if (terminated_)
         return;
 
-    const TGIFGraphicControlExtension* control = frame.ControlExtension();
+    const gif::TGIFGraphicControlExtension* control = frame.ControlExtension();
     delay_ = PlayedDelay(control ? std::optional<uint16_t>(control->DelayTime()) : std::nullopt);
     Notify(onAfterPaint_);
     if (activeFrame_ > 0)
         image_->FrameAt(activeFrame_ - 1).DropBitmap();
 }
 
-void TGIFPainter::WaitBefore(TGIFSubImage& frame)
+void TGIFPainter::WaitBefore(gif::TGIFSubImage& frame)
 {
     if (delay_ <= 0) {
         std::this_thread::yield();
@@ -198,7 +212,7 @@ void TGIFPainter::WaitBefore(TGIFSubImage& frame)
         timer_.Woken(clock_->Milliseconds());
 }
 
-void TGIFPainter::DrawFrame(TGIFSubImage& frame)
+void TGIFPainter::DrawFrame(gif::TGIFSubImage& frame)
 {
     surface::Bitmap* into = work_ ? work_.get() : target_;
     switch (disposal_) {
@@ -220,7 +234,7 @@ void TGIFPainter::DrawFrame(TGIFSubImage& frame)
         return;
     }
 
-    if ((flags_ & GIFPaint::ClearOnLoop) && activeFrame_ == 0)
+    if ((flags_ & gif::GIFPaint::ClearOnLoop) && activeFrame_ == 0)
         RestoreArea(image_->FrameAt(0));
     const surface::Rect rect = into == target_ ? targetRect_ : BufferRect();
     DrawPicture(*into, ScaledFrameRect(*image_, frame, rect), frame);
@@ -231,18 +245,18 @@ void TGIFPainter::DrawFrame(TGIFSubImage& frame)
     started_ = true;
 }
 
-void TGIFPainter::DrawPicture(surface::Bitmap& into, const surface::Rect& area, TGIFSubImage& frame)
+void TGIFPainter::DrawPicture(surface::Bitmap& into, const surface::Rect& area, gif::TGIFSubImage& frame)
 {
     const surface::Bitmap* picture = frame.GetBitmap();
     if (!picture)
         return;
-    if (frame.Transparent() && frame.ControlExtension() && (flags_ & GIFPaint::Transparent))
+    if (frame.Transparent() && frame.ControlExtension() && (flags_ & gif::GIFPaint::Transparent))
         into.maskedDraw(area, *picture, OpaqueMask(frame));
     else
         into.stretchDraw(area, *picture);
 }
 
-void TGIFPainter::RestoreArea(const TGIFSubImage& frame)
+void TGIFPainter::RestoreArea(const gif::TGIFSubImage& frame)
 {
     if (!background_)
         return;
@@ -259,16 +273,16 @@ void TGIFPainter::OnUiThread(const std::function<void()>& call)
 {
     // Checked again on the UI thread, where stops are asked for: a stop that comes while the
     // call waits in the queue still keeps it from running.
-    surface::SendToUiThread([this, &call] {
+    uithread::SendToUiThread([this, &call] {
         if (!terminated_)
             call();
     });
 }
 
-void TGIFPainter::Notify(const TNotification& notification)
+void TGIFPainter::Notify(const gif::PaintNotification& notification)
 {
     if (notification && !terminated_)
-        OnUiThread([this, &notification] { notification(*this); });
+        OnUiThread([this, &notification] { notification(gif::PaintEvent{activeFrame_, *target_}); });
 }
 
 void TGIFPainter::End()
@@ -282,14 +296,12 @@ void TGIFPainter::End()
             } catch (...) {
             }
         }
-        std::lock_guard lock(image_->PainterLock());
-        if (image_->DrawPainter == this)
-            image_->DrawPainter = nullptr;
-        auto& painters = image_->Painters();
-        painters.erase(std::remove(painters.begin(), painters.end(), this), painters.end());
+        image_->RemovePainter(*this);
     }
     image_ = nullptr;
     work_.reset();
     spare_.reset();
     background_.reset();
 }
+
+} // namespace preview

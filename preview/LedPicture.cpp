@@ -140,7 +140,7 @@ uint32_t LedPicture::ShownColor(QRgb source) const
     const surface::Color color{uint8_t(qRed(source)), uint8_t(qGreen(source)), uint8_t(qBlue(source))};
     if (look_.leds && color == surface::Black)
         return Rgb(UnlitColor);
-    return Rgb(OnSign(color, look_.color));
+    return Rgb(gif::OnSign(color, look_.color));
 }
 
 const uint32_t* LedPicture::DotFor(QRgb source)

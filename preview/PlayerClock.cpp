@@ -2,9 +2,11 @@
 
 #include <chrono>
 
+namespace preview {
+
 namespace {
 
-class SystemClock final : public TPlayerClock {
+class SystemClock final : public PlayerClock {
 public:
     uint32_t Milliseconds() override
     {
@@ -12,12 +14,14 @@ public:
         return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
     }
 
-    bool Wait(TWakeUpEvent& event, std::optional<int> ms) override { return event.Wait(ms); }
+    bool Wait(WakeUpEvent& event, std::optional<int> ms) override { return event.Wait(ms); }
 };
 
 } // namespace
 
-std::shared_ptr<TPlayerClock> SystemPlayerClock()
+std::shared_ptr<PlayerClock> SystemPlayerClock()
 {
     return std::make_shared<SystemClock>();
 }
+
+} // namespace preview

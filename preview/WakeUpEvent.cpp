@@ -2,7 +2,9 @@
 
 #include <chrono>
 
-void TWakeUpEvent::Signal()
+namespace preview {
+
+void WakeUpEvent::Signal()
 {
     {
         std::lock_guard guard(lock_);
@@ -11,7 +13,7 @@ void TWakeUpEvent::Signal()
     signalled_.notify_one();
 }
 
-bool TWakeUpEvent::Wait(std::optional<int> ms)
+bool WakeUpEvent::Wait(std::optional<int> ms)
 {
     std::unique_lock guard(lock_);
     const auto isSet = [this] { return set_; };
@@ -23,3 +25,5 @@ bool TWakeUpEvent::Wait(std::optional<int> ms)
     set_ = false;
     return woken;
 }
+
+} // namespace preview

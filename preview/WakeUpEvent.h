@@ -3,8 +3,10 @@
 #include <mutex>
 #include <optional>
 
+namespace preview {
+
 // Auto-reset event: one Signal releases one wait (or the next one), then the event is clear again.
-class TWakeUpEvent {
+class WakeUpEvent {
 public:
     void Signal();
     // Waits until signalled or `ms` milliseconds have passed (none: no time limit); true when
@@ -16,3 +18,5 @@ private:
     std::condition_variable signalled_;
     bool set_ = false;  // guarded by lock_
 };
+
+} // namespace preview

@@ -78,7 +78,7 @@ int CentredOffset(Bitmap& strip, const Rect& columns, const QString& text)
 }
 
 // The picture a message starts from: the previous message's last frame, or black.
-void DrawStartingPicture(TGIFImage& image, Bitmap& frame, const Rect& frameRect)
+void DrawStartingPicture(gif::TGIFImage& image, Bitmap& frame, const Rect& frameRect)
 {
     const int count = image.FrameCount();
     const Bitmap* last = count > 0 ? image.FrameAt(count - 1).GetBitmap() : nullptr;
@@ -127,7 +127,7 @@ int64_t CountMessageFrames(int width, int height, const QString& line, const Ren
                             int(CutPieces(text, width, measure).size()), settings.shift8 ? 8 : 1);
 }
 
-void AddMessage(TGIFImage& image, const QString& line, const RenderSettings& settings)
+void AddMessage(gif::TGIFImage& image, const QString& line, const RenderSettings& settings)
 {
     const MessageFields fields = ReadMessageLine(line);
     const int points = ReadSizeField(fields.sizeField);

@@ -22,7 +22,7 @@ void AppendStamped(EffectState& s, int64_t delay)
     StampFrame(s.image, delay);
 }
 
-void HoldLastFrame(TGIFImage& image)
+void HoldLastFrame(gif::TGIFImage& image)
 {
     image.FrameAt(image.FrameCount() - 1).ControlExtension()->SetDelayTime(HoldDelay);
 }

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-class TGIFImage;
+namespace gif { class TGIFImage; }
 
 namespace render {
 
@@ -28,7 +28,7 @@ enum Effect : int {
 
 // One message's animation as AddMessage prepares it. W and H are the image's screen size.
 struct EffectState {
-    TGIFImage& image;          // receives the frames
+    gif::TGIFImage& image;          // receives the frames
     int effect = -1;           // Effect; any other number appends nothing
     surface::Bitmap& strip;    // TW + 2W by H, black brush, message font in white, text drawn from
                                // column W; its frame rectangle is where each piece is drawn

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-class TGIFImage;
+namespace gif { class TGIFImage; }
 
 namespace render {
 
@@ -26,7 +26,7 @@ struct RenderSettings {
 // in visual order (see VisualText); pieces are cut from the logical text. A size column that is no
 // whole number throws std::invalid_argument before anything is drawn; a sign without pixels
 // gets no frame.
-void AddMessage(TGIFImage& image, const QString& line, const RenderSettings& settings);
+void AddMessage(gif::TGIFImage& image, const QString& line, const RenderSettings& settings);
 
 // Frames AddMessage would append for the line on a width x height sign, worked out from the
 // text's width and pieces without drawing anything. Throws as AddMessage does for a bad size.

@@ -7,16 +7,16 @@
 
 namespace render {
 
-void StampFrame(TGIFImage& image, int64_t delay)
+void StampFrame(gif::TGIFImage& image, int64_t delay)
 {
     const int count = image.FrameCount();
-    TGIFSubImage& frame = image.FrameAt(count - 1);
+    gif::TGIFSubImage& frame = image.FrameAt(count - 1);
     if (count == 1) {
-        auto loop = std::make_unique<TGIFAppExtNSLoop>(frame);
+        auto loop = std::make_unique<gif::TGIFAppExtNSLoop>(frame);
         loop->SetLoopCount(0);
         frame.AddExtension(std::move(loop));
     }
-    auto control = std::make_unique<TGIFGraphicControlExtension>(frame);
+    auto control = std::make_unique<gif::TGIFGraphicControlExtension>(frame);
     // The field holds 16 bits; keeping only the low ones would turn 65536 into no delay at all.
     control->SetDelayTime(int(std::clamp<int64_t>(delay, 0, 65535)));
     frame.AddExtension(std::move(control));

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-class TGIFImage;
+namespace gif { class TGIFImage; }
 
 namespace render {
 
@@ -9,6 +9,6 @@ namespace render {
 // second, clamped to the field's 0..65535), preceded on the image's first frame by the looping
 // extension (loop count 0, repeat for ever), and drops the frame's cached picture so that a
 // long animation holds only indexed pixels. The image must have at least one frame.
-void StampFrame(TGIFImage& image, int64_t delay);
+void StampFrame(gif::TGIFImage& image, int64_t delay);
 
 } // namespace render

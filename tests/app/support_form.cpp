@@ -47,7 +47,7 @@ std::unique_ptr<TMainForm> ShowForm(const FakeFonts& fonts)
     return form;
 }
 
-void TestForm::AddMessage(TGIFImage& image, int index)
+void TestForm::AddMessage(gif::TGIFImage& image, int index)
 {
     rendered.append(index);
     if (addMessage)

@@ -42,10 +42,10 @@ std::unique_ptr<TMainForm> ShowForm(const FakeFonts& fonts = SomeFonts());
 class TestForm : public TMainForm {
 public:
     using TMainForm::TMainForm;
-    std::function<void(TGIFImage&, int)> addMessage;
+    std::function<void(gif::TGIFImage&, int)> addMessage;
     QList<int> rendered;  // message indices in the order the builds asked for them
 
-    void AddMessage(TGIFImage& image, int index) override;
+    void AddMessage(gif::TGIFImage& image, int index) override;
 };
 
 // A TestForm with SomeFonts(), shown and active.

@@ -18,9 +18,9 @@ namespace app::testing {
 namespace {
 
 // A sign of 4 by 1 panels holding the frames of message line index.
-std::unique_ptr<TGIFImage> Rendered(TMainForm& form, int index)
+std::unique_ptr<gif::TGIFImage> Rendered(TMainForm& form, int index)
 {
-    auto image = std::make_unique<TGIFImage>();
+    auto image = std::make_unique<gif::TGIFImage>();
     image->SetScreenWidth(32);
     image->SetScreenHeight(8);
     form.AddMessage(*image, index);
@@ -28,7 +28,7 @@ std::unique_ptr<TGIFImage> Rendered(TMainForm& form, int index)
 }
 
 // Delays of the frames, -1 for a frame without graphic control extension.
-std::vector<int> Delays(const TGIFImage& image)
+std::vector<int> Delays(const gif::TGIFImage& image)
 {
     std::vector<int> delays;
     for (int i = 0; i < image.FrameCount(); ++i) {

@@ -44,7 +44,7 @@ QStringList Entries(const QString& dir)
 
 void Save(const QString& path, const QByteArray& bytes)
 {
-    TAtomicFileStream stream(path);
+    AtomicFileStream stream(path);
     stream.WriteBuffer(bytes.constData(), size_t(bytes.size()));
     stream.Commit();
 }
@@ -70,7 +70,7 @@ TEST(AtomicSave, ShortWriteKeepsTheOldFileAndLeavesNoStrayFile)
         FileSizeLimit limit(4096);
         Save(path, QByteArray(100000, 'x'));
         ADD_FAILURE() << "the save succeeded";
-    } catch (const EFileError& e) {
+    } catch (const FileError& e) {
         EXPECT_THAT(e.what(), ::testing::HasSubstr(path.toStdString()));
         EXPECT_THAT(e.what(), ::testing::HasSubstr(std::strerror(EFBIG)));
     }
@@ -84,7 +84,7 @@ TEST(AtomicSave, AbandonedSaveRemovesItsTemporaryFile)
     const QString path = dir.filePath("sign.gif");
     WriteAll(path, "old contents");
     {
-        TAtomicFileStream stream(path);
+        AtomicFileStream stream(path);
         stream.WriteBuffer("new", 3);
     }
     EXPECT_EQ(ReadAll(path), QByteArray("old contents"));
@@ -128,7 +128,7 @@ TEST(AtomicSave, LinksInACircleAreRefusedWithTheSystemsReason)
     try {
         Save(a, "new");
         ADD_FAILURE() << "the save succeeded";
-    } catch (const EFileError& e) {
+    } catch (const FileError& e) {
         EXPECT_THAT(e.what(), ::testing::HasSubstr(a.toStdString()));
         EXPECT_THAT(e.what(), ::testing::HasSubstr(std::strerror(ELOOP)));
     }
@@ -169,7 +169,7 @@ TEST(AtomicSave, UnwritableFolderFailsWithTheFileNameAndKeepsTheOldFile)
             _exit(3);
         try {
             Save(path, "new contents");
-        } catch (const EFileError& e) {
+        } catch (const FileError& e) {
             _exit(QString::fromUtf8(e.what()).contains(path) ? 0 : 1);
         } catch (...) {
             _exit(2);
@@ -205,7 +205,7 @@ TEST(AtomicSave, ATargetThatIsNotARegularFileIsRefusedAndStaysAsItWas)
         try {
             Save(c.path, "new");
             ADD_FAILURE() << "saved over " << c.path.toStdString();
-        } catch (const EFileError& e) {
+        } catch (const FileError& e) {
             EXPECT_THAT(e.what(), ::testing::HasSubstr(c.path.toStdString()));
             EXPECT_THAT(e.what(), ::testing::HasSubstr("not a regular file"));
         }
@@ -228,7 +228,7 @@ TEST(AtomicSave, ReadOnlyTargetIsRefusedForAnUnprivilegedUser)
     try {
         Save(path, "new contents");
         ADD_FAILURE() << "the save replaced a read-only file";
-    } catch (const EFileError& e) {
+    } catch (const FileError& e) {
         EXPECT_THAT(e.what(), ::testing::HasSubstr(path.toStdString()));
         EXPECT_THAT(e.what(), ::testing::HasSubstr(std::strerror(EACCES)));
     }
@@ -259,7 +259,7 @@ TEST(AtomicSave, FullDiskNamesThePathAndTheReasonAndKeepsTheOldFile)
     try {
         Save(path, QByteArray(10000, 'x'));
         ADD_FAILURE() << "the save succeeded on a full disk";
-    } catch (const EFileError& e) {
+    } catch (const FileError& e) {
         EXPECT_THAT(e.what(), ::testing::HasSubstr(path.toStdString()));
         EXPECT_THAT(e.what(), ::testing::HasSubstr(std::strerror(ENOSPC)));
     }
@@ -277,7 +277,7 @@ TEST(AtomicSave, ASaveKilledWhileWritingLeavesNothingBehind)
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        TAtomicFileStream stream(path);
+        AtomicFileStream stream(path);
         stream.WriteBuffer(QByteArray(1 << 20, 'x').constData(), 1 << 20);
         const char byte = 1;
         (void)!::write(ready[1], &byte, 1);

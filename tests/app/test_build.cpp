@@ -41,7 +41,7 @@ namespace app::testing {
 namespace {
 
 // Appends frames of one colour, each stamped with a delay, as the effects engine does.
-void AppendFrames(TGIFImage& image, int count, surface::Color color)
+void AppendFrames(gif::TGIFImage& image, int count, surface::Color color)
 {
     surface::Bitmap frame(image.ScreenWidth(), image.ScreenHeight());
     frame.setBrushColor(color);
@@ -99,7 +99,7 @@ Decoded DecodeFile(const QString& path)
 TEST(BuildTest, DefaultsShowOneStillFrameOfTheSignsSize)
 {
     const auto form = ShowTestForm();
-    TGIFImage* picture = form->Image->Picture();
+    gif::TGIFImage* picture = form->Image->Picture();
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->ScreenWidth(), 32);
     EXPECT_EQ(picture->ScreenHeight(), 8);
@@ -135,7 +135,7 @@ TEST(BuildTest, PanelCountsAreHeldToTheirRangeWhileTyping)
     for (const Case& c : {Case{"", "1", 8, 8}, Case{"-", "2", 8, 16}, Case{"0", "9", 8, 40}, Case{"25", "3", 160, 24}}) {
         form->HeightEdit->setText(c.height);
         form->WidthEdit->setText(c.width);
-        const TGIFImage* picture = form->Image->Picture();
+        const gif::TGIFImage* picture = form->Image->Picture();
         ASSERT_NE(picture, nullptr);
         EXPECT_EQ(picture->ScreenWidth(), c.pixelsWide) << c.width.toStdString();
         EXPECT_EQ(picture->ScreenHeight(), c.pixelsHigh) << c.height.toStdString();
@@ -145,7 +145,7 @@ TEST(BuildTest, PanelCountsAreHeldToTheirRangeWhileTyping)
 TEST(BuildTest, FrameCounterNamesEachFrameAndStartsAgainWhenTheAnimationLoops)
 {
     const auto form = ShowTestForm();
-    form->addMessage = [](TGIFImage& image, int) { AppendFrames(image, 12, surface::Black); };
+    form->addMessage = [](gif::TGIFImage& image, int) { AppendFrames(image, 12, surface::Black); };
     QStringList seen;
     QObject::connect(form->StatusBar, &QStatusBar::messageChanged, [&](const QString& text) { seen.append(text); });
     form->AnimateCheckBox->setChecked(true);
@@ -167,7 +167,7 @@ TEST(BuildTest, FrameCounterNamesEachFrameAndStartsAgainWhenTheAnimationLoops)
 TEST(BuildTest, DepthAboveOneRaisesTheWarningAndTheNewPreviewFollows)
 {
     const auto form = ShowTestForm();
-    form->addMessage = [](TGIFImage& image, int) {
+    form->addMessage = [](gif::TGIFImage& image, int) {
         AppendFrames(image, 1, surface::Black);
         AppendFrames(image, 1, surface::White);
         AppendFrames(image, 1, surface::Color{102, 102, 102});
@@ -183,7 +183,7 @@ TEST(BuildTest, DepthAboveOneRaisesTheWarningAndTheNewPreviewFollows)
     EXPECT_EQ(form->Image->Picture()->FrameCount(), 3);
 
     // Black and white only: no box at all.
-    form->addMessage = [](TGIFImage& image, int) {
+    form->addMessage = [](gif::TGIFImage& image, int) {
         AppendFrames(image, 1, surface::Black);
         AppendFrames(image, 1, surface::White);
     };
@@ -201,9 +201,9 @@ TEST(BuildTest, DepthAboveOneRaisesTheWarningAndTheNewPreviewFollows)
 TEST(BuildTest, FailedBuildShowsTheErrorKeepsThePreviewAndRestoresTheCursor)
 {
     const auto form = ShowTestForm();
-    const TGIFImage* before = form->Image->Picture();
-    form->addMessage = [](TGIFImage&, int) { throw GIFException("Color not in color table"); };
-    EXPECT_THROW(form->RefreshButton->click(), GIFException);
+    const gif::TGIFImage* before = form->Image->Picture();
+    form->addMessage = [](gif::TGIFImage&, int) { throw gif::GIFException("Color not in color table"); };
+    EXPECT_THROW(form->RefreshButton->click(), gif::GIFException);
     EXPECT_EQ(form->Image->Picture(), before);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
@@ -213,7 +213,7 @@ QString BuildError(TestForm& form)
 {
     try {
         form.RefreshButton->click();
-    } catch (const EBuildError& e) {
+    } catch (const BuildMemoryError& e) {
         return QString::fromUtf8(e.what());
     }
     return {};
@@ -225,7 +225,7 @@ TEST(BuildTest, ABuildBeyondTheMemoryBudgetIsRefusedAndThePreviewAndListStay)
     form->InsertButton->click();
     form->AnimateCheckBox->setChecked(true);
     form->AllMessagesCheckBox->setChecked(true);
-    const TGIFImage* before = form->Image->Picture();
+    const gif::TGIFImage* before = form->Image->Picture();
     const int frames = before->FrameCount();
     const QStringList lines = Lines(*form);
     form->rendered.clear();
@@ -250,8 +250,8 @@ TEST(BuildTest, ABuildBeyondTheMemoryBudgetIsRefusedAndThePreviewAndListStay)
 TEST(BuildTest, RunningOutOfMemorySaysWhichBuildAndHowLargeAndKeepsThePreview)
 {
     const auto form = ShowTestForm();
-    const TGIFImage* before = form->Image->Picture();
-    form->addMessage = [](TGIFImage& image, int) {
+    const gif::TGIFImage* before = form->Image->Picture();
+    form->addMessage = [](gif::TGIFImage& image, int) {
         AppendFrames(image, 3, surface::Black);
         throw std::bad_alloc();
     };
@@ -267,7 +267,7 @@ TEST(BuildTest, AnAnimationWhosePlayerCannotStartIsShownStillWithAnErrorAndTheWi
 {
     auto form = ShowTestForm();
     form->Image->SetThreadStart([](QThread&, QThread::Priority) { return false; });
-    form->addMessage = [](TGIFImage& image, int) { AppendFrames(image, 12, surface::White); };
+    form->addMessage = [](gif::TGIFImage& image, int) { AppendFrames(image, 12, surface::White); };
     QString error;
     auto watcher = OnNextModal([&](QWidget* modal) {
         error = MessageBoxText(modal);
@@ -353,7 +353,7 @@ protected:
         AnswerDialog(path);
         try {
             form->SaveButton->click();
-        } catch (const EFileError& e) {
+        } catch (const FileError& e) {
             return QString::fromUtf8(e.what());
         }
         return {};
@@ -438,7 +438,7 @@ TEST_F(SaveTest, FailedWriteRaisesRestoresAnimateAndKeepsTheTitle)
     {
         // The disk takes no more than a few bytes, as a full one would.
         FileSizeLimit limit(16);
-        EXPECT_THROW(form->SaveButton->click(), EWriteError);
+        EXPECT_THROW(form->SaveButton->click(), gif::WriteError);
     }
     EXPECT_FALSE(form->AnimateCheckBox->isChecked());
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Marquell 0.19 - "));

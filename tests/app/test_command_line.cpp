@@ -217,7 +217,7 @@ void ExpectSameFileAsTheWindow(TMainForm& form, const QString& commandFile, cons
 
     Click(form.AnimateCheckBox);  // the preview now holds the animation that was saved
     ASSERT_TRUE(form.AnimateCheckBox->isChecked());
-    TGIFImage* animation = form.Image->Picture();
+    gif::TGIFImage* animation = form.Image->Picture();
     ASSERT_NE(animation, nullptr);
     ExpectDecodersReadBack(std::vector<uint8_t>(command.begin(), command.end()), *animation);
 }

@@ -90,7 +90,7 @@ QStringList InstalledPreferredFonts()
 }
 
 // The preview picture of a build with the window's defaults and the text in Edit.
-std::unique_ptr<TGIFImage> Build(const QStringList& fonts, const QString& text, bool animate)
+std::unique_ptr<gif::TGIFImage> Build(const QStringList& fonts, const QString& text, bool animate)
 {
     render::RenderSettings settings;
     settings.effects = {"Rotate",    "Hold",      "Flash",      "Wipe left", "Wipe right", "Wipe up",
@@ -103,20 +103,20 @@ std::unique_ptr<TGIFImage> Build(const QStringList& fonts, const QString& text, 
     settings.delay = Delay;
     const QString line = render::FormatMessageLine(QStringLiteral("Rotate"), fonts.value(0), StartSize,
                                                    QStringLiteral("Regular"), text);
-    TGIFImage built;
+    gif::TGIFImage built;
     built.SetScreenWidth(SignWidth);
     built.SetScreenHeight(SignHeight);
     render::AddMessage(built, line, settings);
     built.UnifyColorMaps();
-    auto picture = std::make_unique<TGIFImage>();
+    auto picture = std::make_unique<gif::TGIFImage>();
     picture->CopyFrom(&built);
     return picture;
 }
 
-LedPicture FramePicture(const TGIFImage& image, int index)
+LedPicture FramePicture(const gif::TGIFImage& image, int index)
 {
-    const TGIFSubImage& frame = image.FrameAt(index);
-    const TGIFColorMap& map = frame.ActiveColorMap();
+    const gif::TGIFSubImage& frame = image.FrameAt(index);
+    const gif::TGIFColorMap& map = frame.ActiveColorMap();
     LedPicture picture(size_t(SignWidth * SignHeight), qRgb(0, 0, 0));
     for (int y = 0; y < frame.Height(); ++y)
         for (int x = 0; x < frame.Width(); ++x) {
@@ -126,9 +126,9 @@ LedPicture FramePicture(const TGIFImage& image, int index)
     return picture;
 }
 
-QByteArray FileBytes(TGIFImage& image)
+QByteArray FileBytes(gif::TGIFImage& image)
 {
-    TMemoryStream stream;
+    gif::MemoryStream stream;
     image.SaveToStream(stream);
     return QByteArray(reinterpret_cast<const char*>(stream.Bytes().data()), qsizetype(stream.Size()));
 }

@@ -39,7 +39,7 @@ QRgb Rgb(surface::Color c)
 }
 
 // One still frame of the sign's size whose LEDs are lit where `lit` says.
-void AppendPattern(TGIFImage& image, const std::function<bool(int, int)>& lit)
+void AppendPattern(gif::TGIFImage& image, const std::function<bool(int, int)>& lit)
 {
     surface::Bitmap frame(image.ScreenWidth(), image.ScreenHeight());
     frame.setBrushColor(surface::White);
@@ -153,7 +153,7 @@ void ExpectEvenAtEverySize(TestForm& form)
 std::unique_ptr<TestForm> CheckerboardForm()
 {
     auto form = ShowTestForm();
-    form->addMessage = [](TGIFImage& image, int) { AppendPattern(image, Checkerboard); };
+    form->addMessage = [](gif::TGIFImage& image, int) { AppendPattern(image, Checkerboard); };
     form->RefreshButton->click();
     return form;
 }
@@ -311,7 +311,7 @@ TEST_P(LedDots, HaveDarkGapsAndASeamWhereEveryEighthLedEnds)
 {
     const DotCase c = GetParam();
     const auto form = ShowTestForm();
-    form->addMessage = [](TGIFImage& image, int) { AppendPattern(image, [](int, int) { return true; }); };
+    form->addMessage = [](gif::TGIFImage& image, int) { AppendPattern(image, [](int, int) { return true; }); };
     form->RefreshButton->click();
     SetPanels(*form, c.across, c.down);
     ChoosePreviewItem(*form, {"Show as LEDs"});
@@ -385,7 +385,7 @@ TEST(LedLook, PlaysAndKeepsTheLookAcrossRebuilds)
 {
     const auto form = ShowTestForm();
     // Two frames: every LED lit, then none.
-    form->addMessage = [](TGIFImage& image, int) {
+    form->addMessage = [](gif::TGIFImage& image, int) {
         AppendPattern(image, [](int, int) { return true; });
         render::StampFrame(image, 5);
         AppendPattern(image, [](int, int) { return false; });
@@ -414,7 +414,7 @@ TEST(LedLook, PlaysAndKeepsTheLookAcrossRebuilds)
 TEST(LedLook, TheSignColourLightsThePreview)
 {
     const auto form = ShowTestForm();
-    form->addMessage = [](TGIFImage& image, int) { AppendPattern(image, [](int, int) { return true; }); };
+    form->addMessage = [](gif::TGIFImage& image, int) { AppendPattern(image, [](int, int) { return true; }); };
     form->RefreshButton->click();
     const QPoint inside(4, 4);
 

@@ -43,10 +43,10 @@ void ChooseFontAndSize(TMainForm& form, const QString& family, int points)
 }
 
 // Whether the still preview has a lit LED in columns [left, right), any row.
-bool LitBetween(const TGIFImage& image, int left, int right)
+bool LitBetween(const gif::TGIFImage& image, int left, int right)
 {
-    const TGIFSubImage& frame = image.FrameAt(0);
-    const TGIFColorMap& map = frame.ActiveColorMap();
+    const gif::TGIFSubImage& frame = image.FrameAt(0);
+    const gif::TGIFColorMap& map = frame.ActiveColorMap();
     for (int y = 0; y < frame.Height(); ++y)
         for (int x = std::max(left - frame.Left(), 0); x < std::min(right - frame.Left(), frame.Width()); ++x)
             if (map.Entry(frame.Data()[size_t(y * frame.Width() + x)]) == surface::White)
@@ -83,7 +83,7 @@ TEST(MessageText, EveryCharacterLightsItsOwnColumns)
         form->HeightEdit->setText(QString::number(c.panelsHigh));
         ChooseFontAndSize(*form, c.family, c.points);
         form->Edit->setText(c.text);
-        const TGIFImage* picture = form->Image->Picture();
+        const gif::TGIFImage* picture = form->Image->Picture();
         ASSERT_NE(picture, nullptr);
         ASSERT_EQ(picture->ScreenWidth(), 8 * c.panelsWide);
         const std::vector<int> at = PenPositions(c.family, c.points, c.text);
@@ -105,7 +105,7 @@ TEST(MessageText, CharacterInNoFontIsNamedInTheStatusBar)
     const char32_t nowhere[] = {0x10fffd, 0x10fffc, 0x10fffb, 0x10fffa};
     form->Edit->setText(QStringLiteral("A") + QString::fromUcs4(nowhere, 1) + QStringLiteral("B"));
     EXPECT_EQ(form->StatusBar->Text(), QStringLiteral("Not in any installed font: U+10FFFD"));
-    const TGIFImage* picture = form->Image->Picture();
+    const gif::TGIFImage* picture = form->Image->Picture();
     ASSERT_NE(picture, nullptr);
     const std::vector<int> at = PenPositions(QStringLiteral("Terminal"), 6, form->Edit->text());
     EXPECT_TRUE(LitBetween(*picture, at[1], at[3])) << "the box";

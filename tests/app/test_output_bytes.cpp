@@ -175,10 +175,10 @@ SignSettings SettingsOf(const Case& c)
     return sign;
 }
 
-bool AnyLitPixel(const TGIFImage& image)
+bool AnyLitPixel(const gif::TGIFImage& image)
 {
     for (int i = 0; i < image.FrameCount(); ++i) {
-        const TGIFSubImage& frame = image.FrameAt(i);
+        const gif::TGIFSubImage& frame = image.FrameAt(i);
         const std::vector<surface::Color> colours =
             EntriesOf(frame.ColorMap().Count() > 0 ? frame.ColorMap() : image.GlobalColorMap());
         for (const uint8_t index : IndicesOf(frame))
@@ -205,7 +205,7 @@ TEST_P(OutputBytesTest, SavedFileKeepsItsDigest)
     ASSERT_EQ(sign.render.fonts.value(render::FindFont(sign.render.fonts, fields.font)), Family)
         << "the message would draw with another font";
 
-    const std::unique_ptr<TGIFImage> image = BuildSign(sign);
+    const std::unique_ptr<gif::TGIFImage> image = BuildSign(sign);
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("sign.gif"));

@@ -153,7 +153,7 @@ QString Python()
     return debian.isEmpty() ? QStringLiteral("python3") : debian;
 }
 
-const TGIFColorMap& ActiveMap(const TGIFSubImage& frame)
+const gif::TGIFColorMap& ActiveMap(const gif::TGIFSubImage& frame)
 {
     return frame.ColorMap().Count() > 0 ? frame.ColorMap() : frame.Image().GlobalColorMap();
 }
@@ -161,12 +161,12 @@ const TGIFColorMap& ActiveMap(const TGIFSubImage& frame)
 // The frames a decoder reads back: those with pixels. Empty frames shift the delays, so
 // delays are compared only when there are none.
 struct ShownFrames {
-    std::vector<const TGIFSubImage*> frames;
+    std::vector<const gif::TGIFSubImage*> frames;
     bool anyEmpty = false;
     std::optional<int> loopCount;
 };
 
-ShownFrames ShownFramesOf(const TGIFImage& image)
+ShownFrames ShownFramesOf(const gif::TGIFImage& image)
 {
     ShownFrames shown;
     for (int i = 0; i < image.FrameCount(); ++i) {
@@ -177,12 +177,12 @@ ShownFrames ShownFramesOf(const TGIFImage& image)
     }
     for (int i = 0; i < image.FrameCount() && !shown.loopCount; ++i)
         for (const auto& extension : image.FrameAt(i).Extensions())
-            if (const auto* loop = dynamic_cast<const TGIFAppExtNSLoop*>(extension.get()); loop && !shown.loopCount)
+            if (const auto* loop = dynamic_cast<const gif::TGIFAppExtNSLoop*>(extension.get()); loop && !shown.loopCount)
                 shown.loopCount = loop->LoopCount();
     return shown;
 }
 
-std::optional<int> DelayOf(const TGIFSubImage& frame)
+std::optional<int> DelayOf(const gif::TGIFSubImage& frame)
 {
     if (frame.ControlExtension() == nullptr)
         return std::nullopt;
@@ -191,7 +191,7 @@ std::optional<int> DelayOf(const TGIFSubImage& frame)
 
 }  // namespace
 
-void ExpectGiflibReadsBack(const std::vector<uint8_t>& file, const TGIFImage& image)
+void ExpectGiflibReadsBack(const std::vector<uint8_t>& file, const gif::TGIFImage& image)
 {
     const ShownFrames shown = ShownFramesOf(image);
     const GiflibFile gif = DecodeWithGiflib(file);
@@ -200,7 +200,7 @@ void ExpectGiflibReadsBack(const std::vector<uint8_t>& file, const TGIFImage& im
     EXPECT_EQ(gif.screenHeight, image.ScreenHeight());
     EXPECT_EQ(gif.loopCount, shown.loopCount) << "giflib";
     for (size_t i = 0; i < shown.frames.size(); ++i) {
-        const TGIFSubImage& frame = *shown.frames[i];
+        const gif::TGIFSubImage& frame = *shown.frames[i];
         SCOPED_TRACE(testing::Message() << "giflib, frame " << i);
         EXPECT_EQ(gif.frames[i].left, frame.Left());
         EXPECT_EQ(gif.frames[i].top, frame.Top());
@@ -217,7 +217,7 @@ void ExpectGiflibReadsBack(const std::vector<uint8_t>& file, const TGIFImage& im
     }
 }
 
-void ExpectDecodersReadBack(const std::vector<uint8_t>& file, TGIFImage& image)
+void ExpectDecodersReadBack(const std::vector<uint8_t>& file, gif::TGIFImage& image)
 {
     ExpectGiflibReadsBack(file, image);
     if (::testing::Test::HasFatalFailure())
@@ -227,7 +227,7 @@ void ExpectDecodersReadBack(const std::vector<uint8_t>& file, TGIFImage& image)
     ASSERT_EQ(size_t(pil.frameCount), shown.frames.size()) << "Pillow";
     EXPECT_EQ(pil.loopCount, shown.loopCount) << "Pillow";
     for (size_t i = 0; i < shown.frames.size(); ++i) {
-        const TGIFSubImage& frame = *shown.frames[i];
+        const gif::TGIFSubImage& frame = *shown.frames[i];
         SCOPED_TRACE(testing::Message() << "Pillow, frame " << i);
         const PillowFrame& p = pil.frames[i];
         if (!shown.anyEmpty) {

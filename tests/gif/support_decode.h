@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-class TGIFImage;
+namespace gif { class TGIFImage; }
 
 struct GiflibFrame {
     int left = 0, top = 0, width = 0, height = 0;
@@ -67,11 +67,11 @@ std::vector<uint8_t> WrapImageData(const std::vector<uint8_t>& imageData, int wi
 
 // giflib reads back what the image holds: the frames that have pixels, their place, size, pixel
 // indices and colours, each frame's delay (unless empty frames shift them), and the loop count.
-void ExpectGiflibReadsBack(const std::vector<uint8_t>& file, const TGIFImage& image);
+void ExpectGiflibReadsBack(const std::vector<uint8_t>& file, const gif::TGIFImage& image);
 
 // Both decoders read back what the image holds: the frames that have pixels, their place, size,
 // pixel indices and colours, each frame's delay (unless empty frames shift them), and the loop count.
-void ExpectDecodersReadBack(const std::vector<uint8_t>& file, TGIFImage& image);
+void ExpectDecodersReadBack(const std::vector<uint8_t>& file, gif::TGIFImage& image);
 
 // Hex dump for failure messages.
 std::string Hex(const std::vector<uint8_t>& bytes);

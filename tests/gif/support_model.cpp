@@ -28,21 +28,21 @@ std::vector<surface::Color> PixelsOf(const surface::Bitmap& picture)
     return colors;
 }
 
-std::unique_ptr<TGIFSubImage> FrameOf(TGIFImage& image, int width, int height, const std::vector<uint8_t>& indices)
+std::unique_ptr<gif::TGIFSubImage> FrameOf(gif::TGIFImage& image, int width, int height, const std::vector<uint8_t>& indices)
 {
-    auto frame = std::make_unique<TGIFSubImage>(image);
+    auto frame = std::make_unique<gif::TGIFSubImage>(image);
     frame->SetWidth(width);
     frame->SetHeight(height);
     std::copy(indices.begin(), indices.end(), frame->Data());
     return frame;
 }
 
-std::vector<uint8_t> IndicesOf(const TGIFSubImage& frame)
+std::vector<uint8_t> IndicesOf(const gif::TGIFSubImage& frame)
 {
     return {frame.Data(), frame.Data() + frame.DataSize()};
 }
 
-std::vector<surface::Color> EntriesOf(const TGIFColorMap& map)
+std::vector<surface::Color> EntriesOf(const gif::TGIFColorMap& map)
 {
     return {map.Data(), map.Data() + map.Count()};
 }
@@ -71,25 +71,25 @@ std::vector<uint8_t> Slice(const std::vector<uint8_t>& bytes, size_t from, size_
     return {bytes.begin() + std::ptrdiff_t(from), bytes.begin() + std::ptrdiff_t(std::min(bytes.size(), from + count))};
 }
 
-TGIFGraphicControlExtension& AddControl(TGIFSubImage& frame, int delay)
+gif::TGIFGraphicControlExtension& AddControl(gif::TGIFSubImage& frame, int delay)
 {
-    auto control = std::make_unique<TGIFGraphicControlExtension>(frame);
+    auto control = std::make_unique<gif::TGIFGraphicControlExtension>(frame);
     control->SetDelayTime(delay);
-    TGIFGraphicControlExtension& result = *control;
+    gif::TGIFGraphicControlExtension& result = *control;
     frame.AddExtension(std::move(control));
     return result;
 }
 
-TGIFAppExtNSLoop& AddLoop(TGIFSubImage& frame, uint16_t loopCount)
+gif::TGIFAppExtNSLoop& AddLoop(gif::TGIFSubImage& frame, uint16_t loopCount)
 {
-    auto loop = std::make_unique<TGIFAppExtNSLoop>(frame);
+    auto loop = std::make_unique<gif::TGIFAppExtNSLoop>(frame);
     loop->SetLoopCount(loopCount);
-    TGIFAppExtNSLoop& result = *loop;
+    gif::TGIFAppExtNSLoop& result = *loop;
     frame.AddExtension(std::move(loop));
     return result;
 }
 
-TGIFSubImage& Append(TGIFImage& image, int width, int height, const std::vector<uint8_t>& indices)
+gif::TGIFSubImage& Append(gif::TGIFImage& image, int width, int height, const std::vector<uint8_t>& indices)
 {
     return image.FrameAt(image.AppendFrame(FrameOf(image, width, height, indices)));
 }

@@ -30,15 +30,15 @@ surface::Bitmap FilledBitmap(int width, int height, surface::Color color);
 std::vector<surface::Color> PixelsOf(const surface::Bitmap& picture);
 
 // A frame of the image with the given size and pixel indices (rows back to back), not appended.
-std::unique_ptr<TGIFSubImage> FrameOf(TGIFImage& image, int width, int height, const std::vector<uint8_t>& indices);
+std::unique_ptr<gif::TGIFSubImage> FrameOf(gif::TGIFImage& image, int width, int height, const std::vector<uint8_t>& indices);
 // The frame's pixel indices, row by row.
-std::vector<uint8_t> IndicesOf(const TGIFSubImage& frame);
+std::vector<uint8_t> IndicesOf(const gif::TGIFSubImage& frame);
 // The entries of a colour map.
-std::vector<surface::Color> EntriesOf(const TGIFColorMap& map);
+std::vector<surface::Color> EntriesOf(const gif::TGIFColorMap& map);
 
 // Collects the image's warnings while it lives.
 struct WarningLog {
-    explicit WarningLog(TGIFImage& image)
+    explicit WarningLog(gif::TGIFImage& image)
     {
         image.OnWarning = [this](const QString& text) { texts << text; };
     }
@@ -65,7 +65,7 @@ std::string ErrorOf(F&& f)
 }
 
 // Takes the first `room` bytes, then refuses, as a full disk does.
-class RefusingStream : public TStream {
+class RefusingStream : public gif::OutputStream {
 public:
     explicit RefusingStream(size_t room) : room_(room) {}
     size_t Write(const void* buffer, size_t count) override
@@ -84,7 +84,7 @@ private:
 };
 
 // Extensions added to the end of the frame's list.
-TGIFGraphicControlExtension& AddControl(TGIFSubImage& frame, int delay);
-TGIFAppExtNSLoop& AddLoop(TGIFSubImage& frame, uint16_t loopCount = 0);
+gif::TGIFGraphicControlExtension& AddControl(gif::TGIFSubImage& frame, int delay);
+gif::TGIFAppExtNSLoop& AddLoop(gif::TGIFSubImage& frame, uint16_t loopCount = 0);
 // Appends a frame of the given size and indices; the new frame.
-TGIFSubImage& Append(TGIFImage& image, int width, int height, const std::vector<uint8_t>& indices);
+gif::TGIFSubImage& Append(gif::TGIFImage& image, int width, int height, const std::vector<uint8_t>& indices);

@@ -21,7 +21,7 @@ namespace {
 
 uint8_t IndexAfterConversion(Color c)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     surface::Bitmap bitmap = FilledBitmap(1, 1, c);
     image.AppendFrame(bitmap);
     return image.FrameAt(0).Data()[0];
@@ -51,7 +51,7 @@ TEST(Conversion, EveryComponentValueFallsIntoItsLevel)
     std::vector<Color> pixels;
     for (int v = 0; v < 256; ++v)
         pixels.push_back({uint8_t(v), uint8_t(v), uint8_t(v)});
-    TGIFImage image;
+    gif::TGIFImage image;
     surface::Bitmap bitmap = BitmapOf(256, 1, pixels);
     image.AppendFrame(bitmap);
     const uint8_t* indices = image.FrameAt(0).Data();
@@ -62,10 +62,10 @@ TEST(Conversion, EveryComponentValueFallsIntoItsLevel)
 
 TEST(Conversion, LocalMapIsTheCubeFollowedByBlack)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     surface::Bitmap bitmap = FilledBitmap(2, 2, White);
     image.AppendFrame(bitmap);
-    const TGIFColorMap& map = image.FrameAt(0).ColorMap();
+    const gif::TGIFColorMap& map = image.FrameAt(0).ColorMap();
     ASSERT_EQ(map.Count(), 256);
     EXPECT_FALSE(map.Sorted());
     const struct {
@@ -79,18 +79,18 @@ TEST(Conversion, LocalMapIsTheCubeFollowedByBlack)
     for (int i = 216; i < 256; ++i)
         EXPECT_EQ(map.Entry(i), Black) << "entry " << i;
     for (int i = 0; i < 216; ++i)
-        EXPECT_EQ(map.Entry(i), ColorCube::Entry(i));
+        EXPECT_EQ(map.Entry(i), gif::ColorCube::Entry(i));
     EXPECT_EQ(image.PixelDepth(), 8);
 }
 
 TEST(Conversion, FrameTakesTheBitmapsSizeAtTheOriginWithoutExtensions)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     image.SetScreenWidth(24);
     image.SetScreenHeight(16);
     surface::Bitmap bitmap = FilledBitmap(24, 16, Black);
     image.AppendFrame(bitmap);
-    const TGIFSubImage& frame = image.FrameAt(0);
+    const gif::TGIFSubImage& frame = image.FrameAt(0);
     EXPECT_EQ(frame.Left(), 0);
     EXPECT_EQ(frame.Top(), 0);
     EXPECT_EQ(frame.Width(), 24);
@@ -107,8 +107,8 @@ TEST(Conversion, FrameTakesTheBitmapsSizeAtTheOriginWithoutExtensions)
 
 TEST(Conversion, LoadingIntoAMovedFrameKeepsItsPosition)
 {
-    TGIFImage image;
-    TGIFSubImage frame(image);
+    gif::TGIFImage image;
+    gif::TGIFSubImage frame(image);
     frame.SetLeft(3);
     frame.SetTop(2);
     surface::Bitmap bitmap = FilledBitmap(4, 4, White);
@@ -121,10 +121,10 @@ TEST(Conversion, LoadingIntoAMovedFrameKeepsItsPosition)
 
 TEST(Conversion, AnEmptyBitmapGivesAnEmptyFrameWithoutColours)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     surface::Bitmap bitmap;
     image.AppendFrame(bitmap);
-    const TGIFSubImage& frame = image.FrameAt(0);
+    const gif::TGIFSubImage& frame = image.FrameAt(0);
     EXPECT_TRUE(frame.Empty());
     EXPECT_EQ(frame.ColorMap().Count(), 0);
     EXPECT_FALSE(frame.HasBitmap());
@@ -132,11 +132,11 @@ TEST(Conversion, AnEmptyBitmapGivesAnEmptyFrameWithoutColours)
 
 TEST(Conversion, ReloadingReplacesTheWholeContent)
 {
-    TGIFImage image;
-    TGIFSubImage frame(image);
+    gif::TGIFImage image;
+    gif::TGIFSubImage frame(image);
     surface::Bitmap first = FilledBitmap(2, 2, White);
     frame.LoadFromBitmap(first);
-    frame.AddExtension(std::make_unique<TGIFGraphicControlExtension>(frame));
+    frame.AddExtension(std::make_unique<gif::TGIFGraphicControlExtension>(frame));
     surface::Bitmap second = FilledBitmap(3, 1, Black);
     frame.LoadFromBitmap(second);
     EXPECT_EQ(frame.Width(), 3);
@@ -151,7 +151,7 @@ TEST(Conversion, CallersBitmapBecomes24BitsWithTheSameColours)
     const std::vector<Color> pixels = {Black, White, {40, 200, 7}, {1, 2, 3}, {250, 128, 0}, White};
     surface::Bitmap bitmap = BitmapOf(3, 2, pixels);
     ASSERT_EQ(bitmap.pixelFormat(), surface::PixelFormat::Device);
-    TGIFImage image;
+    gif::TGIFImage image;
     image.AppendFrame(bitmap);
     EXPECT_EQ(bitmap.pixelFormat(), surface::PixelFormat::Bits24);
     EXPECT_EQ(PixelsOf(bitmap), pixels);
@@ -172,7 +172,7 @@ TEST(Conversion, OtherTrueColourLayoutsAreReadAs24Bits)
         for (int i = 0; i < 4; ++i)
             source.setPixel(i % 2, i / 2, qRgb(pixels[size_t(i)].r, pixels[size_t(i)].g, pixels[size_t(i)].b));
         surface::Bitmap bitmap = surface::Bitmap::fromImage(source);
-        TGIFImage image;
+        gif::TGIFImage image;
         image.AppendFrame(bitmap);
         EXPECT_EQ(bitmap.pixelFormat(), surface::PixelFormat::Bits24) << format;
         EXPECT_THAT(IndicesOf(image.FrameAt(0)), ElementsAre(215, 30, 180, 0)) << format;
@@ -184,9 +184,9 @@ TEST(Conversion, CachedPictureShowsTheCubeColoursOfTheIndices)
     const std::vector<Color> pixels = {{40, 40, 40}, {48, 48, 48}, {128, 128, 128}, {251, 0, 99}, {255, 255, 255}, {10, 60, 160}};
     const std::vector<Color> cube = {{0, 0, 0}, {51, 51, 51}, {102, 102, 102}, {204, 0, 102}, {255, 255, 255}, {0, 51, 153}};
     surface::Bitmap bitmap = BitmapOf(3, 2, pixels);
-    TGIFImage image;
+    gif::TGIFImage image;
     image.AppendFrame(bitmap);
-    TGIFSubImage& frame = image.FrameAt(0);
+    gif::TGIFSubImage& frame = image.FrameAt(0);
     ASSERT_TRUE(frame.HasBitmap());
     EXPECT_EQ(frame.CachedBitmap()->pixelFormat(), surface::PixelFormat::Bits8);
     EXPECT_EQ(PixelsOf(*frame.GetBitmap()), cube);
@@ -203,9 +203,9 @@ TEST(Conversion, EightBitBitmapIsTakenWithItsOwnColourTable)
     table[7] = White;
     const uint8_t indices[] = {0, 1, 7, 9, 7, 1, 0, 0};  // rows 3 bytes apart, one padding byte
     surface::Bitmap bitmap = surface::Bitmap::indexed8(3, 2, table, indices, 4);
-    TGIFImage image;
+    gif::TGIFImage image;
     image.AppendFrame(bitmap);
-    const TGIFSubImage& frame = image.FrameAt(0);
+    const gif::TGIFSubImage& frame = image.FrameAt(0);
     EXPECT_EQ(bitmap.pixelFormat(), surface::PixelFormat::Bits8);
     EXPECT_THAT(IndicesOf(frame), ElementsAre(0, 1, 7, 7, 1, 0));
     EXPECT_EQ(frame.ColorMap().Count(), 256);
@@ -218,9 +218,9 @@ TEST(Conversion, OneBitBitmapIsReadMostSignificantBitFirst)
 {
     const uint8_t bits[] = {0b10110000, 0b01000000};
     surface::Bitmap bitmap = surface::Bitmap::mask1(4, 2, bits, 1);
-    TGIFImage image;
+    gif::TGIFImage image;
     image.AppendFrame(bitmap);
-    const TGIFSubImage& frame = image.FrameAt(0);
+    const gif::TGIFSubImage& frame = image.FrameAt(0);
     EXPECT_THAT(IndicesOf(frame), ElementsAre(1, 0, 1, 1, 0, 1, 0, 0));
     EXPECT_THAT(EntriesOf(frame.ColorMap()), ElementsAre(Black, White));
 
@@ -237,13 +237,13 @@ TEST(Conversion, OneBitBitmapIsReadMostSignificantBitFirst)
 TEST(Dithering, CubeColoursMapToThemselves)
 {
     std::vector<Color> pixels;
-    for (int i = 0; i < ColorCube::Size; ++i)
-        pixels.push_back(ColorCube::Entry(i));
+    for (int i = 0; i < gif::ColorCube::Size; ++i)
+        pixels.push_back(gif::ColorCube::Entry(i));
     std::vector<uint8_t> rgb;
     for (const Color c : pixels)
         rgb.insert(rgb.end(), {c.r, c.g, c.b});
     std::vector<uint8_t> out(pixels.size());
-    ColorCube::Dither(18, 12, rgb.data(), 18 * 3, out.data());
+    gif::ColorCube::Dither(18, 12, rgb.data(), 18 * 3, out.data());
     std::vector<uint8_t> expected(pixels.size());
     std::iota(expected.begin(), expected.end(), 0);
     EXPECT_EQ(out, expected);
@@ -259,11 +259,11 @@ TEST(Dithering, SpreadsTheErrorSoAnAreaKeepsItsMeanColour)
         rgb[i + 2] = 0;
     }
     std::vector<uint8_t> out(size_t(width * height));
-    ColorCube::Dither(width, height, rgb.data(), width * 3, out.data());
+    gif::ColorCube::Dither(width, height, rgb.data(), width * 3, out.data());
     double red = 0, green = 0;
     for (const uint8_t index : out) {
-        red += ColorCube::Entry(index).r;
-        green += ColorCube::Entry(index).g;
+        red += gif::ColorCube::Entry(index).r;
+        green += gif::ColorCube::Entry(index).g;
     }
     // Without diffusion every pixel would be (102, 0, 0).
     EXPECT_NEAR(red / out.size(), 128, 3);
@@ -272,16 +272,16 @@ TEST(Dithering, SpreadsTheErrorSoAnAreaKeepsItsMeanColour)
 
 TEST(Dithering, PicturesAreDitheredWhenTheFlagsAskForItOnAnyDisplay)
 {
-    TGIFImage image;
-    image.PaintFlags = GIFPaint::Default & ~GIFPaint::DitherPaletteOnly;
+    gif::TGIFImage image;
+    image.PaintFlags = gif::GIFPaint::Default & ~gif::GIFPaint::DitherPaletteOnly;
     ASSERT_TRUE(image.DitherPictures());
     image.GlobalColorMap().Add(Black);
     image.GlobalColorMap().Add({204, 51, 255});
     image.GlobalColorMap().Add({128, 128, 128});
     auto frame = FrameOf(image, 3, 1, {1, 0, 1});
     EXPECT_THAT(PixelsOf(*frame->GetBitmap()), ElementsAre(Color{204, 51, 255}, Black, Color{204, 51, 255}));
-    EXPECT_EQ(frame->Palette()->size(), ColorCube::Size);
-    EXPECT_EQ(image.Palette()->size(), ColorCube::Size);
+    EXPECT_EQ(frame->Palette()->size(), gif::ColorCube::Size);
+    EXPECT_EQ(image.Palette()->size(), gif::ColorCube::Size);
 
     // A grey between two cube levels comes out as a mix of both.
     auto grey = FrameOf(image, 8, 8, std::vector<uint8_t>(64, 2));
@@ -296,8 +296,8 @@ TEST(Dithering, PicturesAreDitheredWhenTheFlagsAskForItOnAnyDisplay)
 
 TEST(Dithering, ReductionWithFloydSteinbergKeepsCubeColoursAndMixesOthers)
 {
-    TGIFImage image;
-    image.DitherKind = TDitherMode::FloydSteinberg;
+    gif::TGIFImage image;
+    image.DitherKind = gif::Dithering::FloydSteinberg;
     surface::Bitmap cube = BitmapOf(2, 1, {{51, 204, 0}, White});
     image.AppendFrame(cube);
     EXPECT_THAT(IndicesOf(image.FrameAt(0)), ElementsAre(36 + 6 * 4, 215));
@@ -320,11 +320,11 @@ TEST(Conversion, RowsOfAnyWidthFollowTheRuleForEveryPixel)
         for (Color& c : pixels)
             c = {uint8_t(random()), uint8_t(random()), uint8_t(random())};
         surface::Bitmap bitmap = BitmapOf(width, 3, pixels);
-        TGIFImage image;
+        gif::TGIFImage image;
         image.AppendFrame(bitmap);
         const std::vector<uint8_t> indices = IndicesOf(image.FrameAt(0));
         for (size_t i = 0; i < pixels.size(); ++i)
-            ASSERT_EQ(indices[i], ColorCube::Index(pixels[i])) << "width " << width << ", pixel " << i << " " << pixels[i];
+            ASSERT_EQ(indices[i], gif::ColorCube::Index(pixels[i])) << "width " << width << ", pixel " << i << " " << pixels[i];
     }
 }
 

@@ -29,49 +29,49 @@ std::vector<uint8_t> Pattern(int width, int height, int shift, int colors)
 
 // A built animation: 24 x 8, three frames, the looping extension and delays, a sorted global
 // map, and a local map on the last frame.
-void Build(TGIFImage& image)
+void Build(gif::TGIFImage& image)
 {
     image.SetScreenWidth(24);
     image.SetScreenHeight(8);
     for (int i = 0; i < 3; ++i) {
-        TGIFSubImage& frame = Append(image, 24, 8, Pattern(24, 8, i, 2));
+        gif::TGIFSubImage& frame = Append(image, 24, 8, Pattern(24, 8, i, 2));
         if (i == 0)
-            frame.AddExtension(std::make_unique<TGIFAppExtNSLoop>(frame));
+            frame.AddExtension(std::make_unique<gif::TGIFAppExtNSLoop>(frame));
         AddControl(frame, 10 * (i + 1));
     }
     const std::vector<Color> global = {Black, White};
     image.GlobalColorMap().ImportTriples(global.data(), 2);
     image.GlobalColorMap().SetSorted(true);
     const std::vector<Color> local = {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}};
-    TGIFSubImage& last = image.FrameAt(2);
+    gif::TGIFSubImage& last = image.FrameAt(2);
     last.ColorMap().ImportTriples(local.data(), 3);
     std::copy_n(Pattern(24, 8, 1, 3).begin(), 24 * 8, last.Data());
 }
 
-std::vector<uint8_t> FileOf(TGIFImage& image)
+std::vector<uint8_t> FileOf(gif::TGIFImage& image)
 {
-    TMemoryStream stream;
+    gif::MemoryStream stream;
     image.SaveToStream(stream);
     ExpectDecodersReadBack(stream.Bytes(), image);
     return stream.Bytes();
 }
 
-std::vector<uint8_t> ExtensionBytes(const TGIFSubImage& frame)
+std::vector<uint8_t> ExtensionBytes(const gif::TGIFSubImage& frame)
 {
-    TMemoryStream stream;
-    SaveExtensionList(frame.Extensions(), stream);
+    gif::MemoryStream stream;
+    gif::SaveExtensionList(frame.Extensions(), stream);
     return stream.Bytes();
 }
 
-void OnStart(TGIFPainter&) {}
-void OnFrame(TGIFPainter&) {}
-void OnAfter(TGIFPainter&) {}
-void OnLoop(TGIFPainter&) {}
-void OnEnd(TGIFPainter&) {}
+void OnStart(const gif::PaintEvent&) {}
+void OnFrame(const gif::PaintEvent&) {}
+void OnAfter(const gif::PaintEvent&) {}
+void OnLoop(const gif::PaintEvent&) {}
+void OnEnd(const gif::PaintEvent&) {}
 
-using PaintHandler = void (*)(TGIFPainter&);
+using PaintHandler = void (*)(const gif::PaintEvent&);
 
-PaintHandler HandlerOf(const std::function<void(TGIFPainter&)>& slot)
+PaintHandler HandlerOf(const gif::PaintNotification& slot)
 {
     const auto* target = slot.target<PaintHandler>();
     return target ? *target : nullptr;
@@ -79,24 +79,24 @@ PaintHandler HandlerOf(const std::function<void(TGIFPainter&)>& slot)
 
 // An application extension whose loop block is one byte short, which the reader rejects with
 // "Invalid GIF data".
-class ShortLoopBlock : public TGIFApplicationExtension {
+class ShortLoopBlock : public gif::TGIFApplicationExtension {
 public:
-    explicit ShortLoopBlock(TGIFSubImage& frame) : TGIFApplicationExtension(frame) { SetIdentification("NETSCAPE2.0"); }
-    void SaveSubBlocks(TStream& stream) const override
+    explicit ShortLoopBlock(gif::TGIFSubImage& frame) : gif::TGIFApplicationExtension(frame) { SetIdentification("NETSCAPE2.0"); }
+    void SaveSubBlocks(gif::OutputStream& stream) const override
     {
         const uint8_t blocks[] = {0x02, 0x01, 0x05, 0x00};
         stream.WriteBuffer(blocks, sizeof blocks);
     }
-    void LoadSubBlocks(TMemoryStream&) override {}
+    void LoadSubBlocks(gif::MemoryStream&) override {}
 };
 
 // ---- images
 
 TEST(ImageCopy, HasTheSameFramesMapsAndExtensionsAndWritesTheSameFile)
 {
-    TGIFImage source;
+    gif::TGIFImage source;
     Build(source);
-    TGIFImage copy;
+    gif::TGIFImage copy;
     copy.CopyFrom(&source);
 
     EXPECT_EQ(copy.ScreenWidth(), 24);
@@ -106,8 +106,8 @@ TEST(ImageCopy, HasTheSameFramesMapsAndExtensionsAndWritesTheSameFile)
     ASSERT_EQ(copy.FrameCount(), 3);
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(testing::Message() << "frame " << i);
-        const TGIFSubImage& a = source.FrameAt(i);
-        const TGIFSubImage& b = copy.FrameAt(i);
+        const gif::TGIFSubImage& a = source.FrameAt(i);
+        const gif::TGIFSubImage& b = copy.FrameAt(i);
         EXPECT_EQ(&b.Image(), &copy);
         EXPECT_NE(b.Data(), a.Data());
         EXPECT_EQ(IndicesOf(b), IndicesOf(a));
@@ -122,13 +122,13 @@ TEST(ImageCopy, HasTheSameFramesMapsAndExtensionsAndWritesTheSameFile)
 
 TEST(ImageCopy, TakesTheHeaderAsStored)
 {
-    TGIFImage source;
+    gif::TGIFImage source;
     Build(source);
-    TGIFScreenDescriptor& header = source.Header().Descriptor();
+    gif::ScreenDescriptor& header = source.Header().Descriptor();
     header.PackedFields = 0x91;
     header.BackgroundColorIndex = 1;
     header.AspectRatio = 49;
-    TGIFImage copy;
+    gif::TGIFImage copy;
     copy.CopyFrom(&source);
     EXPECT_EQ(copy.Header().Descriptor().PackedFields, 0x91);
     EXPECT_EQ(copy.Header().Descriptor().BackgroundColorIndex, 1);
@@ -137,11 +137,11 @@ TEST(ImageCopy, TakesTheHeaderAsStored)
 
 TEST(ImageCopy, CopiesTheDrawingSettingsAndPaintNotificationsButNotQuantizerEncodingOrSpeed)
 {
-    TGIFImage source;
+    gif::TGIFImage source;
     Build(source);
     source.PaintFlags = 0x0123;
-    source.DitherKind = TDitherMode::FloydSteinberg;
-    source.PainterPriority = QThread::HighPriority;
+    source.DitherKind = gif::Dithering::FloydSteinberg;
+    source.PainterPriority = gif::ThreadPriority::High;
     source.FixedFrame = 2;
     source.PaintBackground = Color{1, 2, 3};
     source.QuantizerBits = 4;
@@ -152,12 +152,12 @@ TEST(ImageCopy, CopiesTheDrawingSettingsAndPaintNotificationsButNotQuantizerEnco
     source.OnLoop = OnLoop;
     source.OnEndPaint = OnEnd;
 
-    TGIFImage fresh;
+    gif::TGIFImage fresh;
     fresh.CopyFrom(&source);
     EXPECT_EQ(fresh.PaintFlags, 0x0123);
-    EXPECT_EQ(fresh.DitherKind, TDitherMode::FloydSteinberg);
-    EXPECT_EQ(fresh.ReductionMode, TReductionMode::ColorCube);
-    EXPECT_EQ(fresh.PainterPriority, QThread::HighPriority);
+    EXPECT_EQ(fresh.DitherKind, gif::Dithering::FloydSteinberg);
+    EXPECT_EQ(fresh.ReductionMode, gif::ColorReduction::ColorCube);
+    EXPECT_EQ(fresh.PainterPriority, gif::ThreadPriority::High);
     EXPECT_EQ(fresh.FixedFrame, 2);
     EXPECT_EQ(fresh.PaintBackground, (Color{1, 2, 3}));
     EXPECT_EQ(HandlerOf(fresh.OnStartPaint), &OnStart);
@@ -166,11 +166,11 @@ TEST(ImageCopy, CopiesTheDrawingSettingsAndPaintNotificationsButNotQuantizerEnco
     EXPECT_EQ(HandlerOf(fresh.OnLoop), &OnLoop);
     EXPECT_EQ(HandlerOf(fresh.OnEndPaint), &OnEnd);
     EXPECT_EQ(fresh.QuantizerBits, 8);
-    EXPECT_EQ(fresh.Encoding, TGIFEncoding::LZW);
+    EXPECT_EQ(fresh.Encoding, gif::PixelEncoding::LZW);
     EXPECT_EQ(fresh.SpeedPercent, 100);
 
     // Those three are the copy's own, whatever they were.
-    TGIFImage tuned;
+    gif::TGIFImage tuned;
     tuned.QuantizerBits = 6;
     tuned.SpeedPercent = 40;
     tuned.CopyFrom(&source);
@@ -180,11 +180,11 @@ TEST(ImageCopy, CopiesTheDrawingSettingsAndPaintNotificationsButNotQuantizerEnco
 
 TEST(ImageCopy, EndsWithoutWarningOrProgressListener)
 {
-    TGIFImage source;
+    gif::TGIFImage source;
     Build(source);
     source.OnWarning = [](const QString&) {};
     source.OnProgress = [](int, const QString&) {};
-    TGIFImage copy;
+    gif::TGIFImage copy;
     copy.OnWarning = [](const QString&) {};
     copy.CopyFrom(&source);
     EXPECT_FALSE(copy.OnWarning);
@@ -195,18 +195,18 @@ TEST(ImageCopy, EndsWithoutWarningOrProgressListener)
 
 TEST(ImageCopy, AFailurePartWayKeepsTheFramesCopiedSoFarAndEmptiesTheListeners)
 {
-    TGIFImage source;
+    gif::TGIFImage source;
     Build(source);
-    TGIFSubImage& second = source.FrameAt(1);
+    gif::TGIFSubImage& second = source.FrameAt(1);
     second.AddExtension(std::make_unique<ShortLoopBlock>(second));
     source.OnWarning = [](const QString&) {};
     source.OnProgress = [](int, const QString&) {};
 
-    TGIFImage copy;
+    gif::TGIFImage copy;
     try {
         copy.CopyFrom(&source);
         ADD_FAILURE() << "the copy did not fail";
-    } catch (const GIFException& e) {
+    } catch (const gif::GIFException& e) {
         EXPECT_STREQ(e.what(), "Invalid GIF data");
     }
     EXPECT_EQ(copy.FrameCount(), 1);
@@ -216,10 +216,10 @@ TEST(ImageCopy, AFailurePartWayKeepsTheFramesCopiedSoFarAndEmptiesTheListeners)
 
 TEST(ImageCopy, IsIndependentOfItsSource)
 {
-    auto source = std::make_unique<TGIFImage>();
+    auto source = std::make_unique<gif::TGIFImage>();
     Build(*source);
     const std::vector<uint8_t> before = FileOf(*source);
-    TGIFImage copy;
+    gif::TGIFImage copy;
     copy.CopyFrom(source.get());
     source.reset();
     EXPECT_EQ(Hex(FileOf(copy)), Hex(before));
@@ -227,10 +227,10 @@ TEST(ImageCopy, IsIndependentOfItsSource)
 
 TEST(ImageCopy, OfItselfChangesNothing)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     Build(image);
     const std::vector<uint8_t> before = FileOf(image);
-    const TGIFSubImage* first = &image.FrameAt(0);
+    const gif::TGIFSubImage* first = &image.FrameAt(0);
     image.OnProgress = [](int, const QString&) {};
     image.CopyFrom(&image);
     EXPECT_EQ(&image.FrameAt(0), first);
@@ -240,7 +240,7 @@ TEST(ImageCopy, OfItselfChangesNothing)
 
 TEST(ImageCopy, OfNothingClearsTheImage)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     Build(image);
     image.CopyFrom(nullptr);
     EXPECT_EQ(image.FrameCount(), 0);
@@ -250,9 +250,9 @@ TEST(ImageCopy, OfNothingClearsTheImage)
 
 TEST(ImageCopy, ReplacesWhatTheCopyHeldBefore)
 {
-    TGIFImage source;
+    gif::TGIFImage source;
     Build(source);
-    TGIFImage copy;
+    gif::TGIFImage copy;
     Append(copy, 40, 40, std::vector<uint8_t>(1600, 0));
     Append(copy, 40, 40, std::vector<uint8_t>(1600, 0));
     copy.CopyFrom(&source);
@@ -263,12 +263,12 @@ TEST(ImageCopy, ReplacesWhatTheCopyHeldBefore)
 
 TEST(ImageCopy, GrowsTheScreenToHoldEveryFrame)
 {
-    TGIFImage source;
+    gif::TGIFImage source;
     Build(source);
     source.FrameAt(1).SetLeft(10);  // reaches to 34, and the screen grew with it
     source.Header().Descriptor().ScreenWidth = 20;
     source.Header().Descriptor().ScreenHeight = 4;
-    TGIFImage copy;
+    gif::TGIFImage copy;
     copy.CopyFrom(&source);
     EXPECT_EQ(copy.ScreenWidth(), 34);
     EXPECT_EQ(copy.ScreenHeight(), 8);
@@ -278,16 +278,16 @@ TEST(ImageCopy, GrowsTheScreenToHoldEveryFrame)
 
 TEST(FrameCopy, LoopThenControlExtensionComeOutAsTheSameKindsInOrder)
 {
-    TGIFImage image;
-    TGIFSubImage& source = Append(image, 4, 2, {0, 1, 1, 0, 1, 0, 0, 1});
-    source.AddExtension(std::make_unique<TGIFAppExtNSLoop>(source));
+    gif::TGIFImage image;
+    gif::TGIFSubImage& source = Append(image, 4, 2, {0, 1, 1, 0, 1, 0, 0, 1});
+    source.AddExtension(std::make_unique<gif::TGIFAppExtNSLoop>(source));
     AddControl(source, 100);
 
-    TGIFSubImage copy(image);
+    gif::TGIFSubImage copy(image);
     copy.CopyFrom(source);
     ASSERT_EQ(copy.Extensions().Count(), 2);
-    const auto* loop = dynamic_cast<const TGIFAppExtNSLoop*>(&copy.Extensions()[0]);
-    const auto* control = dynamic_cast<const TGIFGraphicControlExtension*>(&copy.Extensions()[1]);
+    const auto* loop = dynamic_cast<const gif::TGIFAppExtNSLoop*>(&copy.Extensions()[0]);
+    const auto* control = dynamic_cast<const gif::TGIFGraphicControlExtension*>(&copy.Extensions()[1]);
     ASSERT_NE(loop, nullptr);
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(loop->LoopCount(), 0);
@@ -301,21 +301,21 @@ TEST(FrameCopy, LoopThenControlExtensionComeOutAsTheSameKindsInOrder)
 
 TEST(FrameCopy, TakesDescriptorTransparencyAndLocalMap)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     image.SetScreenWidth(20);
     image.SetScreenHeight(20);
-    TGIFSubImage& source = Append(image, 3, 2, {0, 1, 2, 2, 1, 0});
+    gif::TGIFSubImage& source = Append(image, 3, 2, {0, 1, 2, 2, 1, 0});
     source.SetLeft(5);
     source.SetTop(7);
     source.SetDescriptorPacked(0x40);
     const std::vector<Color> local = {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}};
     source.ColorMap().ImportTriples(local.data(), 3);
     source.ColorMap().SetSorted(true);
-    TGIFGraphicControlExtension& control = AddControl(source, 5);
+    gif::TGIFGraphicControlExtension& control = AddControl(source, 5);
     control.SetTransparentFlag(true);
     control.SetTransparentColorIndex(2);
 
-    TGIFSubImage copy(image);
+    gif::TGIFSubImage copy(image);
     copy.CopyFrom(source);
     EXPECT_EQ(copy.Left(), 5);
     EXPECT_EQ(copy.Top(), 7);
@@ -330,10 +330,10 @@ TEST(FrameCopy, TakesDescriptorTransparencyAndLocalMap)
 
 TEST(FrameCopy, OfAnEmptyFrameIsEmptyWithoutExtensions)
 {
-    TGIFImage image;
-    TGIFSubImage empty(image);
+    gif::TGIFImage image;
+    gif::TGIFSubImage empty(image);
     AddControl(empty, 9);
-    TGIFSubImage copy(image);
+    gif::TGIFSubImage copy(image);
     copy.CopyFrom(*FrameOf(image, 2, 2, {1, 1, 1, 1}));
     AddControl(copy, 3);
     copy.CopyFrom(empty);
@@ -345,9 +345,9 @@ TEST(FrameCopy, OfAnEmptyFrameIsEmptyWithoutExtensions)
 
 TEST(FrameCopy, OfItselfChangesNothing)
 {
-    TGIFImage image;
-    TGIFSubImage& frame = Append(image, 2, 2, {0, 1, 1, 0});
-    TGIFGraphicControlExtension& control = AddControl(frame, 4);
+    gif::TGIFImage image;
+    gif::TGIFSubImage& frame = Append(image, 2, 2, {0, 1, 1, 0});
+    gif::TGIFGraphicControlExtension& control = AddControl(frame, 4);
     const uint8_t* data = frame.Data();
     frame.CopyFrom(frame);
     EXPECT_EQ(frame.Data(), data);
@@ -357,14 +357,14 @@ TEST(FrameCopy, OfItselfChangesNothing)
 
 TEST(FrameCopy, GetsItsOwnCopyOfTheCachedPicture)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     const std::vector<Color> global = {Black, White};
     image.GlobalColorMap().ImportTriples(global.data(), 2);
-    TGIFSubImage& source = Append(image, 3, 2, {0, 1, 0, 1, 1, 0});
+    gif::TGIFSubImage& source = Append(image, 3, 2, {0, 1, 0, 1, 1, 0});
     const surface::Bitmap* picture = source.GetBitmap();
     ASSERT_NE(picture, nullptr);
 
-    TGIFSubImage copy(image);
+    gif::TGIFSubImage copy(image);
     copy.CopyFrom(source);
     ASSERT_TRUE(copy.HasBitmap());
     EXPECT_NE(copy.CachedBitmap(), picture);
@@ -372,7 +372,7 @@ TEST(FrameCopy, GetsItsOwnCopyOfTheCachedPicture)
     source.DropBitmap();
     EXPECT_TRUE(copy.HasBitmap());
 
-    TGIFSubImage withoutPicture(image);
+    gif::TGIFSubImage withoutPicture(image);
     withoutPicture.CopyFrom(source);
     EXPECT_FALSE(withoutPicture.HasBitmap());
 }

@@ -16,18 +16,18 @@ const std::vector<uint8_t> LoopThenDelay100 = Bytes({0x21, 0xFF, 0x0B}) + Text("
                                               Bytes({0x03, 0x01, 0x00, 0x00, 0x00}) +
                                               Bytes({0x21, 0xF9, 0x04, 0x00, 0x64, 0x00, 0x00, 0x00});
 
-std::string IdentificationOf(const TGIFApplicationExtension& extension)
+std::string IdentificationOf(const gif::TGIFApplicationExtension& extension)
 {
-    return {extension.Identifier(), size_t(TGIFApplicationExtension::IdentificationSize)};
+    return {extension.Identifier(), size_t(gif::TGIFApplicationExtension::IdentificationSize)};
 }
 
 // ---- graphic control extension
 
 TEST(ControlExtension, NewOneHasNoDelayDisposalOrTransparencyAndIsNotInTheList)
 {
-    TGIFImage image;
-    TGIFSubImage frame(image);
-    TGIFGraphicControlExtension control(frame);
+    gif::TGIFImage image;
+    gif::TGIFSubImage frame(image);
+    gif::TGIFGraphicControlExtension control(frame);
     EXPECT_EQ(control.ExtensionLabel(), 0xF9);
     EXPECT_EQ(control.RequiredVersion(), 2);
     EXPECT_EQ(control.DelayTime(), 0);
@@ -43,11 +43,11 @@ TEST(ControlExtension, NewOneHasNoDelayDisposalOrTransparencyAndIsNotInTheList)
 
 TEST(ControlExtension, TheFirstOneCreatedStaysTheFramesControlExtension)
 {
-    TGIFImage image;
-    TGIFSubImage frame(image);
-    auto first = std::make_unique<TGIFGraphicControlExtension>(frame);
-    auto second = std::make_unique<TGIFGraphicControlExtension>(frame);
-    const TGIFGraphicControlExtension* firstPointer = first.get();
+    gif::TGIFImage image;
+    gif::TGIFSubImage frame(image);
+    auto first = std::make_unique<gif::TGIFGraphicControlExtension>(frame);
+    auto second = std::make_unique<gif::TGIFGraphicControlExtension>(frame);
+    const gif::TGIFGraphicControlExtension* firstPointer = first.get();
     frame.AddExtension(std::move(second));
     frame.AddExtension(std::move(first));
     EXPECT_EQ(frame.ControlExtension(), firstPointer);
@@ -55,10 +55,10 @@ TEST(ControlExtension, TheFirstOneCreatedStaysTheFramesControlExtension)
 
 TEST(ControlExtension, DestroyingItLeavesTheFrameWithoutOne)
 {
-    TGIFImage image;
-    TGIFSubImage frame(image);
-    frame.AddExtension(std::make_unique<TGIFAppExtNSLoop>(frame));
-    auto control = std::make_unique<TGIFGraphicControlExtension>(frame);
+    gif::TGIFImage image;
+    gif::TGIFSubImage frame(image);
+    frame.AddExtension(std::make_unique<gif::TGIFAppExtNSLoop>(frame));
+    auto control = std::make_unique<gif::TGIFGraphicControlExtension>(frame);
     control->SetTransparentFlag(true);
     frame.AddExtension(std::move(control));
     ASSERT_TRUE(frame.Transparent());
@@ -68,16 +68,16 @@ TEST(ControlExtension, DestroyingItLeavesTheFrameWithoutOne)
     EXPECT_EQ(frame.Extensions().Count(), 1);
 
     // Destroying another control extension leaves the frame's alone.
-    TGIFGraphicControlExtension kept(frame);
-    { TGIFGraphicControlExtension other(frame); }
+    gif::TGIFGraphicControlExtension kept(frame);
+    { gif::TGIFGraphicControlExtension other(frame); }
     EXPECT_EQ(frame.ControlExtension(), &kept);
 }
 
 TEST(ControlExtension, DelayKeepsTheLow16Bits)
 {
-    TGIFImage image;
-    TGIFSubImage frame(image);
-    TGIFGraphicControlExtension control(frame);
+    gif::TGIFImage image;
+    gif::TGIFSubImage frame(image);
+    gif::TGIFGraphicControlExtension control(frame);
     const struct {
         int value;
         uint16_t stored;
@@ -93,9 +93,9 @@ TEST(ControlExtension, DelayKeepsTheLow16Bits)
 
 TEST(ControlExtension, DisposalReplacesOnlyItsBits)
 {
-    TGIFImage image;
-    TGIFSubImage frame(image);
-    TGIFGraphicControlExtension control(frame);
+    gif::TGIFImage image;
+    gif::TGIFSubImage frame(image);
+    gif::TGIFGraphicControlExtension control(frame);
     control.SetTransparentFlag(true);
     control.SetDisposal(7);
     EXPECT_EQ(control.Block()[1], 0x1D);
@@ -107,9 +107,9 @@ TEST(ControlExtension, DisposalReplacesOnlyItsBits)
 
 TEST(ControlExtension, TransparentFlagIsMirroredByTheFrame)
 {
-    TGIFImage image;
-    TGIFSubImage frame(image);
-    TGIFGraphicControlExtension control(frame);
+    gif::TGIFImage image;
+    gif::TGIFSubImage frame(image);
+    gif::TGIFGraphicControlExtension control(frame);
     control.SetTransparentFlag(true);
     EXPECT_TRUE(frame.Transparent());
     EXPECT_EQ(control.Block()[1], 0x01);
@@ -120,10 +120,10 @@ TEST(ControlExtension, TransparentFlagIsMirroredByTheFrame)
 
 TEST(ControlExtension, TransparentIndexOutsideTheActiveMapWarnsAndStoresZero)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     WarningLog log(image);
-    TGIFSubImage frame(image);
-    TGIFGraphicControlExtension control(frame);
+    gif::TGIFSubImage frame(image);
+    gif::TGIFGraphicControlExtension control(frame);
     control.SetTransparentColorIndex(200);  // no colours at all: anything goes
     EXPECT_EQ(control.TransparentColorIndex(), 200);
     image.GlobalColorMap().Add(Black);
@@ -140,9 +140,9 @@ TEST(ControlExtension, TransparentIndexOutsideTheActiveMapWarnsAndStoresZero)
 
 TEST(LoopExtension, NewOneIsNetscapeWithLoopCountAndBufferHintZero)
 {
-    TGIFImage image;
-    TGIFSubImage frame(image);
-    TGIFAppExtNSLoop loop(frame);
+    gif::TGIFImage image;
+    gif::TGIFSubImage frame(image);
+    gif::TGIFAppExtNSLoop loop(frame);
     EXPECT_EQ(loop.ExtensionLabel(), 0xFF);
     EXPECT_EQ(loop.RequiredVersion(), 2);
     EXPECT_EQ(IdentificationOf(loop), "NETSCAPE2.0");
@@ -154,9 +154,9 @@ TEST(LoopExtension, NewOneIsNetscapeWithLoopCountAndBufferHintZero)
 
 TEST(LoopExtension, ApplicationIdentificationIsElevenBytesZeroPadded)
 {
-    TGIFImage image;
-    TGIFSubImage frame(image);
-    TGIFUnknownAppExtension unknown(frame);
+    gif::TGIFImage image;
+    gif::TGIFSubImage frame(image);
+    gif::TGIFUnknownAppExtension unknown(frame);
     EXPECT_EQ(IdentificationOf(unknown), std::string(11, '\0'));
     unknown.SetIdentification("ABC");
     EXPECT_EQ(IdentificationOf(unknown), std::string("ABC") + std::string(8, '\0'));
@@ -168,15 +168,15 @@ TEST(LoopExtension, ApplicationIdentificationIsElevenBytesZeroPadded)
 
 TEST(ExtensionReader, LoopThenControlExtensionComeBackAsWritten)
 {
-    TGIFImage image;
-    TGIFSubImage frame(image);
-    TMemoryStream stream(LoopThenDelay100 + Bytes({0x2C, 0x00}));
+    gif::TGIFImage image;
+    gif::TGIFSubImage frame(image);
+    gif::MemoryStream stream(LoopThenDelay100 + Bytes({0x2C, 0x00}));
     frame.LoadExtensions(stream);
     EXPECT_EQ(stream.Position(), LoopThenDelay100.size());  // the image separator is left unread
 
     ASSERT_EQ(frame.Extensions().Count(), 2);
-    const auto* loop = dynamic_cast<const TGIFAppExtNSLoop*>(&frame.Extensions()[0]);
-    const auto* control = dynamic_cast<const TGIFGraphicControlExtension*>(&frame.Extensions()[1]);
+    const auto* loop = dynamic_cast<const gif::TGIFAppExtNSLoop*>(&frame.Extensions()[0]);
+    const auto* control = dynamic_cast<const gif::TGIFGraphicControlExtension*>(&frame.Extensions()[1]);
     ASSERT_NE(loop, nullptr);
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(IdentificationOf(*loop), "NETSCAPE2.0");
@@ -192,8 +192,8 @@ TEST(ExtensionReader, LoopThenControlExtensionComeBackAsWritten)
 
 TEST(ExtensionReader, ReadsFieldsOfEveryKind)
 {
-    TGIFImage image;
-    TGIFSubImage frame(image);
+    gif::TGIFImage image;
+    gif::TGIFSubImage frame(image);
     const std::vector<uint8_t> bytes =
         Bytes({0x21, 0xF9, 0x04, 0x0B, 0x34, 0x12, 0x07, 0x00}) +                               // control
         Bytes({0x21, 0xFF, 0x0B}) + Text("ANIMEXTS1.0") + Bytes({0x03, 0x01, 0x05, 0x00}) +       // loop 5
@@ -203,12 +203,12 @@ TEST(ExtensionReader, ReadsFieldsOfEveryKind)
         Bytes({0x21, 0xFE, 0x03}) + Text("abc") + Bytes({0x02}) + Text("de") + Bytes({0x00}) +
         Bytes({0x21, 0x01, 0x0C, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0x02}) + Text("hi") + Bytes({0x00}) +
         Bytes({0x3B});
-    TMemoryStream stream(bytes);
+    gif::MemoryStream stream(bytes);
     frame.LoadExtensions(stream);
     EXPECT_EQ(stream.Position(), bytes.size() - 1);
     ASSERT_EQ(frame.Extensions().Count(), 5);
 
-    const auto& control = dynamic_cast<const TGIFGraphicControlExtension&>(frame.Extensions()[0]);
+    const auto& control = dynamic_cast<const gif::TGIFGraphicControlExtension&>(frame.Extensions()[0]);
     EXPECT_EQ(control.DelayTime(), 0x1234);
     EXPECT_EQ(control.Disposal(), 2);
     EXPECT_TRUE(control.UserInput());
@@ -216,20 +216,20 @@ TEST(ExtensionReader, ReadsFieldsOfEveryKind)
     EXPECT_EQ(control.TransparentColorIndex(), 7);
     EXPECT_TRUE(frame.Transparent());
 
-    const auto& loop = dynamic_cast<const TGIFAppExtNSLoop&>(frame.Extensions()[1]);
+    const auto& loop = dynamic_cast<const gif::TGIFAppExtNSLoop&>(frame.Extensions()[1]);
     EXPECT_EQ(IdentificationOf(loop), "ANIMEXTS1.0");
     EXPECT_EQ(loop.LoopCount(), 6);
     EXPECT_EQ(loop.BufferHint(), 1000u);
 
-    const auto& unknown = dynamic_cast<const TGIFUnknownAppExtension&>(frame.Extensions()[2]);
+    const auto& unknown = dynamic_cast<const gif::TGIFUnknownAppExtension&>(frame.Extensions()[2]);
     EXPECT_EQ(IdentificationOf(unknown), "XYZWVUTS1.0");
     EXPECT_THAT(unknown.Blocks(), ElementsAre(Bytes({0xAA, 0xBB}), Bytes({0xCC})));
 
-    const auto& comment = dynamic_cast<const TGIFCommentExtension&>(frame.Extensions()[3]);
+    const auto& comment = dynamic_cast<const gif::TGIFCommentExtension&>(frame.Extensions()[3]);
     EXPECT_EQ(comment.ExtensionLabel(), 0xFE);
     EXPECT_EQ(comment.Text(), "abcde");
 
-    const auto& text = dynamic_cast<const TGIFTextExtension&>(frame.Extensions()[4]);
+    const auto& text = dynamic_cast<const gif::TGIFTextExtension&>(frame.Extensions()[4]);
     EXPECT_EQ(text.ExtensionLabel(), 0x01);
     EXPECT_EQ(text.HeaderBlock(), Bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
     EXPECT_EQ(text.Text(), "hi");
@@ -237,11 +237,11 @@ TEST(ExtensionReader, ReadsFieldsOfEveryKind)
 
 TEST(ExtensionReader, ExtensionsAreAppendedToThoseAlreadyThere)
 {
-    TGIFImage image;
-    TGIFSubImage frame(image);
-    TGIFGraphicControlExtension* existing = new TGIFGraphicControlExtension(frame);
-    frame.AddExtension(std::unique_ptr<TGIFExtension>(existing));
-    TMemoryStream stream(LoopThenDelay100);
+    gif::TGIFImage image;
+    gif::TGIFSubImage frame(image);
+    gif::TGIFGraphicControlExtension* existing = new gif::TGIFGraphicControlExtension(frame);
+    frame.AddExtension(std::unique_ptr<gif::TGIFExtension>(existing));
+    gif::MemoryStream stream(LoopThenDelay100);
     frame.LoadExtensions(stream);
     ASSERT_EQ(frame.Extensions().Count(), 3);
     EXPECT_EQ(frame.ControlExtension(), existing);
@@ -249,12 +249,12 @@ TEST(ExtensionReader, ExtensionsAreAppendedToThoseAlreadyThere)
 
 TEST(ExtensionReader, StopsAtTheEndOfTheDataOrAtTheTrailer)
 {
-    TGIFImage image;
-    TGIFSubImage frame(image);
-    TMemoryStream empty;
+    gif::TGIFImage image;
+    gif::TGIFSubImage frame(image);
+    gif::MemoryStream empty;
     frame.LoadExtensions(empty);
     EXPECT_EQ(frame.Extensions().Count(), 0);
-    TMemoryStream trailer(Bytes({0x3B, 0x21}));
+    gif::MemoryStream trailer(Bytes({0x3B, 0x21}));
     frame.LoadExtensions(trailer);
     EXPECT_EQ(trailer.Position(), 0u);
     EXPECT_EQ(frame.Extensions().Count(), 0);
@@ -262,10 +262,10 @@ TEST(ExtensionReader, StopsAtTheEndOfTheDataOrAtTheTrailer)
 
 TEST(ExtensionReader, AStrayByteBetweenBlocksWarnsAndEndsTheList)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     WarningLog log(image);
-    TGIFSubImage frame(image);
-    TMemoryStream stream(Bytes({0x21, 0xF9, 0x04, 0x00, 0x05, 0x00, 0x00, 0x00, 0x00}) + LoopThenDelay100);
+    gif::TGIFSubImage frame(image);
+    gif::MemoryStream stream(Bytes({0x21, 0xF9, 0x04, 0x00, 0x05, 0x00, 0x00, 0x00, 0x00}) + LoopThenDelay100);
     frame.LoadExtensions(stream);
     EXPECT_EQ(frame.Extensions().Count(), 1);
     EXPECT_THAT(log.texts, ElementsAre("Invalid extension introducer"));
@@ -273,10 +273,10 @@ TEST(ExtensionReader, AStrayByteBetweenBlocksWarnsAndEndsTheList)
 
 TEST(ExtensionReader, AShortControlBlockWarnsPrematureEnd)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     WarningLog log(image);
-    TGIFSubImage frame(image);
-    TMemoryStream stream(Bytes({0x21, 0xF9, 0x04, 0x00, 0x07}));
+    gif::TGIFSubImage frame(image);
+    gif::MemoryStream stream(Bytes({0x21, 0xF9, 0x04, 0x00, 0x07}));
     frame.LoadExtensions(stream);
     ASSERT_EQ(frame.Extensions().Count(), 1);
     EXPECT_EQ(frame.ControlExtension()->DelayTime(), 7);
@@ -301,10 +301,10 @@ TEST(ExtensionReader, MalformedBlocksRaiseTheirErrors)
          "Invalid GIF data"},
     };
     for (const auto& c : cases) {
-        TGIFImage image;
-        TGIFSubImage frame(image);
-        TMemoryStream stream(LoopThenDelay100 + c.bytes);
-        EXPECT_EQ(ErrorOf<GIFException>([&] { frame.LoadExtensions(stream); }), c.error) << c.name;
+        gif::TGIFImage image;
+        gif::TGIFSubImage frame(image);
+        gif::MemoryStream stream(LoopThenDelay100 + c.bytes);
+        EXPECT_EQ(ErrorOf<gif::GIFException>([&] { frame.LoadExtensions(stream); }), c.error) << c.name;
         // The blocks before the bad one stay; the bad one is gone.
         EXPECT_EQ(frame.Extensions().Count(), 2) << c.name;
     }
@@ -312,39 +312,39 @@ TEST(ExtensionReader, MalformedBlocksRaiseTheirErrors)
 
 TEST(ExtensionReader, AFailedControlBlockDoesNotStayTheFramesControlExtension)
 {
-    TGIFImage image;
-    TGIFSubImage frame(image);
-    auto control = std::make_unique<TGIFGraphicControlExtension>(frame);
+    gif::TGIFImage image;
+    gif::TGIFSubImage frame(image);
+    auto control = std::make_unique<gif::TGIFGraphicControlExtension>(frame);
     frame.ClearFrame();  // no ControlExtension, the unattached one lives on
-    TMemoryStream stream(Bytes({0x21, 0xF9, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x21, 0x50}));
-    EXPECT_EQ(ErrorOf<GIFException>([&] { frame.LoadExtensions(stream); }), "Unknown extension type");
+    gif::MemoryStream stream(Bytes({0x21, 0xF9, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x21, 0x50}));
+    EXPECT_EQ(ErrorOf<gif::GIFException>([&] { frame.LoadExtensions(stream); }), "Unknown extension type");
     ASSERT_EQ(frame.Extensions().Count(), 1);
     EXPECT_EQ(frame.ControlExtension(), &frame.Extensions()[0]);
 }
 
 TEST(ExtensionReader, EachExtensionChecksItsOwnIntroducerAndLabel)
 {
-    TGIFImage image;
-    TGIFSubImage frame(image);
+    gif::TGIFImage image;
+    gif::TGIFSubImage frame(image);
     const struct {
         const char* name;
-        std::unique_ptr<TGIFExtension> extension;
+        std::unique_ptr<gif::TGIFExtension> extension;
         std::vector<uint8_t> bytes;
         const char* error;
     } cases[] = {
-        {"control, wrong introducer", std::make_unique<TGIFGraphicControlExtension>(frame),
+        {"control, wrong introducer", std::make_unique<gif::TGIFGraphicControlExtension>(frame),
          Bytes({0x2C, 0xF9, 0x04, 0, 0, 0, 0, 0}), "Invalid extension introducer"},
-        {"control, application label", std::make_unique<TGIFGraphicControlExtension>(frame),
+        {"control, application label", std::make_unique<gif::TGIFGraphicControlExtension>(frame),
          Bytes({0x21, 0xFF, 0x04, 0, 0, 0, 0, 0}), "Internal error: Extension Instance does not match Extension Label"},
-        {"loop, control label", std::make_unique<TGIFAppExtNSLoop>(frame),
+        {"loop, control label", std::make_unique<gif::TGIFAppExtNSLoop>(frame),
          Bytes({0x21, 0xF9, 0x04, 0, 0x64, 0, 0, 0}), "Internal error: Extension Instance does not match Extension Label"},
-        {"comment, text label", std::make_unique<TGIFCommentExtension>(frame), Bytes({0x21, 0x01, 0x00}),
+        {"comment, text label", std::make_unique<gif::TGIFCommentExtension>(frame), Bytes({0x21, 0x01, 0x00}),
          "Internal error: Extension Instance does not match Extension Label"},
-        {"text, empty data", std::make_unique<TGIFTextExtension>(frame), Bytes({}), "Invalid extension introducer"},
+        {"text, empty data", std::make_unique<gif::TGIFTextExtension>(frame), Bytes({}), "Invalid extension introducer"},
     };
     for (const auto& c : cases) {
-        TMemoryStream stream(c.bytes);
-        EXPECT_EQ(ErrorOf<GIFException>([&] { c.extension->LoadFromStream(stream); }), c.error) << c.name;
+        gif::MemoryStream stream(c.bytes);
+        EXPECT_EQ(ErrorOf<gif::GIFException>([&] { c.extension->LoadFromStream(stream); }), c.error) << c.name;
     }
 }
 

@@ -28,15 +28,15 @@ struct Frame {
     bool interlaced = false;
 };
 
-std::vector<uint8_t> Compress(const Frame& f, bool withBuffer = true, TLZWDictionary* table = nullptr)
+std::vector<uint8_t> Compress(const Frame& f, bool withBuffer = true, gif::LZWDictionary* table = nullptr)
 {
-    TMemoryStream stream;
+    gif::MemoryStream stream;
     if (table) {
-        TLZWEncoder encoder(*table);
+        gif::TLZWEncoder encoder(*table);
         encoder.Compress(stream, f.bitsPerPixel, f.width, f.height, f.interlaced, withBuffer ? f.pixels.data() : nullptr,
                          f.colorLimit);
     } else {
-        TLZWEncoder encoder;
+        gif::TLZWEncoder encoder;
         encoder.Compress(stream, f.bitsPerPixel, f.width, f.height, f.interlaced, withBuffer ? f.pixels.data() : nullptr,
                          f.colorLimit);
     }
@@ -332,9 +332,9 @@ TEST(ImageData, AnErrorLeavesTheBytesWrittenSoFarAndNoTerminator)
 {
     const Frame good = Uniform(1, 32, 8, 0);
     const Frame bad = WithPixel(good, 255, 2);
-    TMemoryStream stream;
-    TLZWEncoder encoder;
-    EXPECT_THROW(encoder.Compress(stream, 1, 32, 8, false, bad.pixels.data(), 2), GIFException);
+    gif::MemoryStream stream;
+    gif::TLZWEncoder encoder;
+    EXPECT_THROW(encoder.Compress(stream, 1, 32, 8, false, bad.pixels.data(), 2), gif::GIFException);
     const std::vector<uint8_t>& cut = stream.Bytes();
     const std::vector<uint8_t> full = Compress(good);
 
@@ -351,13 +351,13 @@ TEST(ImageData, AnErrorAtTheFirstPixelWritesOnlyTheMinimumCodeSize)
 {
     // The clear code's 3 bits never complete a byte; at 8 bits its first byte is a sub-block.
     Frame oneBit = WithPixel(Uniform(1, 4, 4, 0), 0, 5);
-    TMemoryStream a;
-    EXPECT_THROW(TLZWEncoder().Compress(a, 1, 4, 4, false, oneBit.pixels.data(), 2), GIFException);
+    gif::MemoryStream a;
+    EXPECT_THROW(gif::TLZWEncoder().Compress(a, 1, 4, 4, false, oneBit.pixels.data(), 2), gif::GIFException);
     EXPECT_EQ(Hex(a.Bytes()), "02");
 
     Frame eightBits = WithPixel(Uniform(8, 4, 4, 0), 0, 250);
-    TMemoryStream b;
-    EXPECT_THROW(TLZWEncoder().Compress(b, 8, 4, 4, false, eightBits.pixels.data(), 200), GIFException);
+    gif::MemoryStream b;
+    EXPECT_THROW(gif::TLZWEncoder().Compress(b, 8, 4, 4, false, eightBits.pixels.data(), 200), gif::GIFException);
     EXPECT_EQ(Hex(b.Bytes()), "08 01 00");
 }
 
@@ -365,7 +365,7 @@ TEST(ImageData, AnErrorAtTheFirstPixelWritesOnlyTheMinimumCodeSize)
 
 TEST(ImageData, ATableReusedAcrossFramesGivesTheBytesOfAFreshOne)
 {
-    TLZWDictionary table;
+    gif::LZWDictionary table;
     const Frame frames[] = {Noise(8, 50, 50, 7), Noise(1, 90, 90, 8), Uniform(1, 32, 8, 0), Noise(2, 30, 30, 9),
                             Limited(Noise(8, 20, 20, 10), 256)};
     for (const Frame& f : frames)
@@ -373,14 +373,14 @@ TEST(ImageData, ATableReusedAcrossFramesGivesTheBytesOfAFreshOne)
 
 
     // A frame that failed half-way leaves nothing behind either.
-    EXPECT_THROW(Compress(WithPixel(Noise(7, 50, 50, 11), 2000, 200), true, &table), GIFException);
+    EXPECT_THROW(Compress(WithPixel(Noise(7, 50, 50, 11), 2000, 200), true, &table), gif::GIFException);
     const Frame after = Noise(7, 50, 50, 11);
     EXPECT_EQ(Hex(Compress(after, true, &table)), Hex(Compress(after)));
 }
 
 // ---- frames in one pass
 
-TLZWFrame EncoderFrame(const Frame& f)
+gif::LZWFrame EncoderFrame(const Frame& f)
 {
     return {f.pixels.empty() ? nullptr : f.pixels.data(), f.width, f.height, f.interlaced, f.bitsPerPixel,
             f.colorLimit};
@@ -411,22 +411,22 @@ TEST_P(FrameGroup, GivesEachFrameTheBytesItGetsOnItsOwn)
 {
     const std::vector<Frame>& frames = GetParam().frames;
     const int count = int(frames.size());
-    std::vector<TLZWFrame> input;
+    std::vector<gif::LZWFrame> input;
     for (const Frame& f : frames) {
         input.push_back(EncoderFrame(f));
-        ASSERT_TRUE(TLZWEncoder::CanGroup(input.back()));
+        ASSERT_TRUE(gif::TLZWEncoder::CanGroup(input.back()));
     }
-    TLZWDictionary tables[TLZWEncoder::MaxGroup];
-    std::vector<std::unique_ptr<TLZWEncoder>> encoders;
-    TMemoryStream outs[TLZWEncoder::MaxGroup];
-    std::vector<TLZWEncoder*> encoderPointers;
-    std::vector<TStream*> outPointers;
+    gif::LZWDictionary tables[gif::TLZWEncoder::MaxGroup];
+    std::vector<std::unique_ptr<gif::TLZWEncoder>> encoders;
+    gif::MemoryStream outs[gif::TLZWEncoder::MaxGroup];
+    std::vector<gif::TLZWEncoder*> encoderPointers;
+    std::vector<gif::OutputStream*> outPointers;
     for (int k = 0; k < count; ++k) {
-        encoders.push_back(std::make_unique<TLZWEncoder>(tables[k]));
+        encoders.push_back(std::make_unique<gif::TLZWEncoder>(tables[k]));
         encoderPointers.push_back(encoders.back().get());
         outPointers.push_back(&outs[k]);
     }
-    TLZWEncoder::CompressGroup(encoderPointers.data(), outPointers.data(), input.data(), count);
+    gif::TLZWEncoder::CompressGroup(encoderPointers.data(), outPointers.data(), input.data(), count);
     for (int k = 0; k < count; ++k)
         EXPECT_EQ(Hex(outs[k].Bytes()), Hex(Compress(frames[size_t(k)]))) << "frame " << k;
 }
@@ -467,7 +467,7 @@ TEST(FrameGroups, TakeOnlyFramesWithPixelsNoInterlaceAtMost16ColoursAndNoBadInde
                           {"no pixels", noPixels, false},
                           {"zero width", zeroWidth, false}};
     for (const Case& c : cases)
-        EXPECT_EQ(TLZWEncoder::CanGroup(EncoderFrame(c.frame)), c.groups) << c.name;
+        EXPECT_EQ(gif::TLZWEncoder::CanGroup(EncoderFrame(c.frame)), c.groups) << c.name;
 }
 
 TEST(FrameGroups, AGroupTakesRunsOfTwoOrThreeFramesThatAllowIt)
@@ -475,11 +475,11 @@ TEST(FrameGroups, AGroupTakesRunsOfTwoOrThreeFramesThatAllowIt)
     const Frame frames[] = {TextLike(32, 8, 0),   TextLike(32, 8, 1), Noise(8, 30, 20, 40), TextLike(32, 8, 2),
                             WithPixel(TextLike(32, 8, 1), 100, 3), TextLike(64, 8, 0), TextLike(20, 8, 4),
                             TextLike(20, 8, 5),   TextLike(20, 8, 6), TextLike(20, 8, 7)};
-    std::vector<TLZWFrame> input;
+    std::vector<gif::LZWFrame> input;
     for (const Frame& f : frames)
         input.push_back(EncoderFrame(f));
 
-    TLZWFrameGroup group;
+    gif::LZWFrameGroup group;
     std::vector<int> sizes;
     for (int i = 0; i < int(input.size());) {
         const int n = group.Encode(&input[size_t(i)], int(input.size()) - i);
@@ -502,9 +502,9 @@ TEST(ImageData, AStreamThatRefusesBytesFailsTheWriteWhereverItStops)
     const std::vector<uint8_t> full = Compress(f);
     for (size_t room = 0; room < full.size(); ++room) {
         RefusingStream stream(room);
-        TLZWEncoder encoder;
+        gif::TLZWEncoder encoder;
         EXPECT_THROW(encoder.Compress(stream, f.bitsPerPixel, f.width, f.height, false, f.pixels.data(), f.colorLimit),
-                     EWriteError)
+                     gif::WriteError)
             << "room for " << room << " of " << full.size() << " bytes";
         EXPECT_TRUE(std::equal(stream.taken.begin(), stream.taken.end(), full.begin()));
     }
@@ -512,8 +512,8 @@ TEST(ImageData, AStreamThatRefusesBytesFailsTheWriteWhereverItStops)
 
 TEST(GIFStream, ReadingOrSeekingIsAnInvalidOperation)
 {
-    TMemoryStream target;
-    TGIFStream stream(target);
+    gif::MemoryStream target;
+    gif::TGIFStream stream(target);
     uint8_t byte = 0;
     EXPECT_EQ(ErrorOf([&] { stream.Read(&byte, 1); }), "Invalid stream operation");
     EXPECT_EQ(ErrorOf([&] { stream.Seek(0); }), "Invalid stream operation");
@@ -537,10 +537,10 @@ TEST(GIFWriter, CutsWhatItIsGivenIntoSubBlocksOfAtMost255Bytes)
         {{0}, {}},
     };
     for (const Case& c : cases) {
-        TMemoryStream target;
+        gif::MemoryStream target;
         std::vector<uint8_t> expectedData;
         {
-            TGIFWriter writer(target);
+            gif::TGIFWriter writer(target);
             uint8_t next = 0;
             for (const size_t n : c.writes) {
                 std::vector<uint8_t> chunk(n);

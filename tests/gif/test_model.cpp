@@ -1,11 +1,10 @@
 #include "support_model.h"
 
-#include "surface/HandOver.h"
+#include "uithread/HandOver.h"
+#include "uithread/UiThread.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <QCoreApplication>
 
 #include <algorithm>
 #include <atomic>
@@ -28,28 +27,28 @@ TEST(BitsForColorCount, SmallestPowerOfTwoThatHoldsTheEntries)
     } cases[] = {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {4, 2}, {5, 3}, {8, 3}, {9, 4}, {16, 4},
                  {17, 5}, {32, 5}, {33, 6}, {64, 6}, {65, 7}, {128, 7}, {129, 8}, {256, 8}};
     for (const auto& c : cases)
-        EXPECT_EQ(BitsForColorCount(c.n), c.bits) << c.n << " entries";
+        EXPECT_EQ(gif::BitsForColorCount(c.n), c.bits) << c.n << " entries";
 }
 
 // ---- colour maps
 
 TEST(ColorMap, AppendsUpTo256EntriesThenOverflows)
 {
-    TGIFImage image;
-    TGIFColorMap& map = image.GlobalColorMap();
+    gif::TGIFImage image;
+    gif::TGIFColorMap& map = image.GlobalColorMap();
     for (int i = 0; i < 255; ++i)
         map.Add({uint8_t(i), 0, 0});
     EXPECT_EQ(map.Add(White), 255);
     EXPECT_EQ(map.Count(), 256);
-    EXPECT_EQ(ErrorOf<GIFException>([&] { map.Add(Red); }), "Color table overflow");
+    EXPECT_EQ(ErrorOf<gif::GIFException>([&] { map.Add(Red); }), "Color table overflow");
     EXPECT_EQ(map.Count(), 256);
     EXPECT_EQ(map.Entry(255), White);
 }
 
 TEST(ColorMap, CapacityGrowsTo16ThenInSteppedMultiplesOf32)
 {
-    TGIFImage image;
-    TGIFColorMap& map = image.GlobalColorMap();
+    gif::TGIFImage image;
+    gif::TGIFColorMap& map = image.GlobalColorMap();
     EXPECT_EQ(map.Capacity(), 0);
     const struct {
         int count, capacity;
@@ -66,8 +65,8 @@ TEST(ColorMap, CapacityGrowsTo16ThenInSteppedMultiplesOf32)
 
 TEST(ColorMap, AddingOrRemovingClearsTheSortedFlag)
 {
-    TGIFImage image;
-    TGIFColorMap& map = image.GlobalColorMap();
+    gif::TGIFImage image;
+    gif::TGIFColorMap& map = image.GlobalColorMap();
     map.Add(Black);
     map.Add(White);
     map.SetSorted(true);
@@ -81,8 +80,8 @@ TEST(ColorMap, AddingOrRemovingClearsTheSortedFlag)
 
 TEST(ColorMap, SortedMapFindsTheFirstMatchUnsortedTheLast)
 {
-    TGIFImage image;
-    TGIFColorMap& map = image.GlobalColorMap();
+    gif::TGIFImage image;
+    gif::TGIFColorMap& map = image.GlobalColorMap();
     map.Add(Red);
     map.Add(White);
     map.Add(Red);
@@ -96,10 +95,10 @@ TEST(ColorMap, SortedMapFindsTheFirstMatchUnsortedTheLast)
 
 TEST(ColorMap, EntryOutOfRangeWarnsAndGivesEntryZeroOrFailsWhenEmpty)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     WarningLog log(image);
-    TGIFColorMap& map = image.GlobalColorMap();
-    EXPECT_EQ(ErrorOf<GIFException>([&] { map.Entry(0); }), "Color table is empty");
+    gif::TGIFColorMap& map = image.GlobalColorMap();
+    EXPECT_EQ(ErrorOf<gif::GIFException>([&] { map.Entry(0); }), "Color table is empty");
     map.Add(Red);
     map.Add(White);
     log.texts.clear();
@@ -112,19 +111,19 @@ TEST(ColorMap, EntryOutOfRangeWarnsAndGivesEntryZeroOrFailsWhenEmpty)
 
 TEST(ColorMap, DeletingAMissingEntryFails)
 {
-    TGIFImage image;
-    TGIFColorMap& map = image.GlobalColorMap();
+    gif::TGIFImage image;
+    gif::TGIFColorMap& map = image.GlobalColorMap();
     map.Add(Red);
-    EXPECT_EQ(ErrorOf<GIFException>([&] { map.Delete(1); }), "Invalid color index");
-    EXPECT_EQ(ErrorOf<GIFException>([&] { map.Delete(-1); }), "Invalid color index");
+    EXPECT_EQ(ErrorOf<gif::GIFException>([&] { map.Delete(1); }), "Invalid color index");
+    EXPECT_EQ(ErrorOf<gif::GIFException>([&] { map.Delete(-1); }), "Invalid color index");
     EXPECT_EQ(map.Count(), 1);
 }
 
 TEST(ColorMap, AssignCopiesEntriesCapacityAndSortedFlag)
 {
-    TGIFImage image;
-    TGIFSubImage frame(image);
-    TGIFColorMap& source = image.GlobalColorMap();
+    gif::TGIFImage image;
+    gif::TGIFSubImage frame(image);
+    gif::TGIFColorMap& source = image.GlobalColorMap();
     for (int i = 0; i < 20; ++i)
         source.Add({uint8_t(i), 1, 2});
     source.SetSorted(true);
@@ -137,8 +136,8 @@ TEST(ColorMap, AssignCopiesEntriesCapacityAndSortedFlag)
 
 TEST(ColorMap, ImportReplacesTheEntriesAndTakesAtMost256)
 {
-    TGIFImage image;
-    TGIFColorMap& map = image.GlobalColorMap();
+    gif::TGIFImage image;
+    gif::TGIFColorMap& map = image.GlobalColorMap();
     map.Add(Red);
     map.SetSorted(true);
     std::vector<Color> many(300, Grey);
@@ -155,13 +154,13 @@ TEST(ColorMap, ImportReplacesTheEntriesAndTakesAtMost256)
 
 TEST(Image, NewImageHasTheDefaultSettingsAndNoColours)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     EXPECT_EQ(image.PaintFlags, 0x068F);
-    EXPECT_EQ(image.ReductionMode, TReductionMode::ColorCube);
+    EXPECT_EQ(image.ReductionMode, gif::ColorReduction::ColorCube);
     EXPECT_EQ(image.QuantizerBits, 8);
-    EXPECT_EQ(image.DitherKind, TDitherMode::None);
-    EXPECT_EQ(image.Encoding, TGIFEncoding::LZW);
-    EXPECT_EQ(image.PainterPriority, QThread::NormalPriority);
+    EXPECT_EQ(image.DitherKind, gif::Dithering::None);
+    EXPECT_EQ(image.Encoding, gif::PixelEncoding::LZW);
+    EXPECT_EQ(image.PainterPriority, gif::ThreadPriority::Normal);
     EXPECT_EQ(image.SpeedPercent, 100);
     EXPECT_EQ(image.FixedFrame, -1);
     EXPECT_FALSE(image.PaintBackground.has_value());
@@ -174,13 +173,13 @@ TEST(Image, NewImageHasTheDefaultSettingsAndNoColours)
     EXPECT_EQ(image.ColorResolution(), -1);
     EXPECT_EQ(image.Header().RequiredVersion(), 1);
     EXPECT_EQ(image.Palette(), nullptr);
-    EXPECT_FALSE(PaletteDisplay());  // the offscreen screen has 32 bits per pixel
+    EXPECT_FALSE(gif::PaletteDisplay());  // the offscreen screen has 32 bits per pixel
     EXPECT_FALSE(image.DitherPictures());
 }
 
 TEST(Image, ScreenSizeBelowAFramesExtentFailsAndKeepsTheSize)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     image.SetScreenWidth(32);
     image.SetScreenHeight(16);
     auto frame = FrameOf(image, 10, 6, {});
@@ -188,8 +187,8 @@ TEST(Image, ScreenSizeBelowAFramesExtentFailsAndKeepsTheSize)
     frame->SetTop(8);
     image.AppendFrame(std::move(frame));
 
-    EXPECT_EQ(ErrorOf<GIFException>([&] { image.SetScreenWidth(29); }), "Image width too small for contained frames");
-    EXPECT_EQ(ErrorOf<GIFException>([&] { image.SetScreenHeight(13); }), "Image height too small for contained frames");
+    EXPECT_EQ(ErrorOf<gif::GIFException>([&] { image.SetScreenWidth(29); }), "Image width too small for contained frames");
+    EXPECT_EQ(ErrorOf<gif::GIFException>([&] { image.SetScreenHeight(13); }), "Image height too small for contained frames");
     EXPECT_EQ(image.ScreenWidth(), 32);
     EXPECT_EQ(image.ScreenHeight(), 16);
     image.SetScreenWidth(30);
@@ -200,7 +199,7 @@ TEST(Image, ScreenSizeBelowAFramesExtentFailsAndKeepsTheSize)
 
 TEST(Image, ANewScreenSizeSignalsAChangeTheSameSizeDoesNot)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     int changes = 0;
     image.OnChange = [&] { ++changes; };
     image.SetScreenWidth(40);
@@ -213,7 +212,7 @@ TEST(Image, ANewScreenSizeSignalsAChangeTheSameSizeDoesNot)
 
 TEST(Image, AFrameBeyondTheScreenGrowsItWithWarnings)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     WarningLog log(image);
     auto frame = FrameOf(image, 16, 8, {});  // screen 0 x 0 grows silently
     EXPECT_EQ(image.ScreenWidth(), 16);
@@ -233,7 +232,7 @@ TEST(Image, AFrameBeyondTheScreenGrowsItWithWarnings)
 
 TEST(Image, AFrameGrowsTheScreenSilentlyWithoutAListener)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     image.SetScreenWidth(8);
     image.SetScreenHeight(8);
     image.AppendFrame(FrameOf(image, 12, 10, {}));
@@ -243,7 +242,7 @@ TEST(Image, AFrameGrowsTheScreenSilentlyWithoutAListener)
 
 TEST(Image, AppendFrameCountsAndIndexesFramesInOrder)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     int changes = 0;
     image.OnChange = [&] { ++changes; };
     surface::Bitmap black = FilledBitmap(4, 2, Black);
@@ -251,7 +250,7 @@ TEST(Image, AppendFrameCountsAndIndexesFramesInOrder)
     EXPECT_EQ(image.AppendFrame(black), 0);
     EXPECT_EQ(image.AppendFrame(white), 1);
     auto made = FrameOf(image, 4, 2, std::vector<uint8_t>(8, 7));
-    const TGIFSubImage* madePointer = made.get();
+    const gif::TGIFSubImage* madePointer = made.get();
     EXPECT_EQ(image.AppendFrame(std::move(made)), 2);
     EXPECT_EQ(changes, 3);
     EXPECT_EQ(image.FrameCount(), 3);
@@ -260,14 +259,14 @@ TEST(Image, AppendFrameCountsAndIndexesFramesInOrder)
     EXPECT_EQ(image.FrameAt(1).Data()[0], 215);
     EXPECT_EQ(&image.FrameAt(2), madePointer);
     EXPECT_EQ(&image.FrameAt(2).Image(), &image);
-    EXPECT_EQ(ErrorOf<GIFException>([&] { image.AppendFrame(std::unique_ptr<TGIFSubImage>()); }),
+    EXPECT_EQ(ErrorOf<gif::GIFException>([&] { image.AppendFrame(std::unique_ptr<gif::TGIFSubImage>()); }),
               "Object type not supported for operation");
     EXPECT_EQ(image.FrameCount(), 3);
 }
 
 TEST(Image, PixelDepthAndColorResolutionTakeTheLargestMap)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     for (int i = 0; i < 3; ++i)
         image.GlobalColorMap().Add({uint8_t(i), 0, 0});
     EXPECT_EQ(image.PixelDepth(), 2);
@@ -283,7 +282,7 @@ TEST(Image, PixelDepthAndColorResolutionTakeTheLargestMap)
 
 TEST(Image, ClearImageRemovesFramesColoursAndSize)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     surface::Bitmap bitmap = FilledBitmap(8, 8, White);
     image.AppendFrame(bitmap);
     image.GlobalColorMap().Add(Red);
@@ -297,7 +296,7 @@ TEST(Image, ClearImageRemovesFramesColoursAndSize)
 
 TEST(Image, HeaderNeedsVersion89aForASortedMapOrAnAspectRatio)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     image.GlobalColorMap().Add(Black);
     EXPECT_EQ(image.Header().RequiredVersion(), 1);
     image.GlobalColorMap().SetSorted(true);
@@ -311,8 +310,8 @@ TEST(Image, HeaderNeedsVersion89aForASortedMapOrAnAspectRatio)
 
 TEST(Frame, NewFrameIsEmptyAtTheOrigin)
 {
-    TGIFImage image;
-    TGIFSubImage frame(image);
+    gif::TGIFImage image;
+    gif::TGIFSubImage frame(image);
     EXPECT_TRUE(frame.Empty());
     EXPECT_EQ(frame.Descriptor().Separator, 0x2C);
     EXPECT_EQ(frame.Left(), 0);
@@ -332,7 +331,7 @@ TEST(Frame, NewFrameIsEmptyAtTheOrigin)
 
 TEST(Frame, ResizingReplacesThePixelsByZeros)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     auto frame = FrameOf(image, 3, 2, {1, 2, 3, 4, 5, 6});
     frame->SetLeft(1);  // moving keeps the pixels
     EXPECT_THAT(IndicesOf(*frame), ElementsAre(1, 2, 3, 4, 5, 6));
@@ -346,7 +345,7 @@ TEST(Frame, ResizingReplacesThePixelsByZeros)
 
 TEST(Frame, PixelAccessChecksCoordinates)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     auto frame = FrameOf(image, 3, 2, {1, 2, 3, 4, 5, 6});
     EXPECT_EQ(frame->Pixel(2, 1), 6);
     frame->SetPixel(0, 1, 9);
@@ -356,20 +355,20 @@ TEST(Frame, PixelAccessChecksCoordinates)
         int x, y;
     } outside[] = {{-1, 0}, {3, 0}, {0, -1}, {0, 2}};
     for (const auto& p : outside) {
-        EXPECT_EQ(ErrorOf<GIFException>([&] { frame->Pixel(p.x, p.y); }), "Invalid pixel coordinates") << p.x << "," << p.y;
-        EXPECT_EQ(ErrorOf<GIFException>([&] { frame->SetPixel(p.x, p.y, 0); }), "Invalid pixel coordinates") << p.x << "," << p.y;
+        EXPECT_EQ(ErrorOf<gif::GIFException>([&] { frame->Pixel(p.x, p.y); }), "Invalid pixel coordinates") << p.x << "," << p.y;
+        EXPECT_EQ(ErrorOf<gif::GIFException>([&] { frame->SetPixel(p.x, p.y, 0); }), "Invalid pixel coordinates") << p.x << "," << p.y;
     }
-    EXPECT_EQ(ErrorOf<GIFException>([&] { frame->Scanline(2); }), "Invalid pixel coordinates");
+    EXPECT_EQ(ErrorOf<gif::GIFException>([&] { frame->Scanline(2); }), "Invalid pixel coordinates");
 
-    TGIFSubImage empty(image);
-    EXPECT_EQ(ErrorOf<GIFException>([&] { empty.Pixel(0, 0); }), "Image is empty");
-    EXPECT_EQ(ErrorOf<GIFException>([&] { empty.Scanline(0); }), "Image is empty");
+    gif::TGIFSubImage empty(image);
+    EXPECT_EQ(ErrorOf<gif::GIFException>([&] { empty.Pixel(0, 0); }), "Image is empty");
+    EXPECT_EQ(ErrorOf<gif::GIFException>([&] { empty.Scanline(0); }), "Image is empty");
 }
 
 TEST(Frame, ActiveColorMapIsLocalThenGlobalThenTheEmptyLocal)
 {
-    TGIFImage image;
-    TGIFSubImage frame(image);
+    gif::TGIFImage image;
+    gif::TGIFSubImage frame(image);
     EXPECT_EQ(&frame.ActiveColorMap(), &frame.ColorMap());
     image.GlobalColorMap().Add(Red);
     EXPECT_EQ(&frame.ActiveColorMap(), &image.GlobalColorMap());
@@ -379,24 +378,24 @@ TEST(Frame, ActiveColorMapIsLocalThenGlobalThenTheEmptyLocal)
 
 TEST(Frame, NeedsVersion89aForASortedLocalMapOrAnExtension)
 {
-    TGIFImage image;
-    TGIFSubImage frame(image);
+    gif::TGIFImage image;
+    gif::TGIFSubImage frame(image);
     frame.ColorMap().Add(Red);
     frame.ColorMap().SetSorted(true);
     EXPECT_EQ(frame.RequiredVersion(), 2);
     frame.ColorMap().SetSorted(false);
     EXPECT_EQ(frame.RequiredVersion(), 1);
-    frame.AddExtension(std::make_unique<TGIFGraphicControlExtension>(frame));
+    frame.AddExtension(std::make_unique<gif::TGIFGraphicControlExtension>(frame));
     EXPECT_EQ(frame.RequiredVersion(), 2);
 }
 
 TEST(Frame, ClearFrameLeavesNothing)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     surface::Bitmap bitmap = FilledBitmap(4, 4, White);
-    TGIFSubImage frame(image);
+    gif::TGIFSubImage frame(image);
     frame.LoadFromBitmap(bitmap);
-    auto control = std::make_unique<TGIFGraphicControlExtension>(frame);
+    auto control = std::make_unique<gif::TGIFGraphicControlExtension>(frame);
     control->SetTransparentFlag(true);
     frame.AddExtension(std::move(control));
     ASSERT_TRUE(frame.HasBitmap());
@@ -417,7 +416,7 @@ TEST(Frame, ClearFrameLeavesNothing)
 
 TEST(Picture, IsBuiltFromThePixelsWithTheActiveColours)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     image.GlobalColorMap().Add(Black);
     image.GlobalColorMap().Add(White);
     image.GlobalColorMap().Add(Red);
@@ -438,11 +437,11 @@ TEST(Picture, IsBuiltFromThePixelsWithTheActiveColours)
 
 TEST(Picture, DropThenGetGivesTheSameColours)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     const std::vector<Color> pixels = {Black, White, {51, 102, 153}, {255, 0, 204}, White, Black};
     surface::Bitmap bitmap = BitmapOf(3, 2, pixels);
     image.AppendFrame(bitmap);
-    TGIFSubImage& frame = image.FrameAt(0);
+    gif::TGIFSubImage& frame = image.FrameAt(0);
     const std::vector<Color> before = PixelsOf(*frame.GetBitmap());
     EXPECT_EQ(before, pixels);
     frame.DropBitmap();
@@ -452,7 +451,7 @@ TEST(Picture, DropThenGetGivesTheSameColours)
 
 TEST(Picture, AChangedLocalMapDropsThePictureOnlyWhenItHadAPaletteObject)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     auto frame = FrameOf(image, 1, 1, {0});
     frame->ColorMap().Add(Red);
     ASSERT_NE(frame->GetBitmap(), nullptr);  // builds and keeps the local palette object
@@ -467,7 +466,7 @@ TEST(Picture, AChangedLocalMapDropsThePictureOnlyWhenItHadAPaletteObject)
 
 TEST(Picture, PaletteOfAFrameWithoutLocalColoursIsTheImages)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     image.GlobalColorMap().Add(Black);
     image.GlobalColorMap().Add(Grey);
     auto frame = FrameOf(image, 1, 1, {1});
@@ -483,7 +482,7 @@ TEST(Picture, PaletteOfAFrameWithoutLocalColoursIsTheImages)
 
 TEST(Picture, ImagePaletteFallsBackToFrameZero)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     auto frame = FrameOf(image, 1, 1, {0});
     frame->ColorMap().Add(Red);
     image.AppendFrame(std::move(frame));
@@ -493,10 +492,10 @@ TEST(Picture, ImagePaletteFallsBackToFrameZero)
 
 TEST(Picture, AnImageWithFramesButNoColoursHasNoPalette)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     image.AppendFrame(FrameOf(image, 1, 1, {0}));
-    EXPECT_EQ(ErrorOf<GIFException>([&] { image.Palette(); }), "No global or local color table defined");
-    EXPECT_EQ(ErrorOf<GIFException>([&] { image.FrameAt(0).GetBitmap(); }), "No global or local color table defined");
+    EXPECT_EQ(ErrorOf<gif::GIFException>([&] { image.Palette(); }), "No global or local color table defined");
+    EXPECT_EQ(ErrorOf<gif::GIFException>([&] { image.FrameAt(0).GetBitmap(); }), "No global or local color table defined");
     // The guard is released after the failure.
     image.GlobalColorMap().Add(White);
     EXPECT_THAT(PixelsOf(*image.FrameAt(0).GetBitmap()), ElementsAre(White));
@@ -504,11 +503,11 @@ TEST(Picture, AnImageWithFramesButNoColoursHasNoPalette)
 
 TEST(Picture, ATransparentFrameGetsAMaskOfItsTransparentPixels)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     for (const Color c : {Black, White, Red})
         image.GlobalColorMap().Add(c);
     auto frame = FrameOf(image, 3, 2, {0, 2, 1, 2, 2, 0});
-    auto control = std::make_unique<TGIFGraphicControlExtension>(*frame);
+    auto control = std::make_unique<gif::TGIFGraphicControlExtension>(*frame);
     control->SetTransparentColorIndex(2);
     control->SetTransparentFlag(true);
     frame->AddExtension(std::move(control));
@@ -524,7 +523,7 @@ TEST(Picture, ATransparentFrameGetsAMaskOfItsTransparentPixels)
 
 TEST(Picture, GlobalColourChangeDropsTheImagesCachedPictureAndSignals)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     image.GlobalColorMap().Add(Black);
     image.AppendFrame(FrameOf(image, 4, 2, {}));
     int changes = 0;
@@ -542,12 +541,11 @@ TEST(Picture, GlobalColourChangeDropsTheImagesCachedPictureAndSignals)
 
 // ---- players
 
-class FakePainter : public TGIFPainterBase {
+class FakePainter : public gif::PainterBase {
 public:
-    FakePainter(TGIFImage& image, bool background) : image_(&image), background_(background)
+    FakePainter(gif::TGIFImage& image, bool background) : image_(&image), background_(background)
     {
-        std::lock_guard lock(image.PainterLock());
-        image.Painters().push_back(this);
+        image.AddPainter(*this);
     }
     void RequestStop() override { ++stopRequests; }
     bool IsBackground() const override { return background_; }
@@ -556,17 +554,13 @@ public:
     // Leaves the painter list the way a player ends: the end runs on the UI thread.
     void Leave()
     {
-        surface::SendToUiThread([this] {
-            std::lock_guard lock(image_->PainterLock());
-            auto& painters = image_->Painters();
-            painters.erase(std::find(painters.begin(), painters.end(), this));
-            if (image_->DrawPainter == this)
-                image_->DrawPainter = nullptr;
-            endedOnUiThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+        uithread::SendToUiThread([this] {
+            image_->RemovePainter(*this);
+            endedOnUiThread = uithread::OnUiThread();
         });
     }
 
-    TGIFImage* image_;
+    gif::TGIFImage* image_;
     bool background_;
     std::atomic<int> stopRequests{0};
     std::atomic<bool> endedOnUiThread{false};
@@ -574,7 +568,7 @@ public:
 
 TEST(Players, StopWaitsForBackgroundPlayersServingTheirHandOvers)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     image.GlobalColorMap().Add(Black);
     image.AppendFrame(FrameOf(image, 2, 2, {}));
     image.EnsureCachedBitmap();
@@ -589,26 +583,26 @@ TEST(Players, StopWaitsForBackgroundPlayersServingTheirHandOvers)
     thread.join();
     EXPECT_GE(player.stopRequests, 1);
     EXPECT_TRUE(player.endedOnUiThread);
-    EXPECT_TRUE(image.Painters().empty());
+    EXPECT_EQ(image.PainterCount(), 0);
     EXPECT_EQ(image.CachedBitmap(), nullptr);
 }
 
 TEST(Players, StopDoesNotWaitForPlayersWithoutThread)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     FakePainter player(image, false);
     image.StopPainters();
     EXPECT_EQ(player.stopRequests, 1);
-    EXPECT_EQ(image.Painters().size(), 1u);
-    image.Painters().clear();
+    EXPECT_EQ(image.PainterCount(), 1);
+    image.RemovePainter(player);
 }
 
 TEST(Players, StopDrawPainterWaitsForItAlone)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     FakePainter other(image, false);
     FakePainter player(image, true);
-    image.DrawPainter = &player;
+    ASSERT_EQ(image.DrawPainter(), &player);
     std::thread thread([&] {
         while (player.stopRequests == 0)
             std::this_thread::yield();
@@ -617,26 +611,41 @@ TEST(Players, StopDrawPainterWaitsForItAlone)
     image.StopDrawPainter();
     thread.join();
     EXPECT_EQ(other.stopRequests, 0);
-    EXPECT_EQ(image.DrawPainter, nullptr);
-    EXPECT_THAT(image.Painters(), ElementsAre(&other));
-    image.Painters().clear();
+    EXPECT_EQ(image.DrawPainter(), nullptr);
+    EXPECT_EQ(image.PainterCount(), 1);
+    EXPECT_TRUE(image.HasPainter(other));
+    image.RemovePainter(other);
 }
 
 TEST(Players, AppendingAFrameAsksTheDrawPainterToStopWithoutWaiting)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     FakePainter player(image, true);
-    image.DrawPainter = &player;
     image.AppendFrame(FrameOf(image, 1, 1, {0}));
     image.SetScreenWidth(5);
     EXPECT_EQ(player.stopRequests, 2);
-    EXPECT_EQ(image.Painters().size(), 1u);
-    image.Painters().clear();
+    EXPECT_EQ(image.PainterCount(), 1);
+    image.RemovePainter(player);
+}
+
+TEST(Players, TheLastAddedIsTheDrawPainterUntilItIsRemoved)
+{
+    gif::TGIFImage image;
+    FakePainter first(image, false);
+    FakePainter second(image, false);
+    EXPECT_EQ(image.DrawPainter(), &second);
+    image.RemovePainter(first);
+    EXPECT_FALSE(image.HasPainter(first));
+    EXPECT_TRUE(image.HasPainter(second));
+    EXPECT_EQ(image.DrawPainter(), &second);
+    image.RemovePainter(second);
+    EXPECT_EQ(image.DrawPainter(), nullptr);
+    EXPECT_EQ(image.PainterCount(), 0);
 }
 
 TEST(Players, DestroyingTheImageStopsItsPlayersAndMakesTheRestForgetIt)
 {
-    auto image = std::make_unique<TGIFImage>();
+    auto image = std::make_unique<gif::TGIFImage>();
     FakePainter inDraw(*image, false);
     image.reset();
     EXPECT_GE(inDraw.stopRequests, 1);
@@ -645,11 +654,11 @@ TEST(Players, DestroyingTheImageStopsItsPlayersAndMakesTheRestForgetIt)
 
 TEST(Players, UnifyingColourMapsStopsThePlayersFirst)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     FakePainter player(image, false);
     image.UnifyColorMaps();
     EXPECT_EQ(player.stopRequests, 1);
-    image.Painters().clear();
+    image.RemovePainter(player);
 }
 
 } // namespace
@@ -658,14 +667,14 @@ namespace {
 
 TEST(Picture, AFrameCanBeGivenACopyOfAnotherFramesPicture)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     surface::Bitmap bitmap = FilledBitmap(2, 1, Red);
     image.AppendFrame(bitmap);
-    TGIFSubImage& source = image.FrameAt(0);
+    gif::TGIFSubImage& source = image.FrameAt(0);
     ASSERT_TRUE(source.HasBitmap());
     ASSERT_NE(source.CachedBitmap(), nullptr);
 
-    TGIFSubImage copy(image);
+    gif::TGIFSubImage copy(image);
     EXPECT_EQ(copy.CachedBitmap(), nullptr);
     copy.SetCachedBitmap(*source.CachedBitmap(), source.Palette());
     EXPECT_TRUE(copy.HasBitmap());

@@ -21,7 +21,7 @@ constexpr Color Grey102{102, 102, 102};
 constexpr Color Grey204{204, 204, 204};
 
 // Appends a frame converted from a width x 1 bitmap of the given colours.
-void AppendRow(TGIFImage& image, const std::vector<Color>& pixels)
+void AppendRow(gif::TGIFImage& image, const std::vector<Color>& pixels)
 {
     surface::Bitmap bitmap = BitmapOf(int(pixels.size()), 1, pixels);
     image.AppendFrame(bitmap);
@@ -35,7 +35,7 @@ std::vector<Color> Repeat(std::initializer_list<std::pair<Color, int>> runs)
     return pixels;
 }
 
-void ExpectOnlyTheGlobalMapHasColours(const TGIFImage& image)
+void ExpectOnlyTheGlobalMapHasColours(const gif::TGIFImage& image)
 {
     EXPECT_TRUE(image.GlobalColorMap().Sorted());
     for (int i = 0; i < image.FrameCount(); ++i)
@@ -45,7 +45,7 @@ void ExpectOnlyTheGlobalMapHasColours(const TGIFImage& image)
 TEST(ListSort, TwoEqualElementsExchangePlaces)
 {
     std::vector<std::pair<int, char>> list = {{5, 'a'}, {5, 'b'}};
-    ListSort(list, [](const auto& x, const auto& y) { return x.first > y.first; });
+    gif::ListSort(list, [](const auto& x, const auto& y) { return x.first > y.first; });
     EXPECT_THAT(list, ElementsAre(std::pair{5, 'b'}, std::pair{5, 'a'}));
 }
 
@@ -53,13 +53,13 @@ TEST(ListSort, SortsDescendingAndLeavesShortListsAlone)
 {
     const auto before = [](int a, int b) { return a > b; };
     std::vector<int> list = {3, 9, 1, 9, 4, 0, 7, 7, 2, 8, 5, 6};
-    ListSort(list, before);
+    gif::ListSort(list, before);
     EXPECT_THAT(list, ElementsAre(9, 9, 8, 7, 7, 6, 5, 4, 3, 2, 1, 0));
     std::vector<int> one = {1};
-    ListSort(one, before);
+    gif::ListSort(one, before);
     EXPECT_THAT(one, ElementsAre(1));
     std::vector<int> none;
-    ListSort(none, before);
+    gif::ListSort(none, before);
     EXPECT_THAT(none, IsEmpty());
 }
 
@@ -67,14 +67,14 @@ TEST(ListSort, TiesComeOutInTheProceduresOwnOrder)
 {
     // Followed by hand through the partitions: pivot c, then [e, c], then pivot d, then [b, a].
     std::vector<std::pair<int, char>> list = {{1, 'a'}, {2, 'b'}, {2, 'c'}, {1, 'd'}, {2, 'e'}};
-    ListSort(list, [](const auto& x, const auto& y) { return x.first > y.first; });
+    gif::ListSort(list, [](const auto& x, const auto& y) { return x.first > y.first; });
     EXPECT_THAT(list, ElementsAre(std::pair{2, 'c'}, std::pair{2, 'e'}, std::pair{2, 'b'}, std::pair{1, 'a'},
                                   std::pair{1, 'd'}));
 }
 
 TEST(UnifyColorMaps, MoreBlackThanWhiteGivesBlackThenWhite)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     AppendRow(image, Repeat({{Black, 5}, {White, 2}}));
     AppendRow(image, Repeat({{White, 4}, {Black, 2}}));
     image.UnifyColorMaps();
@@ -88,7 +88,7 @@ TEST(UnifyColorMaps, MoreBlackThanWhiteGivesBlackThenWhite)
 
 TEST(UnifyColorMaps, MoreWhiteThanBlackPutsWhiteFirst)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     AppendRow(image, Repeat({{Black, 2}, {White, 3}}));
     image.UnifyColorMaps();
     EXPECT_THAT(EntriesOf(image.GlobalColorMap()), ElementsAre(White, Black));
@@ -97,7 +97,7 @@ TEST(UnifyColorMaps, MoreWhiteThanBlackPutsWhiteFirst)
 
 TEST(UnifyColorMaps, AllBlackGivesOneEntry)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     AppendRow(image, Repeat({{Black, 6}}));
     AppendRow(image, Repeat({{Black, 3}}));
     image.UnifyColorMaps();
@@ -108,7 +108,7 @@ TEST(UnifyColorMaps, AllBlackGivesOneEntry)
 
 TEST(UnifyColorMaps, ThreeColoursNeedTwoBits)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     AppendRow(image, Repeat({{Black, 3}, {White, 2}}));
     AppendRow(image, Repeat({{Black, 3}, {Grey102, 1}}));
     image.UnifyColorMaps();
@@ -119,7 +119,7 @@ TEST(UnifyColorMaps, ThreeColoursNeedTwoBits)
 
 TEST(UnifyColorMaps, EqualBlackAndWhiteGiveBlackZeroWhiteOne)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     AppendRow(image, Repeat({{White, 3}, {Black, 3}}));
     image.UnifyColorMaps();
     EXPECT_THAT(EntriesOf(image.GlobalColorMap()), ElementsAre(Black, White));
@@ -128,7 +128,7 @@ TEST(UnifyColorMaps, EqualBlackAndWhiteGiveBlackZeroWhiteOne)
 
 TEST(UnifyColorMaps, MostUsedFirstAndTiesByTheSort)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     AppendRow(image, Repeat({{Grey204, 5}, {Black, 100}, {Grey102, 5}, {White, 20}}));
     image.UnifyColorMaps();
     EXPECT_THAT(EntriesOf(image.GlobalColorMap()), ElementsAre(Black, White, Grey102, Grey204));
@@ -143,7 +143,7 @@ TEST(UnifyColorMaps, MostUsedFirstAndTiesByTheSort)
 TEST(UnifyColorMaps, CountsAreTotalledOverAllFrames)
 {
     // Each frame alone has more white, all of them together more black.
-    TGIFImage image;
+    gif::TGIFImage image;
     AppendRow(image, Repeat({{White, 2}, {Black, 1}}));
     AppendRow(image, Repeat({{White, 2}, {Black, 1}}));
     AppendRow(image, Repeat({{Black, 10}}));
@@ -154,13 +154,13 @@ TEST(UnifyColorMaps, CountsAreTotalledOverAllFrames)
 
 TEST(UnifyColorMaps, NoFramesLeavesEveryMapEmpty)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     image.UnifyColorMaps();
     EXPECT_EQ(image.GlobalColorMap().Count(), 0);
     EXPECT_TRUE(image.GlobalColorMap().Sorted());
     EXPECT_EQ(image.PixelDepth(), 0);
 
-    image.AppendFrame(std::make_unique<TGIFSubImage>(image));  // an empty frame counts nothing
+    image.AppendFrame(std::make_unique<gif::TGIFSubImage>(image));  // an empty frame counts nothing
     image.UnifyColorMaps();
     EXPECT_EQ(image.GlobalColorMap().Count(), 0);
     EXPECT_EQ(image.PixelDepth(), 0);
@@ -168,14 +168,14 @@ TEST(UnifyColorMaps, NoFramesLeavesEveryMapEmpty)
 
 TEST(UnifyColorMaps, SecondRunKeepsTheColoursAndOrdersThemByCountAgain)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     AppendRow(image, Repeat({{Black, 3}, {White, 2}, {Grey102, 1}}));
     image.UnifyColorMaps();
     ASSERT_THAT(EntriesOf(image.GlobalColorMap()), ElementsAre(Black, White, Grey102));
 
     // White becomes the most used colour.
     image.AppendFrame(FrameOf(image, 4, 1, {1, 1, 1, 1}));
-    TColorMapOptimizer optimizer(image);
+    gif::TColorMapOptimizer optimizer(image);
     optimizer.Optimize();
     ASSERT_EQ(optimizer.Histograms().size(), 1u);
     EXPECT_EQ(&optimizer.Histograms()[0]->ColorMap(), &image.GlobalColorMap());
@@ -188,7 +188,7 @@ TEST(UnifyColorMaps, SecondRunKeepsTheColoursAndOrdersThemByCountAgain)
 
 TEST(UnifyColorMaps, GlobalAndLocalFramesAreMerged)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     image.GlobalColorMap().Add(White);
     image.GlobalColorMap().Add(Black);
     image.AppendFrame(FrameOf(image, 3, 1, {1, 1, 0}));   // global: black, black, white
@@ -196,7 +196,7 @@ TEST(UnifyColorMaps, GlobalAndLocalFramesAreMerged)
     local->ColorMap().Add(White);
     local->ColorMap().Add(Grey102);
     image.AppendFrame(std::move(local));  // local: white, grey, grey
-    TColorMapOptimizer optimizer(image);
+    gif::TColorMapOptimizer optimizer(image);
     optimizer.Optimize();
     ASSERT_EQ(optimizer.Histograms().size(), 2u);
     EXPECT_EQ(&optimizer.Histograms()[0]->ColorMap(), &image.GlobalColorMap());
@@ -210,7 +210,7 @@ TEST(UnifyColorMaps, GlobalAndLocalFramesAreMerged)
 
 TEST(UnifyColorMaps, PixelOutsideItsMapIsSetToZeroWithAWarning)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     WarningLog log(image);
     auto frame = FrameOf(image, 4, 1, {1, 5, 0, 1});
     frame->ColorMap().Add(Black);
@@ -225,10 +225,10 @@ TEST(UnifyColorMaps, PixelOutsideItsMapIsSetToZeroWithAWarning)
 
 TEST(UnifyColorMaps, TransparentFlagWithoutItsIndexIsCleared)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     AppendRow(image, Repeat({{Black, 3}, {White, 1}}));
-    TGIFSubImage& frame = image.FrameAt(0);
-    auto control = std::make_unique<TGIFGraphicControlExtension>(frame);
+    gif::TGIFSubImage& frame = image.FrameAt(0);
+    auto control = std::make_unique<gif::TGIFGraphicControlExtension>(frame);
     control->SetTransparentColorIndex(100);
     control->SetTransparentFlag(true);
     frame.AddExtension(std::move(control));
@@ -242,10 +242,10 @@ TEST(UnifyColorMaps, TransparentFlagWithoutItsIndexIsCleared)
 
 TEST(UnifyColorMaps, UsedTransparentIndexGetsABlackEntryAfterTheColours)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     AppendRow(image, Repeat({{White, 3}, {Grey102, 2}, {Black, 1}}));
-    TGIFSubImage& frame = image.FrameAt(0);
-    auto control = std::make_unique<TGIFGraphicControlExtension>(frame);
+    gif::TGIFSubImage& frame = image.FrameAt(0);
+    auto control = std::make_unique<gif::TGIFGraphicControlExtension>(frame);
     control->SetTransparentColorIndex(86);  // the grey
     control->SetTransparentFlag(true);
     frame.AddExtension(std::move(control));
@@ -260,7 +260,7 @@ TEST(UnifyColorMaps, MoreThan256ColoursMapTheRestToTheNearestKeptOne)
 {
     // 257 colours in use: (k, 0, 0) for k = 1..255 once each but (255, 0, 0) twice, then
     // (0, 0, 255) twice and (7, 7, 7) once.
-    TGIFImage image;
+    gif::TGIFImage image;
     std::vector<Color> used;
     auto first = FrameOf(image, 256, 1, {});
     for (int k = 0; k < 256; ++k) {
@@ -301,7 +301,7 @@ TEST(UnifyColorMaps, MoreThan256ColoursMapTheRestToTheNearestKeptOne)
             expected = k;
         }
     }
-    const TGIFSubImage& frame = image.FrameAt(greyMissing ? 1 : 0);
+    const gif::TGIFSubImage& frame = image.FrameAt(greyMissing ? 1 : 0);
     const int x = greyMissing ? 2 : int(missing - before.begin());
     EXPECT_EQ(frame.Data()[x], expected) << "left out: " << lost;
     for (int k = 0; k < 256; ++k) {
@@ -313,7 +313,7 @@ TEST(UnifyColorMaps, MoreThan256ColoursMapTheRestToTheNearestKeptOne)
 
 TEST(UnifyColorMaps, FramesLoseTheirPicturesAndRebuildThemWithTheSameColours)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     const std::vector<Color> pixels = Repeat({{Black, 4}, {White, 2}, {Grey204, 1}});
     AppendRow(image, pixels);
     ASSERT_TRUE(image.FrameAt(0).HasBitmap());
@@ -331,7 +331,7 @@ TEST(UnifyColorMaps, WideFramesKeepTheirColoursWhateverColoursTheFramesBeforeThe
                                         {153, 153, 153}, {255, 255, 0},   {0, 255, 255}};
     const std::vector<std::vector<int>> framesUse = {{0, 1}, {0, 1}, {0, 1, 2}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
                                                      {0, 1, 2}, {3}, {0, 1}};
-    TGIFImage image;
+    gif::TGIFImage image;
     std::vector<std::vector<Color>> shown;
     std::map<uint32_t, int> totals;
     uint32_t seed = 1;
@@ -360,9 +360,9 @@ TEST(UnifyColorMaps, WideFramesKeepTheirColoursWhateverColoursTheFramesBeforeThe
 
 TEST(UnifyColorMaps, HistogramDropsUnusedColoursMostUsedFirst)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     AppendRow(image, Repeat({{Grey102, 1}, {White, 4}, {Black, 2}}));
-    THistogram histogram(image.FrameAt(0).ColorMap());
+    gif::THistogram histogram(image.FrameAt(0).ColorMap());
     EXPECT_EQ(histogram.Count(), 256);
     EXPECT_FALSE(histogram.CountFrame(image.FrameAt(0)));
     histogram.DropUnused();
@@ -378,18 +378,18 @@ TEST(UnifyColorMaps, HistogramDropsUnusedColoursMostUsedFirst)
 TEST(UnifyColorMaps, HistogramKeepsTheSortsOrderForEqualCounts)
 {
     // Indices 3, 1, 2 used once each: the quicksort of all 256 entries by count decides.
-    TGIFImage image;
+    gif::TGIFImage image;
     auto frame = FrameOf(image, 3, 1, {3, 1, 2});
     std::vector<Color> colors(256, Black);
     frame->ColorMap().ImportTriples(colors.data(), 256);
-    THistogram histogram(frame->ColorMap());
+    gif::THistogram histogram(frame->ColorMap());
     histogram.CountFrame(*frame);
     histogram.DropUnused();
 
     std::vector<std::pair<int, int>> reference;  // (count, index) of every entry, sorted alike
     for (int i = 0; i < 256; ++i)
         reference.push_back({i >= 1 && i <= 3 ? 1 : 0, i});
-    ListSort(reference, [](const auto& a, const auto& b) { return a.first > b.first; });
+    gif::ListSort(reference, [](const auto& a, const auto& b) { return a.first > b.first; });
     ASSERT_EQ(histogram.Count(), 3);
     for (int k = 0; k < 3; ++k)
         EXPECT_EQ(histogram.Entries()[size_t(k)].SourceIndex, reference[size_t(k)].second);

@@ -35,12 +35,12 @@ TEST(CountIndices, CountsLikeOneByOneWhateverValuesAreExpected)
     for (const auto& expectedValues : valueSets)
         for (const auto& actualValues : valueSets)
             for (const size_t n : sizes) {
-                TFrequentIndices frequent;
-                frequent.count = int(std::min<size_t>(expectedValues.size(), TFrequentIndices::Max));
+                gif::FrequentIndices frequent;
+                frequent.count = int(std::min<size_t>(expectedValues.size(), gif::FrequentIndices::Max));
                 std::copy_n(expectedValues.begin(), frequent.count, frequent.values.begin());
                 const std::vector<uint8_t> indices = IndicesFrom(actualValues, n, random);
                 std::array<uint32_t, 256> counts{};
-                CountIndices(indices.data(), n, counts, frequent);
+                gif::CountIndices(indices.data(), n, counts, frequent);
                 const std::array<uint32_t, 256> expected = Reference(indices);
                 ASSERT_EQ(counts, expected) << expectedValues.size() << " expected values, " << n << " indices";
 
@@ -49,7 +49,7 @@ TEST(CountIndices, CountsLikeOneByOneWhateverValuesAreExpected)
                 for (int v = 0; v < 256; ++v)
                     if (expected[size_t(v)] > 0)
                         found.push_back(uint8_t(v));
-                if (found.size() <= size_t(TFrequentIndices::Max)) {
+                if (found.size() <= size_t(gif::FrequentIndices::Max)) {
                     ASSERT_EQ(frequent.count, int(found.size()));
                     EXPECT_TRUE(std::equal(found.begin(), found.end(), frequent.values.begin()));
                 } else {
@@ -63,11 +63,11 @@ TEST(CountIndices, EveryValueOfAFullFrame)
     std::vector<uint8_t> indices(256 * 300);
     for (size_t i = 0; i < indices.size(); ++i)
         indices[i] = uint8_t(i * 7);
-    TFrequentIndices frequent;
+    gif::FrequentIndices frequent;
     frequent.count = 2;
     frequent.values = {0, 7};
     std::array<uint32_t, 256> counts{};
-    CountIndices(indices.data(), indices.size(), counts, frequent);
+    gif::CountIndices(indices.data(), indices.size(), counts, frequent);
     for (const uint32_t c : counts)
         EXPECT_EQ(c, 300u);
     EXPECT_EQ(frequent.count, 0);
@@ -89,7 +89,7 @@ TEST(RemapIndices, RewritesLikeATableLookup)
                 std::vector<uint8_t> expected = indices;
                 for (uint8_t& v : expected)
                     v = table[v];
-                RemapIndices(indices.data(), n, table);
+                gif::RemapIndices(indices.data(), n, table);
                 ASSERT_EQ(indices, expected) << mapped << " mapped values, " << n << " indices";
             }
 }

@@ -22,7 +22,7 @@ using testing::ElementsAre;
 
 namespace {
 
-void SetGlobalMap(TGIFImage& image, const std::vector<Color>& colors, bool sorted)
+void SetGlobalMap(gif::TGIFImage& image, const std::vector<Color>& colors, bool sorted)
 {
     image.GlobalColorMap().ImportTriples(colors.data(), int(colors.size()));
     image.GlobalColorMap().SetSorted(sorted);
@@ -30,12 +30,12 @@ void SetGlobalMap(TGIFImage& image, const std::vector<Color>& colors, bool sorte
 
 // The system's animation: 32 x 8, black and white sorted, the looping extension and a control
 // extension on the first frame, a control extension on every other.
-void MakeTypical(TGIFImage& image, const std::vector<std::vector<uint8_t>>& frames, const std::vector<int>& delays)
+void MakeTypical(gif::TGIFImage& image, const std::vector<std::vector<uint8_t>>& frames, const std::vector<int>& delays)
 {
     image.SetScreenWidth(32);
     image.SetScreenHeight(8);
     for (size_t i = 0; i < frames.size(); ++i) {
-        TGIFSubImage& frame = Append(image, 32, 8, frames[i]);
+        gif::TGIFSubImage& frame = Append(image, 32, 8, frames[i]);
         if (i == 0)
             AddLoop(frame);
         AddControl(frame, delays[i]);
@@ -53,9 +53,9 @@ std::vector<uint8_t> TextLike(int width, int height, int shift)
 }
 
 // The file of the image, which must end with the trailer and read back in both decoders.
-std::vector<uint8_t> Saved(TGIFImage& image)
+std::vector<uint8_t> Saved(gif::TGIFImage& image)
 {
-    TMemoryStream stream;
+    gif::MemoryStream stream;
     image.SaveToStream(stream);
     const std::vector<uint8_t> file = stream.Bytes();
     EXPECT_FALSE(file.empty());
@@ -77,7 +77,7 @@ const std::vector<uint8_t> AllBlackData =
 
 TEST(FileWriter, TheTypicalFileOfOneAllBlackFrame)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     MakeTypical(image, {std::vector<uint8_t>(256, 0)}, {0x1234});
     const std::vector<uint8_t> file = Saved(image);
     const std::vector<uint8_t> expected = Text("GIF89a") + Bytes({0x20, 0x00, 0x08, 0x00, 0x88, 0x00, 0x00}) +
@@ -90,7 +90,7 @@ TEST(FileWriter, TheTypicalFileOfOneAllBlackFrame)
 
 TEST(FileWriter, TheTypicalFileOfSeveralFrames)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     MakeTypical(image, {TextLike(32, 8, 0), TextLike(32, 8, 1), TextLike(32, 8, 2)}, {25, 5, 300});
     const std::vector<uint8_t> file = Saved(image);
 
@@ -119,7 +119,7 @@ TEST(FileWriter, TheTypicalFileOfSeveralFrames)
 
 struct BlockCase {
     const char* name;
-    std::function<void(TGIFSubImage&)> add;
+    std::function<void(gif::TGIFSubImage&)> add;
     std::vector<uint8_t> expected;
 };
 
@@ -132,20 +132,20 @@ class ExtensionBlock : public testing::TestWithParam<BlockCase> {};
 
 TEST_P(ExtensionBlock, IsWrittenAsSpecified)
 {
-    TGIFImage image;
-    TGIFSubImage frame(image);
+    gif::TGIFImage image;
+    gif::TGIFSubImage frame(image);
     GetParam().add(frame);
     ASSERT_EQ(frame.Extensions().Count(), 1);
-    TMemoryStream stream;
+    gif::MemoryStream stream;
     frame.Extensions()[0].SaveToStream(stream);
     EXPECT_EQ(Hex(stream.Bytes()), Hex(GetParam().expected));
 
     // The model's reader takes the block back as the same kind with the same fields.
-    TGIFSubImage copy(image);
+    gif::TGIFSubImage copy(image);
     stream.Seek(0);
     copy.LoadExtensions(stream);
     ASSERT_EQ(copy.Extensions().Count(), 1);
-    TMemoryStream again;
+    gif::MemoryStream again;
     copy.Extensions()[0].SaveToStream(again);
     EXPECT_EQ(Hex(again.Bytes()), Hex(GetParam().expected));
 }
@@ -153,50 +153,50 @@ TEST_P(ExtensionBlock, IsWrittenAsSpecified)
 INSTANTIATE_TEST_SUITE_P(
     Table, ExtensionBlock,
     testing::Values(
-        BlockCase{"LoopForEver", [](TGIFSubImage& f) { AddLoop(f); },
+        BlockCase{"LoopForEver", [](gif::TGIFSubImage& f) { AddLoop(f); },
                   Bytes({0x21, 0xFF, 0x0B, 0x4E, 0x45, 0x54, 0x53, 0x43, 0x41, 0x50, 0x45, 0x32, 0x2E, 0x30, 0x03,
                          0x01, 0x00, 0x00, 0x00})},
-        BlockCase{"LoopFiveTimes", [](TGIFSubImage& f) { AddLoop(f, 5); },
+        BlockCase{"LoopFiveTimes", [](gif::TGIFSubImage& f) { AddLoop(f, 5); },
                   Bytes({0x21, 0xFF, 0x0B}) + Text("NETSCAPE2.0") + Bytes({0x03, 0x01, 0x05, 0x00, 0x00})},
-        BlockCase{"LoopWithBufferHint", [](TGIFSubImage& f) { AddLoop(f).SetBufferHint(1000); },
+        BlockCase{"LoopWithBufferHint", [](gif::TGIFSubImage& f) { AddLoop(f).SetBufferHint(1000); },
                   Bytes({0x21, 0xFF, 0x0B}) + Text("NETSCAPE2.0") +
                       Bytes({0x03, 0x01, 0x00, 0x00, 0x05, 0x02, 0xE8, 0x03, 0x00, 0x00, 0x00})},
         BlockCase{"LoopFiveWithBufferHint",
-                  [](TGIFSubImage& f) { AddLoop(f, 5).SetBufferHint(0x01020304); },
+                  [](gif::TGIFSubImage& f) { AddLoop(f, 5).SetBufferHint(0x01020304); },
                   Bytes({0x21, 0xFF, 0x0B}) + Text("NETSCAPE2.0") +
                       Bytes({0x03, 0x01, 0x05, 0x00, 0x05, 0x02, 0x04, 0x03, 0x02, 0x01, 0x00})},
-        BlockCase{"ControlDelay100", [](TGIFSubImage& f) { AddControl(f, 100); },
+        BlockCase{"ControlDelay100", [](gif::TGIFSubImage& f) { AddControl(f, 100); },
                   Bytes({0x21, 0xF9, 0x04, 0x00, 0x64, 0x00, 0x00, 0x00})},
         BlockCase{"ControlAllFields",
-                  [](TGIFSubImage& f) {
-                      TGIFGraphicControlExtension& c = AddControl(f, 0xABCD);
+                  [](gif::TGIFSubImage& f) {
+                      gif::TGIFGraphicControlExtension& c = AddControl(f, 0xABCD);
                       c.SetDisposal(2);
                       c.SetTransparentFlag(true);
                       c.SetTransparentColorIndex(7);
                   },
                   Bytes({0x21, 0xF9, 0x04, 0x09, 0xCD, 0xAB, 0x07, 0x00})},
         BlockCase{"UnknownApplication",
-                  [](TGIFSubImage& f) {
-                      auto e = std::make_unique<TGIFUnknownAppExtension>(f);
+                  [](gif::TGIFSubImage& f) {
+                      auto e = std::make_unique<gif::TGIFUnknownAppExtension>(f);
                       e->SetIdentification("XYZWVUTS1.0");
                       e->Blocks() = {Bytes({0xAA, 0xBB}), Bytes({0xCC})};
                       f.AddExtension(std::move(e));
                   },
                   Bytes({0x21, 0xFF, 0x0B}) + Text("XYZWVUTS1.0") + Bytes({0x02, 0xAA, 0xBB, 0x01, 0xCC, 0x00})},
         BlockCase{"LongComment",
-                  [](TGIFSubImage& f) {
-                      auto e = std::make_unique<TGIFCommentExtension>(f);
+                  [](gif::TGIFSubImage& f) {
+                      auto e = std::make_unique<gif::TGIFCommentExtension>(f);
                       e->SetText(std::string(300, 'x'));
                       f.AddExtension(std::move(e));
                   },
                   Bytes({0x21, 0xFE, 0xFF}) + Text(std::string(255, 'x')) + Bytes({45}) + Text(std::string(45, 'x')) +
                       Bytes({0x00})},
         BlockCase{"EmptyComment",
-                  [](TGIFSubImage& f) { f.AddExtension(std::make_unique<TGIFCommentExtension>(f)); },
+                  [](gif::TGIFSubImage& f) { f.AddExtension(std::make_unique<gif::TGIFCommentExtension>(f)); },
                   Bytes({0x21, 0xFE, 0x00})},
         BlockCase{"PlainText",
-                  [](TGIFSubImage& f) {
-                      auto e = std::make_unique<TGIFTextExtension>(f);
+                  [](gif::TGIFSubImage& f) {
+                      auto e = std::make_unique<gif::TGIFTextExtension>(f);
                       e->SetHeaderBlock(Bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
                       e->SetText("hi");
                       f.AddExtension(std::move(e));
@@ -207,9 +207,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FileWriter, LoopCountAndDelaysReachBothDecoders)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     MakeTypical(image, {TextLike(32, 8, 0), TextLike(32, 8, 3)}, {100, 7});
-    dynamic_cast<TGIFAppExtNSLoop&>(image.FrameAt(0).Extensions()[0]).SetLoopCount(5);
+    dynamic_cast<gif::TGIFAppExtNSLoop&>(image.FrameAt(0).Extensions()[0]).SetLoopCount(5);
     Saved(image);
 }
 
@@ -234,7 +234,7 @@ TEST_P(GlobalTable, IsPaddedToAPowerOfTwoAndFlagged)
     std::vector<Color> colors;
     for (int i = 0; i < c.count; ++i)
         colors.push_back({uint8_t(255 - i), uint8_t(i), uint8_t(i * 7)});
-    TGIFImage image;
+    gif::TGIFImage image;
     std::vector<uint8_t> indices(size_t(16 * 16));
     for (size_t i = 0; i < indices.size(); ++i)
         indices[i] = uint8_t(i % size_t(c.count));
@@ -243,7 +243,7 @@ TEST_P(GlobalTable, IsPaddedToAPowerOfTwoAndFlagged)
     const std::vector<uint8_t> file = Saved(image);
 
     EXPECT_EQ(file[10], c.packed);
-    const int padded = 1 << BitsForColorCount(c.count);
+    const int padded = 1 << gif::BitsForColorCount(c.count);
     std::vector<uint8_t> table;
     for (int i = 0; i < padded; ++i) {
         const Color color = i < c.count ? colors[size_t(i)] : Color{0, 0, 0};
@@ -263,10 +263,10 @@ INSTANTIATE_TEST_SUITE_P(Table, GlobalTable,
 TEST(FileWriter, WithoutAGlobalMapTheSizeFieldFollowsThePixelDepth)
 {
     // Local maps of 3 and 5 entries: pixel depth 3 (size field 2), colour resolution 2.
-    TGIFImage image;
-    TGIFSubImage& a = Append(image, 4, 2, {0, 1, 2, 0, 1, 2, 2, 1});
+    gif::TGIFImage image;
+    gif::TGIFSubImage& a = Append(image, 4, 2, {0, 1, 2, 0, 1, 2, 2, 1});
     a.ColorMap().ImportTriples(std::vector<Color>{Black, White, {200, 0, 0}}.data(), 3);
-    TGIFSubImage& b = Append(image, 4, 2, {4, 3, 2, 1, 0, 1, 2, 3});
+    gif::TGIFSubImage& b = Append(image, 4, 2, {4, 3, 2, 1, 0, 1, 2, 3});
     const std::vector<Color> five = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}, {13, 14, 15}};
     b.ColorMap().ImportTriples(five.data(), 5);
     b.ColorMap().SetSorted(true);
@@ -284,9 +284,9 @@ TEST(FileWriter, WithoutAGlobalMapTheSizeFieldFollowsThePixelDepth)
 
 TEST(FileWriter, AnImageWithoutColoursGetsResolutionAndSizeSeven)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     Append(image, 2, 2, {0, 0, 0, 0});
-    TMemoryStream stream;
+    gif::MemoryStream stream;
     image.SaveToStream(stream);
     const std::vector<uint8_t>& file = stream.Bytes();
     EXPECT_EQ(Hex(file), Hex(Text("GIF87a") + Bytes({2, 0, 2, 0, 0x77, 0, 0}) +
@@ -303,7 +303,7 @@ TEST(FileWriter, AnImageWithoutColoursGetsResolutionAndSizeSeven)
 
 TEST(FileWriter, BackgroundIndexAndAspectRatioAreWrittenAsStored)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     Append(image, 2, 2, {0, 1, 1, 0});
     SetGlobalMap(image, {Black, White}, false);
     image.Header().Descriptor().BackgroundColorIndex = 1;
@@ -316,7 +316,7 @@ TEST(FileWriter, BackgroundIndexAndAspectRatioAreWrittenAsStored)
 
 TEST(FileWriter, VersionIs87aWithoutExtensionsAnd89aWithOne)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     Append(image, 8, 2, TextLike(8, 2, 0));
     Append(image, 8, 2, TextLike(8, 2, 1));
     // The header's own need for GIF89a (a sorted global map) is not asked.
@@ -329,11 +329,11 @@ TEST(FileWriter, VersionIs87aWithoutExtensionsAnd89aWithOne)
 
 TEST(FileWriter, AnImageWithoutFramesIsNotWritten)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     image.SetScreenWidth(8);
     std::vector<int> progress;
     image.OnProgress = [&](int percent, const QString&) { progress.push_back(percent); };
-    TMemoryStream stream;
+    gif::MemoryStream stream;
     EXPECT_EQ(ErrorOf([&] { image.SaveToStream(stream); }), "Unsupported GIF version");
     EXPECT_EQ(stream.Size(), 0u);
     EXPECT_THAT(progress, ElementsAre(0, 0));
@@ -343,9 +343,9 @@ TEST(FileWriter, AnImageWithoutFramesIsNotWritten)
 
 TEST(FileWriter, AnEmptyFrameContributesOnlyItsExtensions)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     MakeTypical(image, {TextLike(32, 8, 0)}, {20});
-    auto empty = std::make_unique<TGIFSubImage>(image);
+    auto empty = std::make_unique<gif::TGIFSubImage>(image);
     AddControl(*empty, 7);
     image.AppendFrame(std::move(empty));
     Append(image, 32, 8, TextLike(32, 8, 1));
@@ -361,19 +361,19 @@ TEST(FileWriter, AnEmptyFrameContributesOnlyItsExtensions)
 
 TEST(FileWriter, FrameDescriptorPackedFields)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     SetGlobalMap(image, {Black, White, {9, 9, 9}}, false);
     // Stored table bits of a frame without local entries are cleared; the interlace flag stays.
-    TGIFSubImage& plain = Append(image, 3, 9, std::vector<uint8_t>(27, 2));
+    gif::TGIFSubImage& plain = Append(image, 3, 9, std::vector<uint8_t>(27, 2));
     plain.SetDescriptorPacked(0x80 | 0x20 | 0x07);
-    TGIFSubImage& interlaced = Append(image, 3, 9, {});
+    gif::TGIFSubImage& interlaced = Append(image, 3, 9, {});
     for (int y = 0; y < 9; ++y)
         for (int x = 0; x < 3; ++x)
             interlaced.Data()[y * 3 + x] = uint8_t((x + y) % 3);
     interlaced.SetDescriptorPacked(0x40);
-    TGIFSubImage& local = Append(image, 2, 2, {0, 1, 1, 0});
+    gif::TGIFSubImage& local = Append(image, 2, 2, {0, 1, 1, 0});
     local.ColorMap().ImportTriples(std::vector<Color>{White, Black}.data(), 2);
-    TGIFSubImage& sorted = Append(image, 2, 2, {1, 1, 0, 0});
+    gif::TGIFSubImage& sorted = Append(image, 2, 2, {1, 1, 0, 0});
     sorted.ColorMap().ImportTriples(std::vector<Color>{White, Black}.data(), 2);
     sorted.ColorMap().SetSorted(true);
     Saved(image);
@@ -386,15 +386,15 @@ TEST(FileWriter, FrameDescriptorPackedFields)
 
 TEST(FileWriter, AFrameOnItsOwnWritesExtensionsDescriptorTableAndData)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     image.SetScreenWidth(10);
     image.SetScreenHeight(10);
-    TGIFSubImage& frame = Append(image, 2, 2, {0, 0, 0, 0});
+    gif::TGIFSubImage& frame = Append(image, 2, 2, {0, 0, 0, 0});
     frame.SetLeft(3);
     frame.SetTop(3);
     frame.ColorMap().ImportTriples(std::vector<Color>{{1, 2, 3}}.data(), 1);
     AddControl(frame, 100);
-    TMemoryStream stream;
+    gif::MemoryStream stream;
     frame.SaveToStream(stream);
     EXPECT_EQ(Hex(stream.Bytes()), Hex(Bytes({0x21, 0xF9, 0x04, 0x00, 0x64, 0x00, 0x00, 0x00}) +
                                        Bytes({0x2C, 3, 0, 3, 0, 2, 0, 2, 0, 0x80}) + Bytes({1, 2, 3, 0, 0, 0}) +
@@ -403,7 +403,7 @@ TEST(FileWriter, AFrameOnItsOwnWritesExtensionsDescriptorTableAndData)
 
 TEST(FileWriter, EightBitsPerPixel)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     std::vector<Color> colors;
     for (int i = 0; i < 256; ++i)
         colors.push_back({uint8_t(i), uint8_t(255 - i), uint8_t(i * 3)});
@@ -422,14 +422,14 @@ TEST(FileWriter, IsTheHeaderThenEachFrameAsItWritesItselfThenTheTrailer)
 {
     // Pairs of one-bit frames, a frame of its own 16 colours, sizes that differ, an interlaced
     // frame and an empty one: however the writer groups them, the bytes are each frame's own.
-    TGIFImage image;
+    gif::TGIFImage image;
     image.SetScreenWidth(40);
     image.SetScreenHeight(12);
     Append(image, 40, 12, TextLike(40, 12, 0));
     AddLoop(image.FrameAt(0));
     Append(image, 40, 12, TextLike(40, 12, 1));
     Append(image, 20, 6, TextLike(20, 6, 2));
-    TGIFSubImage& colourful = Append(image, 16, 4, {});
+    gif::TGIFSubImage& colourful = Append(image, 16, 4, {});
     std::vector<Color> sixteen;
     for (int i = 0; i < 16; ++i)
         sixteen.push_back({uint8_t(i * 16), uint8_t(255 - i * 16), 7});
@@ -437,7 +437,7 @@ TEST(FileWriter, IsTheHeaderThenEachFrameAsItWritesItselfThenTheTrailer)
     for (int i = 0; i < 64; ++i)
         colourful.Data()[i] = uint8_t(i * 7 % 16);
     Append(image, 40, 12, TextLike(40, 12, 3)).SetDescriptorPacked(0x40);
-    auto empty = std::make_unique<TGIFSubImage>(image);
+    auto empty = std::make_unique<gif::TGIFSubImage>(image);
     AddControl(*empty, 1);
     image.AppendFrame(std::move(empty));
     Append(image, 40, 12, TextLike(40, 12, 4));
@@ -447,7 +447,7 @@ TEST(FileWriter, IsTheHeaderThenEachFrameAsItWritesItselfThenTheTrailer)
 
     std::vector<uint8_t> expected = Slice(file, 0, 13 + 6);
     for (int i = 0; i < image.FrameCount(); ++i) {
-        TMemoryStream frame;
+        gif::MemoryStream frame;
         image.FrameAt(i).SaveToStream(frame);
         expected = expected + frame.Bytes();
     }
@@ -470,7 +470,7 @@ void PrintTo(const SignColorCase& c, std::ostream* os)
 class SignColor : public testing::TestWithParam<SignColorCase> {};
 
 // Every pixel of every frame as the file's colour table shows it.
-std::vector<std::vector<Color>> Shown(TGIFImage& image, const std::vector<Color>& table)
+std::vector<std::vector<Color>> Shown(gif::TGIFImage& image, const std::vector<Color>& table)
 {
     std::vector<std::vector<Color>> frames;
     for (int i = 0; i < image.FrameCount(); ++i) {
@@ -485,9 +485,9 @@ std::vector<std::vector<Color>> Shown(TGIFImage& image, const std::vector<Color>
 TEST_P(SignColor, IsTheLitEntryOfTheTableAndEveryDecoderShowsIt)
 {
     const Color color = GetParam().color;
-    TGIFImage image;
+    gif::TGIFImage image;
     MakeTypical(image, {TextLike(32, 8, 0), TextLike(32, 8, 5)}, {5, 5});
-    TMemoryStream white, colored;
+    gif::MemoryStream white, colored;
     image.SaveToStream(white);
     image.SaveToStream(colored, color);
 
@@ -529,12 +529,12 @@ INSTANTIATE_TEST_SUITE_P(Table, SignColor,
 
 TEST(FileWriter, TheSignColourScalesEveryEntryOfEveryTable)
 {
-    TGIFImage image;
-    TGIFSubImage& frame = Append(image, 2, 2, {0, 1, 2, 1});
+    gif::TGIFImage image;
+    gif::TGIFSubImage& frame = Append(image, 2, 2, {0, 1, 2, 1});
     AddControl(frame, 4);
     SetGlobalMap(image, {Black, White, {128, 64, 200}}, true);
     Append(image, 2, 2, {1, 0, 0, 1}).ColorMap().ImportTriples(std::vector<Color>{{10, 255, 90}, White}.data(), 2);
-    TMemoryStream stream;
+    gif::MemoryStream stream;
     image.SaveToStream(stream, {0xFF, 0xBF, 0x00});
     const std::vector<uint8_t>& file = stream.Bytes();
     // Each channel times the colour's over 255, rounded; the padding stays black.
@@ -548,7 +548,7 @@ TEST(FileWriter, TheSignColourScalesEveryEntryOfEveryTable)
 
 TEST(FileWriter, AColorOutsideTheTableEndsTheSaveWithoutTrailer)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     MakeTypical(image, {TextLike(32, 8, 0), TextLike(32, 8, 1)}, {5, 5});
     image.FrameAt(1).Data()[100] = 2;  // one bit per pixel: only 0 and 1 exist
     std::vector<int> progress;
@@ -556,7 +556,7 @@ TEST(FileWriter, AColorOutsideTheTableEndsTheSaveWithoutTrailer)
         progress.push_back(percent);
         EXPECT_EQ(text, "Saving...");
     };
-    TMemoryStream stream;
+    gif::MemoryStream stream;
     EXPECT_EQ(ErrorOf([&] { image.SaveToStream(stream); }), "Color not in color table");
     EXPECT_GT(stream.Size(), 56u);
     EXPECT_NE(stream.Bytes().back(), 0x3B);
@@ -565,7 +565,7 @@ TEST(FileWriter, AColorOutsideTheTableEndsTheSaveWithoutTrailer)
 
 TEST(FileWriter, ProgressIsReportedAtTheStartAfterEachFrameAndAtTheEnd)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     MakeTypical(image, {TextLike(32, 8, 0), TextLike(32, 8, 1), TextLike(32, 8, 2)}, {1, 1, 1});
     std::vector<int> progress;
     image.OnProgress = [&](int percent, const QString& text) {
@@ -578,7 +578,7 @@ TEST(FileWriter, ProgressIsReportedAtTheStartAfterEachFrameAndAtTheEnd)
 
 TEST(FileWriter, AStreamThatRefusesBytesFailsTheSaveWhereverItStops)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     MakeTypical(image, {TextLike(32, 8, 0), TextLike(32, 8, 5)}, {10, 20});
     image.FrameAt(0).ColorMap().ImportTriples(std::vector<Color>{White, Black}.data(), 2);
     const std::vector<uint8_t> full = Saved(image);
@@ -586,7 +586,7 @@ TEST(FileWriter, AStreamThatRefusesBytesFailsTheSaveWhereverItStops)
         RefusingStream stream(room);
         int lastProgress = -1;
         image.OnProgress = [&](int percent, const QString&) { lastProgress = percent; };
-        EXPECT_THROW(image.SaveToStream(stream), EWriteError) << "room for " << room << " of " << full.size();
+        EXPECT_THROW(image.SaveToStream(stream), gif::WriteError) << "room for " << room << " of " << full.size();
         EXPECT_EQ(lastProgress, 0);
         EXPECT_TRUE(std::equal(stream.taken.begin(), stream.taken.end(), full.begin())) << "room " << room;
     }

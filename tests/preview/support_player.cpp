@@ -1,25 +1,25 @@
 #include "support_player.h"
 
 #include "preview/GIFPainter.h"
-#include "surface/HandOver.h"
+#include "uithread/HandOver.h"
+#include "uithread/UiThread.h"
 
 #include <QCoreApplication>
-#include <QThread>
 
 #include <algorithm>
 
 #include <cstring>
 #include <thread>
 
-std::unique_ptr<TGIFImage> MakeAnimation(int width, int height, const std::vector<FrameSpec>& frames,
+std::unique_ptr<gif::TGIFImage> MakeAnimation(int width, int height, const std::vector<FrameSpec>& frames,
                                          std::optional<int> loopCount, int loopFrame)
 {
-    auto image = std::make_unique<TGIFImage>();
+    auto image = std::make_unique<gif::TGIFImage>();
     image->SetScreenWidth(width);
     image->SetScreenHeight(height);
     for (size_t i = 0; i < frames.size(); ++i) {
         const FrameSpec& wanted = frames[i];
-        auto frame = std::make_unique<TGIFSubImage>(*image);
+        auto frame = std::make_unique<gif::TGIFSubImage>(*image);
         if (!wanted.empty) {
             const surface::Rect b = wanted.bounds.isEmpty() ? surface::Rect{0, 0, width, height} : wanted.bounds;
             frame->SetLeft(b.left);
@@ -34,12 +34,12 @@ std::unique_ptr<TGIFImage> MakeAnimation(int width, int height, const std::vecto
                     frame->SetPixel(*wanted.transparentAt, y, 1);
         }
         if (loopCount && int(i) == loopFrame) {
-            auto loop = std::make_unique<TGIFAppExtNSLoop>(*frame);
+            auto loop = std::make_unique<gif::TGIFAppExtNSLoop>(*frame);
             loop->SetLoopCount(uint16_t(*loopCount));
             frame->AddExtension(std::move(loop));
         }
         if (wanted.delay) {
-            auto control = std::make_unique<TGIFGraphicControlExtension>(*frame);
+            auto control = std::make_unique<gif::TGIFGraphicControlExtension>(*frame);
             control->SetDelayTime(*wanted.delay);
             control->SetDisposal(wanted.disposal);
             if (wanted.transparentAt) {
@@ -66,7 +66,7 @@ int LoopFrameOf(surface::Color c)
     return -1;
 }
 
-std::unique_ptr<TGIFImage> MakeLoop(int frameCount, int delay, int width, int height)
+std::unique_ptr<gif::TGIFImage> MakeLoop(int frameCount, int delay, int width, int height)
 {
     std::vector<FrameSpec> frames;
     for (int i = 0; i < frameCount; ++i)
@@ -74,18 +74,18 @@ std::unique_ptr<TGIFImage> MakeLoop(int frameCount, int delay, int width, int he
     return MakeAnimation(width, height, frames, 0);
 }
 
-Recorder::Recorder(TGIFImage& image)
+Recorder::Recorder(gif::TGIFImage& image)
 {
     auto named = [this](const char* name) {
-        return [this, name](TGIFPainter& player) { Add(name + (" " + std::to_string(player.ActiveFrame()))); };
+        return [this, name](const gif::PaintEvent& event) { Add(name + (" " + std::to_string(event.frame))); };
     };
-    image.OnStartPaint = [this](TGIFPainter&) { Add("start"); };
-    image.OnFramePaint = [this](TGIFPainter& player) {
-        framePaints_.push_back(player.ActiveFrame());
-        Add("frame " + std::to_string(player.ActiveFrame()));
+    image.OnStartPaint = [this](const gif::PaintEvent&) { Add("start"); };
+    image.OnFramePaint = [this](const gif::PaintEvent& event) {
+        framePaints_.push_back(event.frame);
+        Add("frame " + std::to_string(event.frame));
     };
     image.OnAfterPaint = named("after");
-    image.OnLoop = [this](TGIFPainter&) { Add("loop"); };
+    image.OnLoop = [this](const gif::PaintEvent&) { Add("loop"); };
     image.OnEndPaint = named("end");
     image.OnChange = [this, &image] {
         const surface::Bitmap* picture = image.CachedBitmap();
@@ -101,7 +101,7 @@ int Recorder::Count(const std::string& event) const
 
 void Recorder::Add(const std::string& event)
 {
-    if (QThread::currentThread() != QCoreApplication::instance()->thread())
+    if (!uithread::OnUiThread())
         ++offUi_;
     events_.push_back(event);
 }
@@ -112,7 +112,7 @@ uint32_t FakeClock::Milliseconds()
     return now_;
 }
 
-bool FakeClock::Wait(TWakeUpEvent& event, std::optional<int> ms)
+bool FakeClock::Wait(preview::WakeUpEvent& event, std::optional<int> ms)
 {
     {
         std::lock_guard guard(lock_);
@@ -143,7 +143,7 @@ uint32_t RecordingClock::Milliseconds()
     return system_->Milliseconds();
 }
 
-bool RecordingClock::Wait(TWakeUpEvent& event, std::optional<int> ms)
+bool RecordingClock::Wait(preview::WakeUpEvent& event, std::optional<int> ms)
 {
     {
         std::lock_guard guard(lock_);
@@ -174,7 +174,7 @@ bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
         if (std::chrono::steady_clock::now() > deadline)
             return false;
         QCoreApplication::processEvents();
-        if (!surface::ServePendingHandOvers())
+        if (!uithread::ServePendingHandOvers())
             std::this_thread::yield();
     }
     return true;

@@ -26,10 +26,10 @@ struct FrameSpec {
 
 // An image of width x height with one frame per FrameSpec (each with its own colour map), and the
 // looping extension on frame `loopFrame` when a loop count is given.
-std::unique_ptr<TGIFImage> MakeAnimation(int width, int height, const std::vector<FrameSpec>& frames,
+std::unique_ptr<gif::TGIFImage> MakeAnimation(int width, int height, const std::vector<FrameSpec>& frames,
                                          std::optional<int> loopCount, int loopFrame = 0);
 // N full frames of distinct colours, all with one delay, looping for ever.
-std::unique_ptr<TGIFImage> MakeLoop(int frameCount, int delay, int width = 4, int height = 2);
+std::unique_ptr<gif::TGIFImage> MakeLoop(int frameCount, int delay, int width = 4, int height = 2);
 // Colour of frame i in MakeLoop.
 surface::Color LoopColor(int i);
 // Index of the MakeLoop frame of that colour, or -1.
@@ -38,11 +38,11 @@ int LoopFrameOf(surface::Color c);
 // A clock that only moves when told to, or by the waits it is asked for; records every wait.
 // A wait ends at once, signalled when the event was set, else by advancing the time; a wait
 // without limit blocks until the event is set.
-class FakeClock final : public TPlayerClock {
+class FakeClock final : public preview::PlayerClock {
 public:
     explicit FakeClock(uint32_t start = 1000) : now_(start) {}
     uint32_t Milliseconds() override;
-    bool Wait(TWakeUpEvent& event, std::optional<int> ms) override;
+    bool Wait(preview::WakeUpEvent& event, std::optional<int> ms) override;
 
     void Advance(uint32_t ms);
     // The waits asked for so far, in ms (none: without limit).
@@ -55,16 +55,16 @@ private:
 };
 
 // The machine's clock with real waits, recording whether each wait was ended by the event.
-class RecordingClock final : public TPlayerClock {
+class RecordingClock final : public preview::PlayerClock {
 public:
     uint32_t Milliseconds() override;
-    bool Wait(TWakeUpEvent& event, std::optional<int> ms) override;
+    bool Wait(preview::WakeUpEvent& event, std::optional<int> ms) override;
 
     int WaitsStarted();
     std::vector<bool> WaitOutcomes();  // true: ended by the event
 
 private:
-    std::shared_ptr<TPlayerClock> system_ = SystemPlayerClock();
+    std::shared_ptr<preview::PlayerClock> system_ = preview::SystemPlayerClock();
     std::mutex lock_;
     int started_ = 0;
     std::vector<bool> outcomes_;
@@ -75,7 +75,7 @@ private:
 // MakeLoop frame k), "after k", "loop", "end k".
 class Recorder {
 public:
-    explicit Recorder(TGIFImage& image);
+    explicit Recorder(gif::TGIFImage& image);
 
     std::vector<std::string> Events() const { return events_; }
     // The frames OnFramePaint named, in order.

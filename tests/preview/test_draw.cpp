@@ -18,18 +18,17 @@ const surface::Color Marker{1, 2, 3};  // index 1 of every MakeAnimation frame
 const surface::Color Under{10, 20, 30};  // the canvas
 
 // Draws the image into rect of a fresh canvas.
-QImage drawn(TGIFImage& image, QSize canvas, QRect rect, std::shared_ptr<TPlayerClock> clock = std::make_shared<FakeClock>())
+QImage drawn(gif::TGIFImage& image, QSize canvas, QRect rect, std::shared_ptr<preview::PlayerClock> clock = std::make_shared<FakeClock>())
 {
     QImage out = Canvas(canvas.width(), canvas.height());
     QPainter painter(&out);
-    Draw(image, painter, rect, std::move(clock));
+    preview::Draw(image, painter, rect, std::move(clock));
     return out;
 }
 
-bool noPlayer(TGIFImage& image)
+bool noPlayer(gif::TGIFImage& image)
 {
-    std::lock_guard lock(image.PainterLock());
-    return image.Painters().empty() && image.DrawPainter == nullptr;
+    return image.PainterCount() == 0 && image.DrawPainter() == nullptr;
 }
 
 // Columns of row y, as colours.
@@ -68,7 +67,7 @@ TEST(Draw, WithoutAnimateAStillFrameIsShownFixedFrameFirst)
     };
     for (const Case c : {Case{-1, 0}, Case{0, 0}, Case{2, 2}, Case{3, 0}, Case{7, 0}}) {
         auto image = MakeLoop(3, 5);
-        image->PaintFlags &= ~GIFPaint::Animate;
+        image->PaintFlags &= ~gif::GIFPaint::Animate;
         image->FixedFrame = c.fixedFrame;
         Recorder recorder(*image);
         const QImage out = drawn(*image, QSize(8, 4), QRect(0, 0, 8, 4));
@@ -83,7 +82,7 @@ TEST(Draw, AStillTransparentFrameLetsTheCanvasThroughOnlyWithTransparentDrawing)
     for (const bool transparentDrawing : {true, false}) {
         auto image = MakeAnimation(2, 1, {{A, 3, 0, {}, 0}}, std::nullopt);
         if (!transparentDrawing)
-            image->PaintFlags &= ~GIFPaint::Transparent;
+            image->PaintFlags &= ~gif::GIFPaint::Transparent;
         const QImage out = drawn(*image, QSize(4, 2), QRect(0, 0, 4, 2));
         const surface::Color hole = transparentDrawing ? Under : Marker;
         EXPECT_EQ(row(out, 1), (std::vector<surface::Color>{hole, hole, A, A})) << transparentDrawing;
@@ -92,7 +91,7 @@ TEST(Draw, AStillTransparentFrameLetsTheCanvasThroughOnlyWithTransparentDrawing)
 
 TEST(Draw, AnImageWithoutFramesDrawsNothing)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     image.SetScreenWidth(4);
     image.SetScreenHeight(2);
     const QImage out = drawn(image, QSize(4, 2), QRect(0, 0, 4, 2));
@@ -111,11 +110,8 @@ TEST(Draw, TheFirstDrawOfAnAnimationShowsItsFirstFrameFromThePlayer)
     EXPECT_EQ(recorder.Events()[0], "start");
     EXPECT_EQ(recorder.Events()[1], "frame 0");
     EXPECT_EQ(recorder.Events()[2], "drawn 0");
-    {
-        std::lock_guard lock(image->PainterLock());
-        ASSERT_EQ(image->Painters().size(), 1u);
-        EXPECT_EQ(image->DrawPainter, image->Painters()[0]);
-    }
+    EXPECT_EQ(image->PainterCount(), 1);
+    EXPECT_NE(image->DrawPainter(), nullptr);
     ASSERT_NE(image->CachedBitmap(), nullptr);
     EXPECT_EQ(image->CachedBitmap()->width(), 4);
     EXPECT_EQ(image->CachedBitmap()->height(), 2);
@@ -124,7 +120,7 @@ TEST(Draw, TheFirstDrawOfAnAnimationShowsItsFirstFrameFromThePlayer)
 TEST(Draw, StartThreadTellsAThreadTheSystemRefusedFromOneThatRuns)
 {
     std::unique_ptr<QThread> runs(QThread::create([] {}));
-    EXPECT_TRUE(StartThread(*runs, QThread::NormalPriority));
+    EXPECT_TRUE(preview::StartThread(*runs, QThread::NormalPriority));
     runs->wait();
 
     // Out of threads: a child that may have no more processes than it has. Root is not held to
@@ -138,7 +134,7 @@ TEST(Draw, StartThreadTellsAThreadTheSystemRefusedFromOneThatRuns)
         if (setrlimit(RLIMIT_NPROC, &none) != 0)
             _exit(4);
         std::unique_ptr<QThread> refused(QThread::create([] {}));
-        _exit(StartThread(*refused, QThread::NormalPriority) ? 1 : 0);
+        _exit(preview::StartThread(*refused, QThread::NormalPriority) ? 1 : 0);
     }
     int status = 0;
     waitpid(child, &status, 0);
@@ -151,7 +147,7 @@ TEST(Draw, APlayerWhoseThreadCannotStartIsNeverWaitedForAndTheFirstFrameStaysSti
     auto image = MakeLoop(3, 5, 4, 2);
     Recorder recorder(*image);
     int starts = 0;
-    const TThreadStart failing = [&starts](QThread&, QThread::Priority) {
+    const preview::ThreadStart failing = [&starts](QThread&, QThread::Priority) {
         ++starts;
         return false;
     };
@@ -159,7 +155,7 @@ TEST(Draw, APlayerWhoseThreadCannotStartIsNeverWaitedForAndTheFirstFrameStaysSti
     QImage out = Canvas(16, 8);
     {
         QPainter painter(&out);
-        EXPECT_THROW(Draw(*image, painter, QRect(0, 0, 16, 8), std::make_shared<FakeClock>(), failing), EPlayerStart);
+        EXPECT_THROW(preview::Draw(*image, painter, QRect(0, 0, 16, 8), std::make_shared<FakeClock>(), failing), preview::PlayerStartError);
     }
     EXPECT_EQ(out, firstFrame);
     EXPECT_TRUE(noPlayer(*image));
@@ -169,7 +165,7 @@ TEST(Draw, APlayerWhoseThreadCannotStartIsNeverWaitedForAndTheFirstFrameStaysSti
     QImage again = Canvas(16, 8);
     {
         QPainter painter(&again);
-        EXPECT_NO_THROW(Draw(*image, painter, QRect(0, 0, 16, 8), std::make_shared<FakeClock>(), failing));
+        EXPECT_NO_THROW(preview::Draw(*image, painter, QRect(0, 0, 16, 8), std::make_shared<FakeClock>(), failing));
     }
     EXPECT_EQ(again, firstFrame);
     EXPECT_EQ(starts, 1);
@@ -196,7 +192,7 @@ TEST(Draw, RepaintsDuringPlaybackOnlyShowTheCachedPicture)
     const auto clock = std::make_shared<FakeClock>();
     drawn(*image, QSize(8, 4), QRect(0, 0, 8, 4), clock);
     ASSERT_TRUE(PumpUntil([&] { return recorder.FramePaints().size() >= 5; }));
-    const TGIFPainterBase* player = image->DrawPainter;
+    const gif::PainterBase* player = image->DrawPainter();
 
     for (int repaint = 0; repaint < 4; ++repaint) {
         const QImage out = drawn(*image, QSize(8, 4), QRect(0, 0, 8, 4), clock);
@@ -207,11 +203,8 @@ TEST(Draw, RepaintsDuringPlaybackOnlyShowTheCachedPicture)
     }
 
     EXPECT_EQ(recorder.Count("start"), 1);
-    EXPECT_EQ(image->DrawPainter, player);
-    {
-        std::lock_guard lock(image->PainterLock());
-        EXPECT_EQ(image->Painters().size(), 1u);
-    }
+    EXPECT_EQ(image->DrawPainter(), player);
+    EXPECT_EQ(image->PainterCount(), 1);
     const std::vector<int> paints = recorder.FramePaints();
     for (size_t i = 0; i < paints.size(); ++i)
         EXPECT_EQ(paints[i], int(i % 3)) << "paint " << i;
@@ -222,16 +215,15 @@ TEST(Draw, ADrawFromWithinTheImagesOwnNotificationDrawsNothing)
     auto image = MakeLoop(3, 5, 4, 2);
     QImage nested = Canvas(4, 2);
     int nestedDraws = 0;
-    image->OnFramePaint = [&](TGIFPainter&) {
+    image->OnFramePaint = [&](const gif::PaintEvent&) {
         QPainter painter(&nested);
-        Draw(*image, painter, nested.rect(), std::make_shared<FakeClock>());
+        preview::Draw(*image, painter, nested.rect(), std::make_shared<FakeClock>());
         ++nestedDraws;
     };
     drawn(*image, QSize(4, 2), QRect(0, 0, 4, 2));
     EXPECT_EQ(nestedDraws, 1);
     EXPECT_EQ(nested, Canvas(4, 2));
-    std::lock_guard lock(image->PainterLock());
-    EXPECT_EQ(image->Painters().size(), 1u);
+    EXPECT_EQ(image->PainterCount(), 1);
 }
 
 TEST(Draw, TheBackgroundUnderTheImageShowsThroughTransparentFrames)

@@ -23,7 +23,7 @@ TEST(ScaledFrameRect, ScalesEachEdgeToTheNearestPixel)
     };
     for (const RectCase& c : cases) {
         auto image = MakeAnimation(3, 2, {{LoopColor(0), 3, 0, c.frame}}, std::nullopt);
-        const surface::Rect r = ScaledFrameRect(*image, image->FrameAt(0), c.into);
+        const surface::Rect r = preview::ScaledFrameRect(*image, image->FrameAt(0), c.into);
         EXPECT_EQ(r, c.expected) << "frame " << c.frame.left << "," << c.frame.top << " into " << c.into.left << ","
                                  << c.into.top << "-" << c.into.right << "," << c.into.bottom << ": got " << r.left
                                  << "," << r.top << "-" << r.right << "," << r.bottom;

@@ -19,7 +19,7 @@ TEST(PlayedDelay, RaisesShortDelaysAndDefaultsMissingOnes)
         {65535, 65535},
     };
     for (const DelayCase& c : cases)
-        EXPECT_EQ(PlayedDelay(c.delayTime), c.units) << "delay time " << (c.delayTime ? int(*c.delayTime) : -1);
+        EXPECT_EQ(preview::PlayedDelay(c.delayTime), c.units) << "delay time " << (c.delayTime ? int(*c.delayTime) : -1);
 }
 
 struct WaitCase {
@@ -33,10 +33,10 @@ struct WaitCase {
 // Starts a timer whose previous wait asked for `lastWait` ms and began `elapsed` ms ago.
 int waitAfter(const WaitCase& c, uint32_t start = 5000)
 {
-    TFrameTimer timer(c.speed, start);
+    preview::FrameTimer timer(c.speed, start);
     if (c.lastWait != 0) {
         // A first cycle with no overrun leaves exactly lastWait as the last wait.
-        const int units = c.lastWait * c.speed / 100 / DelayUnitMs;
+        const int units = c.lastWait * c.speed / 100 / preview::DelayUnitMs;
         EXPECT_EQ(timer.NextWait(units, start), c.lastWait);
     }
     return *timer.NextWait(c.delayUnits, start + uint32_t(c.elapsed));
@@ -78,15 +78,15 @@ TEST(FrameTimer, ElapsedTimeIsRightAcrossTheClockWrap)
 
 TEST(FrameTimer, SpeedZeroWaitsUntilWokenAndNegativeSpeedNeverWaits)
 {
-    TFrameTimer stopped(0, 0);
+    preview::FrameTimer stopped(0, 0);
     EXPECT_EQ(stopped.NextWait(5, 10), std::nullopt);
-    TFrameTimer backwards(-100, 0);
+    preview::FrameTimer backwards(-100, 0);
     EXPECT_EQ(backwards.NextWait(5, 10), 0);
 }
 
 TEST(FrameTimer, AnEarlyWakeUpForgetsTheLastWait)
 {
-    TFrameTimer timer(100, 0);
+    preview::FrameTimer timer(100, 0);
     ASSERT_EQ(timer.NextWait(100, 0), 1200);
     // Woken 10 ms into the 1200 ms wait; the next cycle spends 20 ms outside its wait.
     timer.Woken(10);
@@ -95,7 +95,7 @@ TEST(FrameTimer, AnEarlyWakeUpForgetsTheLastWait)
 
 TEST(FrameTimer, AWaitWithoutPauseStillCountsAsTheLastWait)
 {
-    TFrameTimer timer(100, 0);
+    preview::FrameTimer timer(100, 0);
     ASSERT_EQ(timer.NextWait(5, 0), 60);
     ASSERT_EQ(timer.NextWait(3, 200), 36 - 70);  // 140 ms overrun: no pause, last wait -34
     // 10 ms later: (10 - -34) / 2 = 22 comes off.

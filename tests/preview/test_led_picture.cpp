@@ -96,7 +96,7 @@ TEST(LedPicture, EvenBlocksTakeEachLedsColourOnTheSign)
         for (int x = 0; x < 22; ++x) {
             const QRgb source = colours[size_t(y / 11 * 2 + x / 11)];
             const surface::Color shown =
-                OnSign({uint8_t(qRed(source)), uint8_t(qGreen(source)), uint8_t(qBlue(source))}, Amber);
+                gif::OnSign({uint8_t(qRed(source)), uint8_t(qGreen(source)), uint8_t(qBlue(source))}, Amber);
             ASSERT_EQ(picture.pixel(x, y) & 0xFFFFFF, Rgb(shown) & 0xFFFFFF) << x << ", " << y;
         }
 }

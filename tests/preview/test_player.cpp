@@ -6,23 +6,24 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
+#include <utility>
 #include <string>
 #include <vector>
 
 namespace {
 
 // Starts playing the image on a small canvas.
-void play(TGIFImage& image, std::shared_ptr<TPlayerClock> clock)
+void play(gif::TGIFImage& image, std::shared_ptr<preview::PlayerClock> clock)
 {
     QImage canvas = Canvas(image.ScreenWidth() * 2, image.ScreenHeight() * 2);
     QPainter painter(&canvas);
-    Draw(image, painter, canvas.rect(), std::move(clock));
+    preview::Draw(image, painter, canvas.rect(), std::move(clock));
 }
 
-bool ended(TGIFImage& image)
+bool ended(gif::TGIFImage& image)
 {
-    std::lock_guard lock(image.PainterLock());
-    return image.Painters().empty() && image.DrawPainter == nullptr;
+    return image.PainterCount() == 0 && image.DrawPainter() == nullptr;
 }
 
 std::vector<int> passes(int frameCount, int restart, int count)
@@ -58,6 +59,37 @@ TEST(Player, EachFrameIsAnnouncedOnTheUiThreadBeforeItIsDrawnAndTheAnimationLoop
     EXPECT_EQ(recorder.OffUiThread(), 0);
 }
 
+TEST(Player, EveryNotificationNamesTheImagesCachedPicture)
+{
+    auto image = MakeLoop(3, 5);
+    int calls = 0;
+    int elsewhere = 0;
+    const gif::PaintNotification check = [&](const gif::PaintEvent& event) {
+        ++calls;
+        elsewhere += &event.picture == image->CachedBitmap() ? 0 : 1;
+    };
+    image->OnStartPaint = image->OnFramePaint = image->OnAfterPaint = image->OnLoop = check;
+    play(*image, std::make_shared<FakeClock>());
+    ASSERT_TRUE(PumpUntil([&] { return calls >= 12; }));
+    EXPECT_EQ(elsewhere, 0);
+}
+
+TEST(Player, EachImagePriorityHasItsOwnThreadPriority)
+{
+    const std::pair<gif::ThreadPriority, QThread::Priority> cases[] = {
+        {gif::ThreadPriority::Idle, QThread::IdlePriority},
+        {gif::ThreadPriority::Lowest, QThread::LowestPriority},
+        {gif::ThreadPriority::Low, QThread::LowPriority},
+        {gif::ThreadPriority::Normal, QThread::NormalPriority},
+        {gif::ThreadPriority::High, QThread::HighPriority},
+        {gif::ThreadPriority::Highest, QThread::HighestPriority},
+        {gif::ThreadPriority::TimeCritical, QThread::TimeCriticalPriority},
+    };
+    for (const auto& [priority, expected] : cases)
+        EXPECT_EQ(preview::ToQThreadPriority(priority), expected) << int(priority);
+    EXPECT_THROW(preview::ToQThreadPriority(gif::ThreadPriority(99)), std::invalid_argument);
+}
+
 struct WaitCase {
     const char* name;
     int overrun;  // ms each cycle spends outside its wait, in OnFramePaint
@@ -80,7 +112,7 @@ TEST(Player, WaitsTwelveMillisecondsPerUnitOfThePreviousFramesDelayLessHalfTheOv
         auto image = MakeAnimation(4, 2, frames, 0);
         const auto clock = std::make_shared<FakeClock>(UINT32_MAX - 1500);  // wraps during the run
         std::vector<size_t> waitsBeforeFrame;
-        image->OnFramePaint = [&](TGIFPainter&) {
+        image->OnFramePaint = [&](const gif::PaintEvent&) {
             if (waitsBeforeFrame.size() < 6)
                 waitsBeforeFrame.push_back(clock->Waits().size());
             clock->Advance(uint32_t(c.overrun));
@@ -104,7 +136,7 @@ TEST(Player, SpeedScalesTheWaitsAndSettingsAreTakenAtTheStart)
     play(*image, clock);
     image->SpeedPercent = 100;
     int lateSlot = 0;
-    image->OnFramePaint = [&](TGIFPainter&) { ++lateSlot; };
+    image->OnFramePaint = [&](const gif::PaintEvent&) { ++lateSlot; };
     ASSERT_TRUE(PumpUntil([&] { return clock->Waits().size() >= 4; }));
     auto waits = clock->Waits();
     waits.resize(4);
@@ -172,7 +204,7 @@ TEST(Player, OnlyTheFramePicturesAroundTheActiveFrameStayBuilt)
     auto image = MakeLoop(frameCount, 3);
     int framesPlayed = 0;
     int mostPictures = 0;
-    image->OnAfterPaint = [&](TGIFPainter&) {
+    image->OnAfterPaint = [&](const gif::PaintEvent&) {
         ++framesPlayed;
         int pictures = 0;
         for (int i = 0; i < frameCount; ++i)
@@ -187,7 +219,7 @@ TEST(Player, OnlyTheFramePicturesAroundTheActiveFrameStayBuilt)
 }
 
 // The picture's row as letters: each frame of the disposal test has its own colour.
-std::string pictureRow(TGIFImage& image)
+std::string pictureRow(gif::TGIFImage& image)
 {
     static const std::pair<surface::Color, char> names[] = {
         {{10, 20, 30}, 'C'}, {{0, 0, 51}, 'A'}, {{0, 0, 102}, 'B'}, {{0, 0, 153}, 'D'}, {{0, 0, 204}, 'E'},
@@ -223,11 +255,11 @@ TEST(Player, FramesAreDrawnByTheirDisposal)
     };
     auto image = MakeAnimation(4, 1, frames, 0);
     std::vector<std::string> rows;
-    image->OnAfterPaint = [&](TGIFPainter&) { rows.push_back(pictureRow(*image)); };
+    image->OnAfterPaint = [&](const gif::PaintEvent&) { rows.push_back(pictureRow(*image)); };
     QImage canvas = Canvas(8, 2);
     {
         QPainter painter(&canvas);
-        Draw(*image, painter, canvas.rect(), std::make_shared<FakeClock>());
+        preview::Draw(*image, painter, canvas.rect(), std::make_shared<FakeClock>());
     }
     ASSERT_TRUE(PumpUntil([&] { return rows.size() >= 11; }));
     rows.resize(11);

@@ -12,17 +12,16 @@
 
 namespace {
 
-void play(TGIFImage& image, std::shared_ptr<TPlayerClock> clock)
+void play(gif::TGIFImage& image, std::shared_ptr<preview::PlayerClock> clock)
 {
     QImage canvas = Canvas(image.ScreenWidth(), image.ScreenHeight());
     QPainter painter(&canvas);
-    Draw(image, painter, canvas.rect(), std::move(clock));
+    preview::Draw(image, painter, canvas.rect(), std::move(clock));
 }
 
-bool ended(TGIFImage& image)
+bool ended(gif::TGIFImage& image)
 {
-    std::lock_guard lock(image.PainterLock());
-    return image.Painters().empty() && image.DrawPainter == nullptr;
+    return image.PainterCount() == 0 && image.DrawPainter() == nullptr;
 }
 
 TEST(PlayerStop, ReplacingThePictureDuringALongDelayWakesTheOldPlayerAtOnce)
@@ -30,7 +29,7 @@ TEST(PlayerStop, ReplacingThePictureDuringALongDelayWakesTheOldPlayerAtOnce)
     // Frames of 12 s each, on the machine's clock.
     auto shown = MakeLoop(3, 1000);
     std::vector<int> oldFrames;
-    shown->OnFramePaint = [&](TGIFPainter& player) { oldFrames.push_back(player.ActiveFrame()); };
+    shown->OnFramePaint = [&](const gif::PaintEvent& event) { oldFrames.push_back(event.frame); };
     const auto clock = std::make_shared<RecordingClock>();
     play(*shown, clock);
     ASSERT_TRUE(PumpUntil([&] { return clock->WaitsStarted() == 1; }));
@@ -38,7 +37,7 @@ TEST(PlayerStop, ReplacingThePictureDuringALongDelayWakesTheOldPlayerAtOnce)
     // As the window does at a rebuild: the new copy first, then the old one goes.
     auto next = MakeLoop(3, 1000);
     std::vector<int> newFrames;
-    next->OnFramePaint = [&](TGIFPainter& player) { newFrames.push_back(player.ActiveFrame()); };
+    next->OnFramePaint = [&](const gif::PaintEvent& event) { newFrames.push_back(event.frame); };
     shown.reset();
     EXPECT_EQ(clock->WaitOutcomes(), std::vector<bool>{true});
     EXPECT_EQ(oldFrames, std::vector<int>{0});
@@ -86,9 +85,9 @@ TEST(PlayerStop, AnErrorEndsThePlayerAndKeepsTheLastFrameDrawn)
     std::vector<QString> warnings;
     image->OnWarning = [&](const QString& text) { warnings.push_back(text); };
     const auto recordFrame = image->OnFramePaint;
-    image->OnFramePaint = [&, recordFrame](TGIFPainter& player) {
-        recordFrame(player);
-        if (player.ActiveFrame() == 2)
+    image->OnFramePaint = [&, recordFrame](const gif::PaintEvent& event) {
+        recordFrame(event);
+        if (event.frame == 2)
             throw std::runtime_error("notification failed");
     };
     play(*image, std::make_shared<FakeClock>());
@@ -115,9 +114,8 @@ TEST(PlayerStop, ANewDrawAfterTheCachedPictureWentStartsAFreshPlayer)
     EXPECT_EQ(recorder.Count("start"), 2);
     EXPECT_EQ(recorder.FramePaints().at(framesBefore), 0);
     ASSERT_TRUE(PumpUntil([&] { return recorder.FramePaints().size() >= framesBefore + 3; }));
-    std::lock_guard lock(image->PainterLock());
-    EXPECT_EQ(image->Painters().size(), 1u);
-    EXPECT_EQ(image->DrawPainter, image->Painters()[0]);
+    EXPECT_EQ(image->PainterCount(), 1);
+    EXPECT_NE(image->DrawPainter(), nullptr);
 }
 
 } // namespace

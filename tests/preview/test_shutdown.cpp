@@ -26,7 +26,7 @@ const char* const runVariable = "MARQUELL_SHUTDOWN_RUN";
 class Preview final : public QWidget {
 public:
     // The new picture comes first, then the old one goes, which stops its player.
-    void SetPicture(std::unique_ptr<TGIFImage> picture)
+    void SetPicture(std::unique_ptr<gif::TGIFImage> picture)
     {
         picture->OnChange = [this] { update(); };
         std::swap(picture_, picture);
@@ -39,11 +39,11 @@ protected:
     {
         QPainter painter(this);
         if (picture_)
-            Draw(*picture_, painter, rect());
+            preview::Draw(*picture_, painter, rect());
     }
 
 private:
-    std::unique_ptr<TGIFImage> picture_;
+    std::unique_ptr<gif::TGIFImage> picture_;
 };
 
 enum class Ending { Close, RebuildThenClose, CloseUnderModalBox };
@@ -85,7 +85,7 @@ TEST(ShutdownChild, DISABLED_PlayAndClose)
 
     // The largest sign, frames of 36 ms.
     auto first = MakeLoop(4, 3, 160, 40);
-    first->OnFramePaint = [&](TGIFPainter&) {
+    first->OnFramePaint = [&](const gif::PaintEvent&) {
         if (++frames == framesBeforeEnding)
             QTimer::singleShot(0, window, end);
     };

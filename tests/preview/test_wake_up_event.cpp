@@ -9,7 +9,7 @@ namespace {
 
 TEST(WakeUpEvent, ASignalGivenBeforeTheWaitEndsItAtOnceAndIsUsedUp)
 {
-    TWakeUpEvent event;
+    preview::WakeUpEvent event;
     event.Signal();
     event.Signal();  // signals do not add up
     EXPECT_TRUE(event.Wait(60'000));
@@ -18,7 +18,7 @@ TEST(WakeUpEvent, ASignalGivenBeforeTheWaitEndsItAtOnceAndIsUsedUp)
 
 TEST(WakeUpEvent, AWaitRunsOutWithoutASignal)
 {
-    TWakeUpEvent event;
+    preview::WakeUpEvent event;
     EXPECT_FALSE(event.Wait(0));
     EXPECT_FALSE(event.Wait(-5));
     EXPECT_FALSE(event.Wait(1));
@@ -26,7 +26,7 @@ TEST(WakeUpEvent, AWaitRunsOutWithoutASignal)
 
 TEST(WakeUpEvent, ASignalFromAnotherThreadEndsAWaitWithoutLimit)
 {
-    TWakeUpEvent event;
+    preview::WakeUpEvent event;
     std::atomic<bool> woken{false};
     std::thread waiter([&] { woken = event.Wait(std::nullopt); });
     event.Signal();
@@ -37,7 +37,7 @@ TEST(WakeUpEvent, ASignalFromAnotherThreadEndsAWaitWithoutLimit)
 
 TEST(WakeUpEvent, ASignalFromAnotherThreadEndsALongTimedWait)
 {
-    TWakeUpEvent event;
+    preview::WakeUpEvent event;
     std::atomic<bool> woken{false};
     std::thread waiter([&] { woken = event.Wait(600'000); });
     event.Signal();

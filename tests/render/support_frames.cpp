@@ -23,9 +23,9 @@ Rows PictureOf(const surface::Bitmap& bitmap)
     return PictureOf(bitmap, {0, 0, bitmap.width(), bitmap.height()});
 }
 
-Rows FramePicture(TGIFImage& image, int index)
+Rows FramePicture(gif::TGIFImage& image, int index)
 {
-    TGIFSubImage& frame = image.FrameAt(index);
+    gif::TGIFSubImage& frame = image.FrameAt(index);
     const surface::Bitmap* picture = frame.GetBitmap();
     Rows rows = picture ? PictureOf(*picture) : Rows{};
     frame.DropBitmap();
@@ -80,23 +80,23 @@ std::vector<int> LitRows(const Rows& rows)
     return lit;
 }
 
-std::vector<int> Delays(TGIFImage& image)
+std::vector<int> Delays(gif::TGIFImage& image)
 {
     std::vector<int> delays;
     for (int i = 0; i < image.FrameCount(); ++i) {
-        const TGIFGraphicControlExtension* control = image.FrameAt(i).ControlExtension();
+        const gif::TGIFGraphicControlExtension* control = image.FrameAt(i).ControlExtension();
         delays.push_back(control ? control->DelayTime() : -1);
     }
     return delays;
 }
 
-std::vector<int> LoopExtensionCounts(TGIFImage& image)
+std::vector<int> LoopExtensionCounts(gif::TGIFImage& image)
 {
     std::vector<int> counts;
     for (int i = 0; i < image.FrameCount(); ++i) {
         int n = 0;
         for (const auto& extension : image.FrameAt(i).Extensions())
-            n += dynamic_cast<const TGIFAppExtNSLoop*>(extension.get()) != nullptr;
+            n += dynamic_cast<const gif::TGIFAppExtNSLoop*>(extension.get()) != nullptr;
         counts.push_back(n);
     }
     return counts;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-class TGIFImage;
+namespace gif { class TGIFImage; }
 
 namespace render_test {
 
@@ -17,7 +17,7 @@ using Rows = std::vector<std::string>;
 Rows PictureOf(const surface::Bitmap& bitmap, const surface::Rect& rect);
 Rows PictureOf(const surface::Bitmap& bitmap);
 // The frame's picture rebuilt from its indexed pixels; dropped again afterwards.
-Rows FramePicture(TGIFImage& image, int index);
+Rows FramePicture(gif::TGIFImage& image, int index);
 Rows Black(int width, int height);
 
 // Where a picture is placed on another: offsets in pixels.
@@ -33,9 +33,9 @@ Rows WithArea(const Rows& rows, const Rows& other, const surface::Rect& area);
 std::vector<int> LitRows(const Rows& rows);
 
 // Delay of each frame; -1 for a frame without control extension.
-std::vector<int> Delays(TGIFImage& image);
+std::vector<int> Delays(gif::TGIFImage& image);
 // How many looping extensions each frame carries.
-std::vector<int> LoopExtensionCounts(TGIFImage& image);
+std::vector<int> LoopExtensionCounts(gif::TGIFImage& image);
 
 // The messages' font in tests: "Terminal" at 6 points, an 8-pixel bitmap font, in white.
 surface::FontSpec TestFont(bool bold = false, bool italic = false);

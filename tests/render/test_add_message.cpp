@@ -72,7 +72,7 @@ protected:
         return TextPicture(w, h, settings.shift8 ? 0 : (w - TextWidth(piece)) / 2, y, piece);
     }
 
-    TGIFImage image;
+    gif::TGIFImage image;
     RenderSettings settings;
     int w = 0, h = 0;
 };

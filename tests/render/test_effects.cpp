@@ -14,7 +14,7 @@ namespace {
 
 using namespace render_test;
 
-std::vector<Rows> AllFrames(TGIFImage& image)
+std::vector<Rows> AllFrames(gif::TGIFImage& image)
 {
     std::vector<Rows> frames;
     for (int i = 0; i < image.FrameCount(); ++i)
@@ -105,7 +105,7 @@ protected:
         return TextPicture(w, h, shift8 ? 0 : (w - TextWidth(piece)) / 2, y, piece);
     }
 
-    TGIFImage image;
+    gif::TGIFImage image;
     surface::Bitmap strip;
     surface::Bitmap frame;
     int w = 0, h = 0;

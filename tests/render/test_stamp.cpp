@@ -25,16 +25,16 @@ protected:
         image.AppendFrame(bitmap);
     }
 
-    TGIFImage image;
+    gif::TGIFImage image;
 };
 
 TEST_F(StampFrameTest, FirstFrameLoopsAheadOfItsControlExtension)
 {
     AppendBlack();
     StampFrame(image, 7);
-    TGIFSubImage& frame = image.FrameAt(0);
+    gif::TGIFSubImage& frame = image.FrameAt(0);
     ASSERT_EQ(frame.Extensions().Count(), 2);
-    const auto* loop = dynamic_cast<const TGIFAppExtNSLoop*>(&frame.Extensions()[0]);
+    const auto* loop = dynamic_cast<const gif::TGIFAppExtNSLoop*>(&frame.Extensions()[0]);
     ASSERT_NE(loop, nullptr);
     EXPECT_EQ(loop->LoopCount(), 0);
     EXPECT_EQ(frame.ControlExtension(), &frame.Extensions()[1]);

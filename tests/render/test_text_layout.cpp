@@ -91,7 +91,7 @@ constexpr int SignWidth = 128, SignHeight = 16;
 // The still frame of a message drawn in Unifont on a 128 by 16 sign.
 Rows StillFrame(const QString& text)
 {
-    TGIFImage image;
+    gif::TGIFImage image;
     image.SetScreenWidth(SignWidth);
     image.SetScreenHeight(SignHeight);
     RenderSettings settings;
@@ -142,7 +142,7 @@ TEST(MessageInOtherScripts, HoldShowsEachPieceInReadingOrder)
 {
     // Two words that do not fit together: the first word read is the first piece, each reversed.
     const QString message = U(U"שלום עולם");
-    TGIFImage image;
+    gif::TGIFImage image;
     image.SetScreenWidth(48);
     image.SetScreenHeight(SignHeight);
     RenderSettings settings;
@@ -192,7 +192,7 @@ TEST(MessageInOtherScripts, RandomMixesSplitOnClustersAndRender)
     std::uniform_int_distribution<size_t> pick(0, std::size(parts) - 1);
     std::uniform_int_distribution<int> length(0, 12);
 
-    TGIFImage image;
+    gif::TGIFImage image;
     image.SetScreenWidth(16);
     image.SetScreenHeight(SignHeight);
     RenderSettings settings;

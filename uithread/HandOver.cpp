@@ -1,8 +1,9 @@
-#include "surface/HandOver.h"
+#include "uithread/HandOver.h"
+
+#include "uithread/UiThread.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QThread>
 
 #include <condition_variable>
 #include <deque>
@@ -10,7 +11,7 @@
 #include <memory>
 #include <mutex>
 
-namespace surface {
+namespace uithread {
 namespace {
 
 struct Job {
@@ -25,10 +26,10 @@ std::mutex queueLock;
 std::condition_variable jobDone;
 std::deque<std::shared_ptr<Job>> pending;
 
-bool onUiThread()
+// Without an application object nothing serves the queue, so every thread runs its calls itself.
+bool runsAtOnce()
 {
-    const QCoreApplication* app = QCoreApplication::instance();
-    return app == nullptr || QThread::currentThread() == app->thread();
+    return QCoreApplication::instance() == nullptr || OnUiThread();
 }
 
 std::once_flag promptsConnected;
@@ -73,7 +74,7 @@ void enqueue(std::shared_ptr<Job> job)
 
 void SendToUiThread(const std::function<void()>& call)
 {
-    if (onUiThread()) {
+    if (runsAtOnce()) {
         call();
         return;
     }
@@ -94,7 +95,7 @@ void SendToUiThread(const std::function<void()>& call)
 
 void PostToUiThread(std::function<void()> call)
 {
-    if (onUiThread()) {
+    if (runsAtOnce()) {
         call();
         return;
     }
@@ -105,7 +106,7 @@ void PostToUiThread(std::function<void()> call)
 
 bool ServePendingHandOvers()
 {
-    if (QCoreApplication::instance() == nullptr || !onUiThread())
+    if (QCoreApplication::instance() == nullptr || !OnUiThread())
         return false;
     size_t count;
     {
@@ -140,4 +141,4 @@ bool ServePendingHandOvers()
     return count > 0;
 }
 
-} // namespace surface
+} // namespace uithread

@@ -1,5 +1,5 @@
-#include "support_player.h"
-#include "surface/HandOver.h"
+#include "uithread/HandOver.h"
+#include "uithread/UiThread.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -18,9 +19,18 @@
 
 namespace {
 
-bool onUiThread()
+// Serves the hand-overs and the event loop until done() holds; false when the limit passed first.
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20))
 {
-    return QThread::currentThread() == QCoreApplication::instance()->thread();
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        QCoreApplication::processEvents();
+        if (!uithread::ServePendingHandOvers())
+            std::this_thread::yield();
+    }
+    return true;
 }
 
 TEST(HandOver, SentCallsRunOnTheUiThreadInOrderWhileTheSenderWaits)
@@ -33,8 +43,8 @@ TEST(HandOver, SentCallsRunOnTheUiThreadInOrderWhileTheSenderWaits)
     auto work = [&](int worker) {
         for (int i = 0; i < perWorker; ++i) {
             bool ran = false;
-            surface::SendToUiThread([&] {
-                offUiThread += onUiThread() ? 0 : 1;
+            uithread::SendToUiThread([&] {
+                offUiThread += uithread::OnUiThread() ? 0 : 1;
                 log.emplace_back(worker, i);
                 ran = true;
             });
@@ -63,11 +73,11 @@ TEST(HandOver, AnExceptionOfASentCallReachesTheSender)
     int ranAfter = 0;
     std::thread worker([&] {
         try {
-            surface::SendToUiThread([] { throw std::runtime_error("frame failed"); });
+            uithread::SendToUiThread([] { throw std::runtime_error("frame failed"); });
         } catch (const std::runtime_error& error) {
             caught = error.what();
         }
-        surface::SendToUiThread([&] { ++ranAfter; });
+        uithread::SendToUiThread([&] { ++ranAfter; });
         done = true;
     });
     ASSERT_TRUE(PumpUntil([&] { return done.load(); }));
@@ -81,10 +91,10 @@ TEST(HandOver, APostReturnsAtOnceAndKeepsItsPlaceInTheQueue)
     std::vector<std::string> log;
     std::atomic<bool> posted{false};
     std::thread worker([&] {
-        surface::PostToUiThread([&] { log.push_back("first post"); });
-        surface::PostToUiThread([&] { log.push_back("second post"); });
+        uithread::PostToUiThread([&] { log.push_back("first post"); });
+        uithread::PostToUiThread([&] { log.push_back("second post"); });
         posted = true;
-        surface::SendToUiThread([&] { log.push_back("send"); });
+        uithread::SendToUiThread([&] { log.push_back("send"); });
     });
     // Nothing is served until both posts have returned.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -107,13 +117,13 @@ TEST(HandOver, AServeRunsOnlyWhatWasPendingWhenItStarted)
     std::atomic<bool> done{false};
     std::thread worker([&] {
         for (int i = 0; i < calls; ++i)
-            surface::SendToUiThread([&] { ++ran; });
+            uithread::SendToUiThread([&] { ++ran; });
         done = true;
     });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!done && std::chrono::steady_clock::now() < deadline) {
         const int before = ran;
-        if (!surface::ServePendingHandOvers())
+        if (!uithread::ServePendingHandOvers())
             std::this_thread::yield();
         mostInOneServe = std::max(mostInOneServe, ran - before);
     }
@@ -126,40 +136,40 @@ TEST(HandOver, ACallMayServeTheQueueItself)
 {
     std::vector<std::string> log;
     std::thread poster([&] {
-        surface::PostToUiThread([&] {
+        uithread::PostToUiThread([&] {
             log.push_back("outer starts");
-            EXPECT_TRUE(surface::ServePendingHandOvers());  // as a stop waiting for players does
+            EXPECT_TRUE(uithread::ServePendingHandOvers());  // as a stop waiting for players does
             log.push_back("outer ends");
         });
-        surface::PostToUiThread([&] { log.push_back("inner"); });
+        uithread::PostToUiThread([&] { log.push_back("inner"); });
     });
     poster.join();
-    EXPECT_TRUE(surface::ServePendingHandOvers());
+    EXPECT_TRUE(uithread::ServePendingHandOvers());
     EXPECT_EQ(log, (std::vector<std::string>{"outer starts", "inner", "outer ends"}));
-    EXPECT_FALSE(surface::ServePendingHandOvers());
+    EXPECT_FALSE(uithread::ServePendingHandOvers());
 }
 
 TEST(HandOver, CallsFromTheUiThreadRunAtOnce)
 {
     int ran = 0;
-    surface::SendToUiThread([&] { ++ran; });
+    uithread::SendToUiThread([&] { ++ran; });
     EXPECT_EQ(ran, 1);
-    surface::PostToUiThread([&] { ++ran; });
+    uithread::PostToUiThread([&] { ++ran; });
     EXPECT_EQ(ran, 2);
-    EXPECT_FALSE(surface::ServePendingHandOvers());
+    EXPECT_FALSE(uithread::ServePendingHandOvers());
 }
 
 TEST(HandOver, OnlyTheUiThreadServes)
 {
     bool ran = false;
     bool servedElsewhere = true;
-    std::thread poster([&] { surface::PostToUiThread([&] { ran = true; }); });
+    std::thread poster([&] { uithread::PostToUiThread([&] { ran = true; }); });
     poster.join();
-    std::thread other([&] { servedElsewhere = surface::ServePendingHandOvers(); });
+    std::thread other([&] { servedElsewhere = uithread::ServePendingHandOvers(); });
     other.join();
     EXPECT_FALSE(servedElsewhere);
     EXPECT_FALSE(ran);
-    EXPECT_TRUE(surface::ServePendingHandOvers());
+    EXPECT_TRUE(uithread::ServePendingHandOvers());
     EXPECT_TRUE(ran);
 }
 
@@ -173,8 +183,8 @@ TEST(HandOver, TheEventLoopServesSendsAndPosts)
     });
     bool ranOnUi = false;
     std::thread worker([&] {
-        surface::SendToUiThread([&] { ranOnUi = onUiThread(); });
-        surface::PostToUiThread([&] { loop.quit(); });
+        uithread::SendToUiThread([&] { ranOnUi = uithread::OnUiThread(); });
+        uithread::PostToUiThread([&] { loop.quit(); });
     });
     loop.exec();
     worker.join();
@@ -191,8 +201,8 @@ TEST(HandOver, AModalBoxKeepsServing)
     QTimer::singleShot(0, &box, [&] {
         worker = std::thread([&] {
             for (int i = 0; i < 20; ++i)
-                surface::SendToUiThread([&] { ranUnderTheBox.push_back(QApplication::activeModalWidget() == &box); });
-            surface::PostToUiThread([&] { box.accept(); });
+                uithread::SendToUiThread([&] { ranUnderTheBox.push_back(QApplication::activeModalWidget() == &box); });
+            uithread::PostToUiThread([&] { box.accept(); });
         });
     });
     QTimer::singleShot(20'000, &box, &QDialog::reject);

@@ -1,7 +1,7 @@
 #pragma once
 #include <functional>
 
-namespace surface {
+namespace uithread {
 
 // Hand-over of calls from worker threads to the user-interface thread. Calls run on the UI thread
 // one at a time, in the order they were handed over, either from its event loop (also a modal
@@ -21,4 +21,4 @@ void PostToUiThread(std::function<void()> call);
 // here. Elsewhere it runs nothing and answers false.
 bool ServePendingHandOvers();
 
-} // namespace surface
+} // namespace uithread
