@@ -141,11 +141,6 @@ size_t AtomicFileStream::Write(const void* buffer, size_t count)
     return count;
 }
 
-size_t AtomicFileStream::Read(void*, size_t)
-{
-    throw std::logic_error("Invalid stream operation");
-}
-
 void AtomicFileStream::Flush()
 {
     size_t done = 0;

@@ -30,7 +30,6 @@ public:
     AtomicFileStream& operator=(const AtomicFileStream&) = delete;
 
     size_t Write(const void* buffer, size_t count) override;  // throws FileError
-    size_t Read(void* buffer, size_t count) override;         // write-only: always raises
 
     // Flushes, syncs, closes and renames over the target; throws FileError.
     void Commit();

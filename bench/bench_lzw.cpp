@@ -108,7 +108,6 @@ public:
         size_ += count;
         return count;
     }
-    size_t Read(void*, size_t) override { return 0; }
     void Clear() { size_ = 0; }
     size_t Size() const { return size_; }
     const uint8_t* Data() const { return bytes_.data(); }

@@ -11,14 +11,23 @@ size_t TGIFStream::Write(const void* buffer, size_t count)
     return target_.Write(buffer, count);
 }
 
-size_t TGIFStream::Read(void*, size_t)
+namespace {
+
+[[noreturn]] void invalidOperation()
 {
     throw GIFException("Invalid stream operation");
 }
 
+} // namespace
+
+size_t TGIFStream::Read(void*, size_t)
+{
+    invalidOperation();
+}
+
 void TGIFStream::Seek(size_t)
 {
-    throw GIFException("Invalid stream operation");
+    invalidOperation();
 }
 
 size_t TGIFWriter::Write(const void* buffer, size_t count)

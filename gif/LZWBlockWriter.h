@@ -14,9 +14,8 @@ public:
     explicit TGIFStream(OutputStream& target) : target_(target) {}
 
     size_t Write(const void* buffer, size_t count) override;
-    // Always fails with GIFException "Invalid stream operation".
-    size_t Read(void* buffer, size_t count) override;
-    // Always fails with GIFException "Invalid stream operation".
+    // Both always fail with GIFException "Invalid stream operation".
+    size_t Read(void* buffer, size_t count);
     void Seek(size_t position);
 
 protected:

@@ -7,8 +7,9 @@
 
 namespace gif {
 
-// Byte streams the GIF classes read and write. The writer never sees a path: a file is one
-// more stream, so tests write into memory and compare bytes.
+// Byte streams the GIF classes write, and the memory stream their blocks are read back from.
+// The writer never sees a path: a file is one more stream, so tests write into memory and
+// compare bytes.
 
 // Raised when a stream does not take every byte of a write (disk full, I/O error).
 class WriteError : public std::runtime_error {
@@ -22,8 +23,6 @@ public:
     virtual ~OutputStream() = default;
     // Bytes taken; fewer than count means the write failed.
     virtual size_t Write(const void* buffer, size_t count) = 0;
-    // Bytes read; fewer than count at the end of the data.
-    virtual size_t Read(void* buffer, size_t count) = 0;
 
     // Writes all of buffer or raises WriteError.
     void WriteBuffer(const void* buffer, size_t count)
@@ -54,7 +53,8 @@ public:
         pos_ += count;
         return count;
     }
-    size_t Read(void* buffer, size_t count) override
+    // Bytes read; fewer than count at the end of the data.
+    size_t Read(void* buffer, size_t count)
     {
         const size_t n = pos_ >= data_.size() ? 0 : std::min(count, data_.size() - pos_);
         std::copy_n(data_.begin() + std::ptrdiff_t(pos_), n, static_cast<uint8_t*>(buffer));

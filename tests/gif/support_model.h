@@ -76,7 +76,6 @@ public:
         room_ -= n;
         return n;
     }
-    size_t Read(void*, size_t) override { return 0; }
     std::vector<uint8_t> taken;
 
 private:
