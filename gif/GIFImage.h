@@ -61,7 +61,8 @@ public:
     bool Empty() const { return frames_.IsEmpty(); }
     int FrameCount() const { return frames_.Count(); }
     // index 0 .. FrameCount() - 1
-    TGIFSubImage& FrameAt(int index) const { return frames_[index]; }
+    TGIFSubImage& FrameAt(int index) { return frames_[index]; }
+    const TGIFSubImage& FrameAt(int index) const { return frames_[index]; }
     // Appends a frame converted from the bitmap (see TGIFSubImage::LoadFromBitmap); a failed
     // conversion appends nothing. Returns the new frame's index.
     int AppendFrame(surface::Bitmap& bitmap);

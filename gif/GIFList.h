@@ -24,7 +24,8 @@ public:
     int Count() const { return int(items_.size()); }
     bool IsEmpty() const { return items_.empty(); }
     // index 0 .. Count() - 1; anything else is the caller's fault.
-    T& operator[](int index) const { return *items_[size_t(index)]; }
+    T& operator[](int index) { return *items_[size_t(index)]; }
+    const T& operator[](int index) const { return *items_[size_t(index)]; }
 
     // Appends and returns the new index.
     int Add(std::unique_ptr<T> item)
