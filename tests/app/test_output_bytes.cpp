@@ -10,6 +10,7 @@
 #include "gif/support_decode.h"
 #include "gif/support_model.h"
 #include "render/MessageLine.h"
+#include "support/UserFontHome.h"
 #include "surface/Bitmap.h"
 
 #include <QCryptographicHash>
@@ -45,12 +46,8 @@ protected:
         if (home_)
             return;
         home_ = std::make_unique<QTemporaryDir>();
-        ASSERT_TRUE(home_->isValid());
-        qputenv("HOME", QFile::encodeName(home_->path()));
-        qunsetenv("XDG_DATA_HOME");
-        qunsetenv("XDG_CACHE_HOME");
-        const QString folder = home_->filePath(QStringLiteral(".local/share/fonts"));
-        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString folder = MakeUserFontHome(*home_);
+        ASSERT_FALSE(folder.isEmpty());
         ASSERT_TRUE(QFile::copy(FontFile, folder + QStringLiteral("/TessalyFive.bdf"))) << FontFile.toStdString();
     }
 

@@ -167,19 +167,6 @@ std::vector<bool> RecordingClock::WaitOutcomes()
     return outcomes_;
 }
 
-bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QCoreApplication::processEvents();
-        if (!uithread::ServePendingHandOvers())
-            std::this_thread::yield();
-    }
-    return true;
-}
-
 QImage Canvas(int width, int height, QRgb fill)
 {
     QImage canvas(width, height, QImage::Format_RGB32);

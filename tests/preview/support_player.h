@@ -2,6 +2,7 @@
 // Shared helpers of the player tests: small animations built frame by frame, a clock the test
 // drives, and a pump that serves the player's hand-overs until something has happened.
 #include "gif/GIFImage.h"
+#include "support/PumpUntil.h"
 #include "preview/PlayerClock.h"
 #include "surface/Geometry.h"
 
@@ -91,9 +92,6 @@ private:
     std::vector<int> framePaints_;
     int offUi_ = 0;
 };
-
-// Serves hand-overs and Qt events until done() holds; false when it does not within the limit.
-bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20));
 
 // A canvas to draw the image on.
 QImage Canvas(int width, int height, QRgb fill = qRgb(10, 20, 30));

@@ -1,6 +1,7 @@
 // Fonts a user installs in their own font folder are offered and drawn, and an installed family
 // of a standard name is drawn itself rather than its substitute.
 #include "surface/Bitmap.h"
+#include "support/UserFontHome.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,12 +41,8 @@ protected:
     static void SetUpTestSuite()
     {
         home_ = std::make_unique<QTemporaryDir>();
-        ASSERT_TRUE(home_->isValid());
-        qputenv("HOME", QFile::encodeName(home_->path()));
-        qunsetenv("XDG_DATA_HOME");
-        qunsetenv("XDG_CACHE_HOME");
-        const QString folder = home_->filePath(QStringLiteral(".local/share/fonts"));
-        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString folder = MakeUserFontHome(*home_);
+        ASSERT_FALSE(folder.isEmpty());
         for (const char* family : {"Marquell Probe", "Terminal"}) {
             QFile file(folder + QLatin1Char('/') + QString::fromLatin1(family).remove(u' ') + QStringLiteral(".bdf"));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));

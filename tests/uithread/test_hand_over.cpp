@@ -1,3 +1,4 @@
+#include "support/PumpUntil.h"
 #include "uithread/HandOver.h"
 #include "uithread/UiThread.h"
 
@@ -18,20 +19,6 @@
 #include <vector>
 
 namespace {
-
-// Serves the hand-overs and the event loop until done() holds; false when the limit passed first.
-bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20))
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QCoreApplication::processEvents();
-        if (!uithread::ServePendingHandOvers())
-            std::this_thread::yield();
-    }
-    return true;
-}
 
 TEST(HandOver, SentCallsRunOnTheUiThreadInOrderWhileTheSenderWaits)
 {
