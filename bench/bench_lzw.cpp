@@ -188,9 +188,9 @@ void BM_Ours(benchmark::State& state)
     state.counters["bytes"] = double(sink.Size());
 }
 
-void BM_OursOneByOne(benchmark::State& state)
+// Every frame encoded on its own through one dictionary; the bytes of the last pass.
+size_t EncodeOneByOne(benchmark::State& state, const Workload& w)
 {
-    const Workload& w = Workloads()[size_t(state.range(0))];
     state.SetLabel(w.name);
     Sink sink;
     gif::LZWDictionary table;
@@ -200,7 +200,12 @@ void BM_OursOneByOne(benchmark::State& state)
         benchmark::DoNotOptimize(sink.Size());
     }
     state.counters["pixels/s"] = benchmark::Counter(w.PixelCount(), benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["bytes"] = double(sink.Size());
+    return sink.Size();
+}
+
+void BM_OursOneByOne(benchmark::State& state)
+{
+    state.counters["bytes"] = double(EncodeOneByOne(state, Workloads()[size_t(state.range(0))]));
 }
 
 void BM_Giflib(benchmark::State& state)
@@ -258,16 +263,7 @@ void BM_Grouped(benchmark::State& state)
 
 void BM_Ungrouped(benchmark::State& state)
 {
-    const Workload& w = GroupWorkloads()[size_t(state.range(0))];
-    state.SetLabel(w.name);
-    Sink sink;
-    gif::LZWDictionary table;
-    for (auto _ : state) {
-        sink.Clear();
-        EncodeSingle(w, sink, table);
-        benchmark::DoNotOptimize(sink.Size());
-    }
-    state.counters["pixels/s"] = benchmark::Counter(w.PixelCount(), benchmark::Counter::kIsIterationInvariantRate);
+    EncodeOneByOne(state, GroupWorkloads()[size_t(state.range(0))]);
 }
 
 BENCHMARK(BM_Grouped)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);

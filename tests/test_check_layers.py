@@ -5,10 +5,10 @@ import pathlib
 import tempfile
 import unittest
 
-spec = importlib.util.spec_from_file_location(
+source = importlib.util.spec_from_file_location(
     "check_layers", pathlib.Path(__file__).resolve().parent.parent / "tools" / "check_layers.py")
-check_layers = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(check_layers)
+check_layers = importlib.util.module_from_spec(source)
+source.loader.exec_module(check_layers)
 
 
 class CheckLayers(unittest.TestCase):
