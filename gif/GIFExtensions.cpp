@@ -136,7 +136,10 @@ void TGIFGraphicControlExtension::SetTransparentColorIndex(int value)
         ReportWarning(QStringLiteral("Invalid color index"));
         value = 0;
     }
+    if (block_[TransparentIndex] == uint8_t(value))
+        return;
     block_[TransparentIndex] = uint8_t(value);
+    SubImage().TransparentIndexChanged();
 }
 
 // ---- TGIFApplicationExtension

@@ -37,7 +37,7 @@ const surface::Bitmap* TGIFSubImage::GetBitmap()
             return nullptr;
         BuildPicture();
     }
-    if (transparent_ && controlExtension_ && (maskNeeded_ || !mask_))
+    if (transparent_ && controlExtension_ && maskNeeded_)
         BuildMask();
     return bitmap_.get();
 }
@@ -93,6 +93,8 @@ void TGIFSubImage::DropBitmap()
     bitmap_.reset();
     convertedPicturePending_ = false;
     bitmapPalette_.reset();
+    mask_.reset();
+    maskNeeded_ = true;
 }
 
 void TGIFSubImage::SetCachedBitmap(const surface::Bitmap& picture, std::shared_ptr<const surface::Palette> palette)

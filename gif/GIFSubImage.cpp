@@ -53,8 +53,6 @@ void TGIFSubImage::ChangeBounds(int left, int top, int width, int height)
     descriptor_.Height = uint16_t(height);
     if (resized) {
         DropBitmap();
-        mask_.reset();
-        maskNeeded_ = true;
         AllocateData();
     }
 
@@ -143,8 +141,6 @@ void TGIFSubImage::ClearFrame()
     transparent_ = false;
     controlExtension_ = nullptr;
     DropBitmap();
-    mask_.reset();
-    maskNeeded_ = true;
 }
 
 void TGIFSubImage::LocalColorMapChanged()

@@ -97,8 +97,11 @@ public:
     // Gives the frame a picture of its own (a copy of another frame's).
     void SetCachedBitmap(const surface::Bitmap& picture, std::shared_ptr<const surface::Palette> palette);
     // For a transparent frame, after GetBitmap: a 1-bit mask of its size whose bits are set
-    // exactly where the pixel is the transparent colour index.
+    // exactly where the pixel is the transparent colour index, the pixels a masked draw leaves.
+    // It follows the picture: dropping the picture or changing the index rebuilds it.
     const surface::Bitmap* Mask() const { return mask_.get(); }
+    // Called by the control extension when its transparent colour index changes.
+    void TransparentIndexChanged() { maskNeeded_ = true; }
 
     // The colours the frame's picture is drawn with; none when the image has no colours at all.
     std::shared_ptr<const surface::Palette> Palette();

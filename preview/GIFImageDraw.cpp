@@ -1,6 +1,5 @@
 #include "preview/GIFImageDraw.h"
 
-#include "preview/FrameMask.h"
 #include "preview/FrameRect.h"
 #include "preview/GIFPainter.h"
 #include "uithread/HandOver.h"
@@ -63,9 +62,12 @@ void drawStill(gif::TGIFImage& image, QPainter& painter, const QRect& rect)
     if (!picture)
         return;
     QImage shown = picture->image();
-    if (frame.Transparent() && frame.ControlExtension() && (image.PaintFlags & gif::GIFPaint::Transparent)) {
+    if (frame.Transparent() && frame.Mask() && (image.PaintFlags & gif::GIFPaint::Transparent)) {
+        // The mask marks the transparent pixels; alpha wants the opaque ones white.
+        QImage alpha = frame.Mask()->image().convertToFormat(QImage::Format_Grayscale8);
+        alpha.invertPixels();
         shown = shown.convertToFormat(QImage::Format_ARGB32);
-        shown.setAlphaChannel(OpaqueMask(frame).image());
+        shown.setAlphaChannel(alpha);
     }
     const surface::Rect area = ScaledFrameRect(image, frame, halfOpen(rect));
     stretch(painter, QRect(area.left, area.top, area.width(), area.height()), shown);

@@ -1,6 +1,5 @@
 #include "preview/GIFPainter.h"
 
-#include "preview/FrameMask.h"
 #include "preview/FrameRect.h"
 #include "uithread/HandOver.h"
 
@@ -250,8 +249,8 @@ void TGIFPainter::DrawPicture(surface::Bitmap& into, const surface::Rect& area, 
     const surface::Bitmap* picture = frame.GetBitmap();
     if (!picture)
         return;
-    if (frame.Transparent() && frame.ControlExtension() && (flags_ & gif::GIFPaint::Transparent))
-        into.maskedDraw(area, *picture, OpaqueMask(frame));
+    if (frame.Transparent() && frame.Mask() && (flags_ & gif::GIFPaint::Transparent))
+        into.maskedDraw(area, *picture, *frame.Mask());
     else
         into.stretchDraw(area, *picture);
 }

@@ -158,7 +158,8 @@ bool maskBit(const QImage& mask, const uchar* line, const QRgb* colors, int x)
 }
 
 // Nearest-neighbour drawing of src's srcRect into dst's dstRect, each source pixel a solid
-// block; with a mask, only where its bit is set. True when any pixel was written.
+// block; with a mask, only where its bit is clear (a set bit keeps the target pixel). True when
+// any pixel was written.
 bool drawScaled(QImage& dst, const Rect& dstRect, const QImage& src, const Rect& srcRect, const QImage* mask)
 {
     if (dstRect.isEmpty() || srcRect.isEmpty() || src.isNull())
@@ -199,7 +200,7 @@ bool drawScaled(QImage& dst, const Rect& dstRect, const QImage& src, const Rect&
         size_t i = 0;
         while (i < columns.size()) {
             auto drawn = [&](size_t k) {
-                return columns[k] >= 0 && (!mask || maskBit(*mask, maskLine, maskRow.data(), columns[k]));
+                return columns[k] >= 0 && (!mask || !maskBit(*mask, maskLine, maskRow.data(), columns[k]));
             };
             if (!drawn(i)) {
                 ++i;

@@ -93,8 +93,9 @@ public:
 
     // Nearest-neighbour stretch of the whole of src into dst, so each source pixel stays a sharp block.
     void stretchDraw(const Rect& dst, const Bitmap& src);
-    // Like stretchDraw, but only where the 1-bit mask (same size as src) has a set bit; with a
-    // mask of another depth, every pixel that is not black counts as set.
+    // Like stretchDraw, but target pixels under a set bit of the 1-bit mask (same size as src)
+    // stay, so a transparent frame's mask draws its opaque pixels only; with a mask of another
+    // depth, every pixel that is not black counts as set.
     void maskedDraw(const Rect& dst, const Bitmap& src, const Bitmap& mask);
 
     // Called after every operation that changes pixels.

@@ -516,6 +516,15 @@ TEST(Picture, ATransparentFrameGetsAMaskOfItsTransparentPixels)
     EXPECT_EQ(frame->Mask()->pixelFormat(), surface::PixelFormat::Bits1);
     EXPECT_THAT(PixelsOf(*frame->Mask()), ElementsAre(Black, White, Black, White, White, Black));
 
+    // The mask follows the transparent index and the pixels, like the picture it belongs to.
+    frame->ControlExtension()->SetTransparentColorIndex(0);
+    frame->GetBitmap();
+    EXPECT_THAT(PixelsOf(*frame->Mask()), ElementsAre(White, Black, Black, Black, Black, White));
+    frame->SetPixel(1, 0, 0);
+    frame->DropBitmap();
+    frame->GetBitmap();
+    EXPECT_THAT(PixelsOf(*frame->Mask()), ElementsAre(White, White, Black, Black, Black, White));
+
     auto opaque = FrameOf(image, 1, 1, {0});
     opaque->GetBitmap();
     EXPECT_EQ(opaque->Mask(), nullptr);

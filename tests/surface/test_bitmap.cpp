@@ -500,7 +500,7 @@ TEST(BitmapStretch, FromIndexedIntoDevice)
     EXPECT_EQ(dst.pixel(3, 3), surface::White);
 }
 
-TEST(BitmapMask, DrawsOnlyWhereTheMaskIsSet)
+TEST(BitmapMask, KeepsTheTargetWhereTheMaskIsSetAndDrawsElsewhere)
 {
     const Bitmap src = patterned(3, 2);
     const uint8_t bits[] = {0xa0, 0x00, 0x40, 0x00};  // row 0: x=0 and x=2; row 1: x=1
@@ -516,7 +516,7 @@ TEST(BitmapMask, DrawsOnlyWhereTheMaskIsSet)
     const bool set[2][3] = {{true, false, true}, {false, true, false}};
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 6; ++x) {
-            const Color expected = set[y / 2][x / 2] ? patternColor(x / 2, y / 2) : Color{5, 5, 5};
+            const Color expected = set[y / 2][x / 2] ? Color{5, 5, 5} : patternColor(x / 2, y / 2);
             ASSERT_EQ(dst.pixel(x, y), expected) << x << "," << y;
         }
 }

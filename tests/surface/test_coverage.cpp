@@ -112,8 +112,9 @@ TEST(TextCoverage, EveryOfferedFaceInksPrintableLatin1WithinTheHeight)
                     if (c == 0xad)
                         continue;  // the soft hyphen may draw nothing
                     ASSERT_FALSE(e.empty()) << face << " U+" << std::hex << unsigned(c);
-                    if (!outline)
+                    if (!outline) {
                         EXPECT_LE(e.height(), limit) << face << " U+" << std::hex << unsigned(c);
+                    }
                 }
             }
         }
@@ -258,10 +259,12 @@ TEST(TextCoverage, BoldAndItalicReadAsSuch)
             for (const char16_t* letter : {u"Ä", u"Ö", u"Ü", u"ë"}) {
                 const auto regular = marks(drawn(request(family, points), letter));
                 const auto bold = marks(drawn(request(family, points, true), letter));
-                if (regular.first == 2)
+                if (regular.first == 2) {
                     EXPECT_EQ(bold.first, 2) << face << " " << QString::fromUtf16(letter).toStdString() << ": two dots";
-                if (regular.second)
+                }
+                if (regular.second) {
                     EXPECT_TRUE(bold.second) << face << " " << QString::fromUtf16(letter).toStdString() << ": dots apart";
+                }
             }
             if (std::string(family) != "Terminal")
                 continue;
