@@ -85,7 +85,8 @@ surface::Color ReadColour(const QString& text)
     bool ok = text.size() == 7 && text.startsWith(QLatin1Char('#'));
     const uint rgb = ok ? text.mid(1).toUInt(&ok, 16) : 0;
     if (!ok)
-        Fail(QStringLiteral("--colour: \"%1\" is no colour; choose White, Red, Amber, Green, Blue or #RRGGBB").arg(text));
+        Fail(QStringLiteral("--colour: \"%1\" is no colour; choose White, Red, Amber, Green, Blue or #RRGGBB")
+                 .arg(text));
     return {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)};
 }
 

@@ -38,7 +38,8 @@ QStringList FontSource::Sizes(const QString& family) const
 
 FontSource FontSource::Installed()
 {
-    return {surface::InstalledFamilies, surface::EnumFontFamily, surface::ScreenPixelsPerInch, surface::PixelFontFamilies};
+    return {surface::InstalledFamilies, surface::EnumFontFamily, surface::ScreenPixelsPerInch,
+            surface::PixelFontFamilies};
 }
 
 } // namespace app

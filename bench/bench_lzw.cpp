@@ -56,9 +56,10 @@ Workload ScrollingText(const char* name, int width, int height, int frames, int 
         for (int gy = 0; gy < 7; ++gy)
             for (int gx = 0; gx < 5; ++gx)
                 if ((glyph >> ((gy * 5 + gx) % 32)) & 1)
-                    for (int dy = 0; dy < scale; ++dy)
-                        for (int dx = 0; dx < scale; ++dx)
-                            strip[size_t(top + gy * scale + dy) * size_t(stripWidth) + size_t(x0 + gx * scale + dx)] = 1;
+                    for (int dy = 0; dy < scale; ++dy) {
+                        uint8_t* row = strip.data() + size_t(top + gy * scale + dy) * size_t(stripWidth);
+                        std::fill_n(row + size_t(x0 + gx * scale), scale, uint8_t(1));
+                    }
     }
     w.pixels.resize(w.FrameSize() * size_t(frames));
     for (int f = 0; f < frames; ++f)
@@ -297,7 +298,8 @@ int main(int argc, char** argv)
                 return 1;
             }
     return bench::Run(argc, argv, 10, [](const bench::Results& results) {
-        std::printf("ours (the file writer) and one frame at a time against giflib, processor time (below 1 is faster):\n");
+        std::printf(
+            "ours (the file writer) and one frame at a time against giflib, processor time (below 1 is faster):\n");
         for (size_t i = 0; i < Workloads().size(); ++i) {
             const std::string index = "/" + std::to_string(i);
             const double giflib = results.CpuSeconds("BM_Giflib" + index);

@@ -93,7 +93,9 @@ void ShiftFrameInPlace(benchmark::State& state)
 {
     surface::Bitmap frame(Width, Height);
     frame.convertTo24();
-    bench::PerFrame(state, Frames, [&](int) { frame.copyRect({0, 1, Width, Height + 1}, frame, {0, 0, Width, Height}); });
+    bench::PerFrame(state, Frames, [&](int) {
+        frame.copyRect({0, 1, Width, Height + 1}, frame, {0, 0, Width, Height});
+    });
     benchmark::DoNotOptimize(frame.pixel(0, 0));
 }
 

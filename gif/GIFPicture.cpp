@@ -50,7 +50,8 @@ void TGIFSubImage::BuildPicture()
         surface::ColorTable table{};
         if (palette)
             std::copy_n(palette->entries().begin(), std::min(palette->size(), int(table.size())), table.begin());
-        bitmap_ = std::make_unique<surface::Bitmap>(surface::Bitmap::indexed8(width, height, table, data_.get(), width));
+        bitmap_ = std::make_unique<surface::Bitmap>(
+            surface::Bitmap::indexed8(width, height, table, data_.get(), width));
         bitmapPalette_ = std::move(palette);
         return;
     }

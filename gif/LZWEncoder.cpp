@@ -319,7 +319,8 @@ bool TLZWEncoder::CanGroup(const LZWFrame& f)
            FirstOutOfRange(f.Pixels, f.Pixels + n, f.ColorLimit) == f.Pixels + n;
 }
 
-void TLZWEncoder::CompressGroup(TLZWEncoder* const* encoders, OutputStream* const* outs, const LZWFrame* frames, int count)
+void TLZWEncoder::CompressGroup(TLZWEncoder* const* encoders, OutputStream* const* outs, const LZWFrame* frames,
+                                int count)
 {
     size_t common = SIZE_MAX;
     for (int k = 0; k < count; ++k) {

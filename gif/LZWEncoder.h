@@ -98,7 +98,8 @@ public:
     // encoders[k], each byte for byte what Compress writes for it. The frames are independent
     // LZW streams with their own tables; one loop steps them all, so that the processor
     // overlaps their chains of dependent table loads.
-    static void CompressGroup(TLZWEncoder* const* encoders, OutputStream* const* outs, const LZWFrame* frames, int count);
+    static void CompressGroup(TLZWEncoder* const* encoders, OutputStream* const* outs, const LZWFrame* frames,
+                              int count);
 
 protected:
     void EmitCode(int code) override;

@@ -77,8 +77,8 @@ TGIFPainter& TGIFPainter::Start(gif::TGIFImage& image, surface::Bitmap& target, 
 }
 
 TGIFPainter::TGIFPainter(gif::TGIFImage& image, surface::Bitmap& target, std::shared_ptr<PlayerClock> clock)
-    : image_(&image), target_(&target), targetRect_{0, 0, target.width(), target.height()},
-      flags_(image.PaintFlags), speed_(image.SpeedPercent), priority_(ToQThreadPriority(image.PainterPriority)), clock_(std::move(clock)),
+    : image_(&image), target_(&target), targetRect_{0, 0, target.width(), target.height()}, flags_(image.PaintFlags),
+      speed_(image.SpeedPercent), priority_(ToQThreadPriority(image.PainterPriority)), clock_(std::move(clock)),
       onStartPaint_(image.OnStartPaint), onFramePaint_(image.OnFramePaint), onAfterPaint_(image.OnAfterPaint),
       onLoop_(image.OnLoop), onEndPaint_(image.OnEndPaint), timer_(speed_, 0)
 {

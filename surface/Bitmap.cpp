@@ -53,7 +53,8 @@ bool clipPair(Rect& dst, Rect& src, const QImage& dstImage, const QImage& srcIma
 {
     const int dx = dst.left - src.left;
     const int dy = dst.top - src.top;
-    const Rect d = intersected(intersected(src, bounds(srcImage)).translated(dx, dy), intersected(dst, bounds(dstImage)));
+    const Rect d = intersected(intersected(src, bounds(srcImage)).translated(dx, dy),
+                               intersected(dst, bounds(dstImage)));
     if (d.isEmpty())
         return false;
     dst = d;
@@ -281,7 +282,10 @@ Bitmap Bitmap::fromImage(const QImage& image)
     return b;
 }
 
-Bitmap::Bitmap(const Bitmap& other) : image_(other.image_), format_(other.format_), brush_(other.brush_), font_(other.font_) {}
+Bitmap::Bitmap(const Bitmap& other)
+    : image_(other.image_), format_(other.format_), brush_(other.brush_), font_(other.font_)
+{
+}
 
 Bitmap& Bitmap::operator=(const Bitmap& other)
 {

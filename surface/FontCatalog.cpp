@@ -40,7 +40,8 @@ std::unique_ptr<FcConfig, ConfigDeleter> loadConfig()
 QString stringAt(FcPattern* p, const char* object, int n)
 {
     FcChar8* s = nullptr;
-    return FcPatternGetString(p, object, n, &s) == FcResultMatch ? QString::fromUtf8(reinterpret_cast<char*>(s)) : QString();
+    return FcPatternGetString(p, object, n, &s) == FcResultMatch ? QString::fromUtf8(reinterpret_cast<char*>(s))
+                                                                 : QString();
 }
 
 int intOr(FcPattern* p, const char* object, int fallback)
@@ -113,8 +114,9 @@ FontCatalog::FontCatalog()
     // The listing order depends on the cache; sort so every run resolves names the same way.
     for (FontFamily& f : families_) {
         for (FontStyle& s : f.styles)
-            std::sort(s.files.begin(), s.files.end(),
-                      [](const FaceFile& a, const FaceFile& b) { return std::tie(a.path, a.index) < std::tie(b.path, b.index); });
+            std::sort(s.files.begin(), s.files.end(), [](const FaceFile& a, const FaceFile& b) {
+                return std::tie(a.path, a.index) < std::tie(b.path, b.index);
+            });
         std::sort(f.styles.begin(), f.styles.end(), [](const FontStyle& a, const FontStyle& b) {
             return std::tie(a.weight, a.slant, a.width, a.name) < std::tie(b.weight, b.slant, b.width, b.name);
         });
@@ -126,7 +128,8 @@ QStringList FontCatalog::familyNames() const
     QStringList names;
     for (const FontFamily& f : families_)
         names << f.name;
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     return names;
 }
 

@@ -265,8 +265,10 @@ std::vector<GlyphStrike*> FontLibrary::fallbackStrikes(const Choice& choice, con
             }
         }
     }
-    std::stable_sort(shorter.begin(), shorter.end(), [](const Candidate& a, const Candidate& b) { return a.pixelSize > b.pixelSize; });
-    std::stable_sort(taller.begin(), taller.end(), [](const Candidate& a, const Candidate& b) { return a.pixelSize < b.pixelSize; });
+    std::stable_sort(shorter.begin(), shorter.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.pixelSize > b.pixelSize; });
+    std::stable_sort(taller.begin(), taller.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.pixelSize < b.pixelSize; });
 
     std::vector<GlyphStrike*> strikes;
     auto add = [&](GlyphStrike* s) {
@@ -334,7 +336,8 @@ QStringList FontLibrary::families()
     for (const QString& standard : StandardFontNames())
         if (familyOf(standard) && !names.contains(standard, Qt::CaseInsensitive))
             names << standard;
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     return names;
 }
 
@@ -352,7 +355,8 @@ QStringList FontLibrary::pixelFamilies()
             continue;
         // Cursor and symbol faces with no letters are no fonts for text.
         GlyphStrike& smallest = strike(faces.strikes.front(), regular);
-        if (std::any_of(std::begin(U"A0あ가中"), std::end(U"A0あ가中") - 1, [&](char32_t c) { return smallest.draws(c); }))
+        if (std::any_of(std::begin(U"A0あ가中"), std::end(U"A0あ가中") - 1,
+                        [&](char32_t c) { return smallest.draws(c); }))
             names << family->name;
     }
     return names;

@@ -33,7 +33,8 @@ FontMetrics GetFontMetrics(const FontSpec& font)
 
 std::vector<char32_t> MissingCharacters(const FontSpec& font, QStringView text)
 {
-    return FontLibrary::instance().withFace(font, [&](TextFace* s) { return s ? s->missingIn(text) : std::vector<char32_t>{}; });
+    return FontLibrary::instance().withFace(
+        font, [&](TextFace* s) { return s ? s->missingIn(text) : std::vector<char32_t>{}; });
 }
 
 // Fixed rather than asked of the display, so sizes and glyphs never depend on where the

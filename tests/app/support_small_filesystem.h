@@ -20,7 +20,8 @@ public:
         if (::mount("tmpfs", QFile::encodeName(dir_.path()).constData(), "tmpfs", 0, options.constData()) == 0)
             mounted_ = true;
         else
-            failure_ = QStringLiteral("cannot mount a small filesystem: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+            failure_ = QStringLiteral("cannot mount a small filesystem: %1")
+                           .arg(QString::fromLocal8Bit(std::strerror(errno)));
     }
     ~SmallFilesystem()
     {

@@ -85,7 +85,8 @@ Decoded DecodeFile(const QString& path)
             for (int e = 0; e < gif->SavedImages[i].ExtensionBlockCount; ++e) {
                 const ExtensionBlock& block = gif->SavedImages[i].ExtensionBlocks[e];
                 if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11 &&
-                    std::memcmp(block.Bytes, "NETSCAPE2.0", 11) == 0 && e + 1 < gif->SavedImages[i].ExtensionBlockCount) {
+                    std::memcmp(block.Bytes, "NETSCAPE2.0", 11) == 0 &&
+                    e + 1 < gif->SavedImages[i].ExtensionBlockCount) {
                     const ExtensionBlock& data = gif->SavedImages[i].ExtensionBlocks[e + 1];
                     result.loopsForever = data.ByteCount >= 3 && data.Bytes[1] == 0 && data.Bytes[2] == 0;
                 }
@@ -132,7 +133,8 @@ TEST(BuildTest, PanelCountsAreHeldToTheirRangeWhileTyping)
         QString width, height;
         int pixelsWide, pixelsHigh;
     };
-    for (const Case& c : {Case{"", "1", 8, 8}, Case{"-", "2", 8, 16}, Case{"0", "9", 8, 40}, Case{"25", "3", 160, 24}}) {
+    for (const Case& c :
+         {Case{"", "1", 8, 8}, Case{"-", "2", 8, 16}, Case{"0", "9", 8, 40}, Case{"25", "3", 160, 24}}) {
         form->HeightEdit->setText(c.height);
         form->WidthEdit->setText(c.width);
         const gif::TGIFImage* picture = form->Image->Picture();
@@ -256,7 +258,8 @@ TEST(BuildTest, RunningOutOfMemorySaysWhichBuildAndHowLargeAndKeepsThePreview)
         throw std::bad_alloc();
     };
     const QString error = BuildError(*form);
-    EXPECT_TRUE(error.contains(QLatin1String("The still picture of message 1 (1 frame of 32 x 8 pixels) ran out of memory")))
+    EXPECT_TRUE(
+        error.contains(QLatin1String("The still picture of message 1 (1 frame of 32 x 8 pixels) ran out of memory")))
         << error.toStdString();
     EXPECT_TRUE(error.contains(QLatin1String("needs about"))) << error.toStdString();
     EXPECT_EQ(form->Image->Picture(), before);

@@ -246,7 +246,8 @@ TEST_P(CommandMatchesWindowTest, WritesTheBytesTheWindowSaves)
         const QByteArray command = FileBytes(commandFile);
         EXPECT_EQ(command, FileBytes(windowFile));
         const QByteArray table = command.mid(13, 6);  // the two entries of the global colour table
-        EXPECT_TRUE(table == QByteArray("\x00\x00\x00\xFF\xBF\x00", 6) || table == QByteArray("\xFF\xBF\x00\x00\x00\x00", 6))
+        EXPECT_TRUE(table == QByteArray("\x00\x00\x00\xFF\xBF\x00", 6) ||
+                    table == QByteArray("\xFF\xBF\x00\x00\x00\x00", 6))
             << table.toHex().toStdString();
         return;
     }

@@ -357,11 +357,13 @@ TEST_P(LedDots, HaveDarkGapsAndASeamWhereEveryEighthLedEnds)
     form->addMessage = nullptr;
     form->Edit->setText(QStringLiteral("Marquell 8x8"));
     ChoosePreviewItem(*form, {"Sign colour", "Amber"});
-    EXPECT_TRUE(Shot(*form).save(QStringLiteral(MARQUELL_TEST_OUTPUT "/led-look-%1-message.png").arg(QLatin1String(c.name))));
+    EXPECT_TRUE(
+        Shot(*form).save(QStringLiteral(MARQUELL_TEST_OUTPUT "/led-look-%1-message.png").arg(QLatin1String(c.name))));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LedDots,
-                         ::testing::Values(DotCase{"Panels4x1Even", 4, 1, true}, DotCase{"Panels4x1Stretched", 4, 1, false},
+                         ::testing::Values(DotCase{"Panels4x1Even", 4, 1, true},
+                                           DotCase{"Panels4x1Stretched", 4, 1, false},
                                            DotCase{"Panels20x5Even", 20, 5, true},
                                            DotCase{"Panels20x5Stretched", 20, 5, false}),
                          [](const ::testing::TestParamInfo<DotCase>& info) { return std::string(info.param.name); });

@@ -89,7 +89,8 @@ TEST(MessageText, EveryCharacterLightsItsOwnColumns)
         const std::vector<int> at = PenPositions(c.family, c.points, c.text);
         for (qsizetype i = 0; i < c.text.size(); ++i) {
             if (c.text[i] != u' ' && at[size_t(i)] < picture->ScreenWidth()) {
-                EXPECT_TRUE(LitBetween(*picture, at[size_t(i)], at[size_t(i) + 1])) << c.text.toStdString() << " character " << i;
+                EXPECT_TRUE(LitBetween(*picture, at[size_t(i)], at[size_t(i) + 1]))
+                    << c.text.toStdString() << " character " << i;
             }
         }
         EXPECT_EQ(form->StatusBar->Text(), QString()) << c.text.toStdString();
@@ -112,7 +113,8 @@ TEST(MessageText, CharacterInNoFontIsNamedInTheStatusBar)
     EXPECT_TRUE(LitBetween(*picture, at[3], at[4])) << "the letter after it";
 
     form->Edit->setText(QString::fromUcs4(nowhere, 4));
-    EXPECT_EQ(form->StatusBar->Text(), QStringLiteral("Not in any installed font: U+10FFFD, U+10FFFC, U+10FFFB, 1 more"));
+    EXPECT_EQ(form->StatusBar->Text(),
+              QStringLiteral("Not in any installed font: U+10FFFD, U+10FFFC, U+10FFFB, 1 more"));
     form->Edit->setText(QStringLiteral("AB"));
     EXPECT_EQ(form->StatusBar->Text(), QString());
 }

@@ -88,7 +88,8 @@ TEST(StartUpTest, OtherPixelFamiliesFollowThePreferredFontsAlphabetically)
     fonts.families = {"System", "Terminal", "amiga", "zx spectrum", "Fixed", "Atari Small", "DejaVu Sans"};
     fonts.pixelFamilies = {"zx spectrum", "Fixed", "Terminal", "Atari Small", "amiga"};
     const auto form = ShowForm(fonts);
-    EXPECT_EQ(Items(form->FontComboBox), (QStringList{"Amiga", "Terminal", "System", "Atari Small", "Fixed", "zx spectrum"}));
+    EXPECT_EQ(Items(form->FontComboBox),
+              (QStringList{"Amiga", "Terminal", "System", "Atari Small", "Fixed", "zx spectrum"}));
     EXPECT_EQ(form->FontComboBox->currentText(), QStringLiteral("Amiga"));
 }
 
@@ -231,7 +232,8 @@ TEST(StartUpTest, SettingsStartAtTheirDefaults)
 TEST(StartUpTest, ColumnHeaderAndListUseAFixedPitchFont)
 {
     const auto form = ShowForm();
-    for (const QWidget* widget : {static_cast<const QWidget*>(form->Label1), static_cast<const QWidget*>(form->ListBox)}) {
+    for (const QWidget* widget :
+         {static_cast<const QWidget*>(form->Label1), static_cast<const QWidget*>(form->ListBox)}) {
         EXPECT_TRUE(QFontInfo(widget->font()).fixedPitch());
         EXPECT_EQ(widget->font().pixelSize(), 13);
     }
@@ -253,7 +255,8 @@ TEST(StartUpTest, ColumnHeaderLinesUpWithTheMessageLine)
                   listMetrics.horizontalAdvance(line.left(column - 1)))
             << "column " << column << " of \"" << line.toStdString() << "\"";
     }
-    EXPECT_EQ(listMetrics.horizontalAdvance(QStringLiteral("iiii")), listMetrics.horizontalAdvance(QStringLiteral("WWWW")));
+    EXPECT_EQ(listMetrics.horizontalAdvance(QStringLiteral("iiii")),
+              listMetrics.horizontalAdvance(QStringLiteral("WWWW")));
 }
 
 TEST(StartUpTest, SaveDialogAsksForAGifFile)

@@ -177,7 +177,8 @@ ShownFrames ShownFramesOf(const gif::TGIFImage& image)
     }
     for (int i = 0; i < image.FrameCount() && !shown.loopCount; ++i)
         for (const auto& extension : image.FrameAt(i).Extensions())
-            if (const auto* loop = dynamic_cast<const gif::TGIFAppExtNSLoop*>(extension.get()); loop && !shown.loopCount)
+            if (const auto* loop = dynamic_cast<const gif::TGIFAppExtNSLoop*>(extension.get());
+                loop && !shown.loopCount)
                 shown.loopCount = loop->LoopCount();
     return shown;
 }
@@ -331,13 +332,14 @@ PillowFile DecodeWithPillow(const std::vector<uint8_t>& file)
 
 std::vector<NetpbmFrame> DecodeWithGiftopnm(const std::vector<uint8_t>& file)
 {
-    return DecodeWithProgram(QStringLiteral("/usr/bin/giftopnm"), {QStringLiteral("-quiet"), QStringLiteral("-image=all")},
-                             file);
+    return DecodeWithProgram(QStringLiteral("/usr/bin/giftopnm"),
+                             {QStringLiteral("-quiet"), QStringLiteral("-image=all")}, file);
 }
 
 std::vector<NetpbmFrame> DecodeWithImageMagick(const std::vector<uint8_t>& file)
 {
-    return DecodeWithProgram(QStringLiteral("/usr/bin/convert"), {QStringLiteral("gif:-"), QStringLiteral("ppm:-")}, file);
+    return DecodeWithProgram(QStringLiteral("/usr/bin/convert"), {QStringLiteral("gif:-"), QStringLiteral("ppm:-")},
+                             file);
 }
 
 std::vector<uint8_t> WrapImageData(const std::vector<uint8_t>& imageData, int width, int height, int bitsPerPixel,

@@ -28,7 +28,8 @@ std::vector<surface::Color> PixelsOf(const surface::Bitmap& picture)
     return colors;
 }
 
-std::unique_ptr<gif::TGIFSubImage> FrameOf(gif::TGIFImage& image, int width, int height, const std::vector<uint8_t>& indices)
+std::unique_ptr<gif::TGIFSubImage> FrameOf(gif::TGIFImage& image, int width, int height,
+                                           const std::vector<uint8_t>& indices)
 {
     auto frame = std::make_unique<gif::TGIFSubImage>(image);
     frame->SetWidth(width);

@@ -30,7 +30,8 @@ surface::Bitmap FilledBitmap(int width, int height, surface::Color color);
 std::vector<surface::Color> PixelsOf(const surface::Bitmap& picture);
 
 // A frame of the image with the given size and pixel indices (rows back to back), not appended.
-std::unique_ptr<gif::TGIFSubImage> FrameOf(gif::TGIFImage& image, int width, int height, const std::vector<uint8_t>& indices);
+std::unique_ptr<gif::TGIFSubImage> FrameOf(gif::TGIFImage& image, int width, int height,
+                                           const std::vector<uint8_t>& indices);
 // The frame's pixel indices, row by row.
 std::vector<uint8_t> IndicesOf(const gif::TGIFSubImage& frame);
 // The entries of a colour map.

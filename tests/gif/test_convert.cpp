@@ -181,8 +181,10 @@ TEST(Conversion, OtherTrueColourLayoutsAreReadAs24Bits)
 
 TEST(Conversion, CachedPictureShowsTheCubeColoursOfTheIndices)
 {
-    const std::vector<Color> pixels = {{40, 40, 40}, {48, 48, 48}, {128, 128, 128}, {251, 0, 99}, {255, 255, 255}, {10, 60, 160}};
-    const std::vector<Color> cube = {{0, 0, 0}, {51, 51, 51}, {102, 102, 102}, {204, 0, 102}, {255, 255, 255}, {0, 51, 153}};
+    const std::vector<Color> pixels = {{40, 40, 40}, {48, 48, 48},    {128, 128, 128},
+                                       {251, 0, 99}, {255, 255, 255}, {10, 60, 160}};
+    const std::vector<Color> cube = {{0, 0, 0},     {51, 51, 51},    {102, 102, 102},
+                                     {204, 0, 102}, {255, 255, 255}, {0, 51, 153}};
     surface::Bitmap bitmap = BitmapOf(3, 2, pixels);
     gif::TGIFImage image;
     image.AppendFrame(bitmap);
@@ -324,7 +326,8 @@ TEST(Conversion, RowsOfAnyWidthFollowTheRuleForEveryPixel)
         image.AppendFrame(bitmap);
         const std::vector<uint8_t> indices = IndicesOf(image.FrameAt(0));
         for (size_t i = 0; i < pixels.size(); ++i)
-            ASSERT_EQ(indices[i], gif::ColorCube::Index(pixels[i])) << "width " << width << ", pixel " << i << " " << pixels[i];
+            ASSERT_EQ(indices[i], gif::ColorCube::Index(pixels[i]))
+                << "width " << width << ", pixel " << i << " " << pixels[i];
     }
 }
 

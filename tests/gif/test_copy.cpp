@@ -81,7 +81,10 @@ PaintHandler HandlerOf(const gif::PaintNotification& slot)
 // "Invalid GIF data".
 class ShortLoopBlock : public gif::TGIFApplicationExtension {
 public:
-    explicit ShortLoopBlock(gif::TGIFSubImage& frame) : gif::TGIFApplicationExtension(frame) { SetIdentification("NETSCAPE2.0"); }
+    explicit ShortLoopBlock(gif::TGIFSubImage& frame) : gif::TGIFApplicationExtension(frame)
+    {
+        SetIdentification("NETSCAPE2.0");
+    }
     void SaveSubBlocks(gif::OutputStream& stream) const override
     {
         const uint8_t blocks[] = {0x02, 0x01, 0x05, 0x00};

@@ -337,10 +337,12 @@ TEST(ExtensionReader, EachExtensionChecksItsOwnIntroducerAndLabel)
         {"control, application label", std::make_unique<gif::TGIFGraphicControlExtension>(frame),
          Bytes({0x21, 0xFF, 0x04, 0, 0, 0, 0, 0}), "Internal error: Extension Instance does not match Extension Label"},
         {"loop, control label", std::make_unique<gif::TGIFAppExtNSLoop>(frame),
-         Bytes({0x21, 0xF9, 0x04, 0, 0x64, 0, 0, 0}), "Internal error: Extension Instance does not match Extension Label"},
+         Bytes({0x21, 0xF9, 0x04, 0, 0x64, 0, 0, 0}),
+         "Internal error: Extension Instance does not match Extension Label"},
         {"comment, text label", std::make_unique<gif::TGIFCommentExtension>(frame), Bytes({0x21, 0x01, 0x00}),
          "Internal error: Extension Instance does not match Extension Label"},
-        {"text, empty data", std::make_unique<gif::TGIFTextExtension>(frame), Bytes({}), "Invalid extension introducer"},
+        {"text, empty data", std::make_unique<gif::TGIFTextExtension>(frame), Bytes({}),
+         "Invalid extension introducer"},
     };
     for (const auto& c : cases) {
         gif::MemoryStream stream(c.bytes);

@@ -33,12 +33,12 @@ std::vector<uint8_t> Compress(const Frame& f, bool withBuffer = true, gif::LZWDi
     gif::MemoryStream stream;
     if (table) {
         gif::TLZWEncoder encoder(*table);
-        encoder.Compress(stream, f.bitsPerPixel, f.width, f.height, f.interlaced, withBuffer ? f.pixels.data() : nullptr,
-                         f.colorLimit);
+        encoder.Compress(stream, f.bitsPerPixel, f.width, f.height, f.interlaced,
+                         withBuffer ? f.pixels.data() : nullptr, f.colorLimit);
     } else {
         gif::TLZWEncoder encoder;
-        encoder.Compress(stream, f.bitsPerPixel, f.width, f.height, f.interlaced, withBuffer ? f.pixels.data() : nullptr,
-                         f.colorLimit);
+        encoder.Compress(stream, f.bitsPerPixel, f.width, f.height, f.interlaced,
+                         withBuffer ? f.pixels.data() : nullptr, f.colorLimit);
     }
     return stream.Bytes();
 }
@@ -310,15 +310,16 @@ Frame Limited(Frame f, int limit)
     return f;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ColorOutsideTheLimit,
-    testing::Values(ColorCase{"IndexTwoInAOneBitFrame", WithPixel(Uniform(1, 4, 4, 0), 9, 2)},
-                    ColorCase{"TheFirstPixel", WithPixel(Uniform(1, 4, 4, 0), 0, 2)},
-                    ColorCase{"TheLastPixel", WithPixel(Uniform(1, 4, 4, 1), 15, 3)},
-                    // a local map of three entries: index 3 is out although two bits could hold it
-                    ColorCase{"IndexEqualToALimitBelowThePowerOfTwo", WithPixel(Limited(Uniform(2, 8, 2, 2), 3), 11, 3)},
-                    ColorCase{"EightBitsLimit200", WithPixel(Limited(Noise(8, 40, 40, 6), 200), 1000, 200)}),
-    [](const testing::TestParamInfo<ColorCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, ColorOutsideTheLimit,
+                         testing::Values(ColorCase{"IndexTwoInAOneBitFrame", WithPixel(Uniform(1, 4, 4, 0), 9, 2)},
+                                         ColorCase{"TheFirstPixel", WithPixel(Uniform(1, 4, 4, 0), 0, 2)},
+                                         ColorCase{"TheLastPixel", WithPixel(Uniform(1, 4, 4, 1), 15, 3)},
+                                         // a local map of three entries: index 3 is out although two bits could hold it
+                                         ColorCase{"IndexEqualToALimitBelowThePowerOfTwo",
+                                                   WithPixel(Limited(Uniform(2, 8, 2, 2), 3), 11, 3)},
+                                         ColorCase{"EightBitsLimit200",
+                                                   WithPixel(Limited(Noise(8, 40, 40, 6), 200), 1000, 200)}),
+                         [](const testing::TestParamInfo<ColorCase>& info) { return std::string(info.param.name); });
 
 TEST(ImageData, IndicesJustBelowTheLimitAreAccepted)
 {

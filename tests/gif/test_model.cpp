@@ -187,8 +187,10 @@ TEST(Image, ScreenSizeBelowAFramesExtentFailsAndKeepsTheSize)
     frame->SetTop(8);
     image.AppendFrame(std::move(frame));
 
-    EXPECT_EQ(ErrorOf<gif::GIFException>([&] { image.SetScreenWidth(29); }), "Image width too small for contained frames");
-    EXPECT_EQ(ErrorOf<gif::GIFException>([&] { image.SetScreenHeight(13); }), "Image height too small for contained frames");
+    EXPECT_EQ(ErrorOf<gif::GIFException>([&] { image.SetScreenWidth(29); }),
+              "Image width too small for contained frames");
+    EXPECT_EQ(ErrorOf<gif::GIFException>([&] { image.SetScreenHeight(13); }),
+              "Image height too small for contained frames");
     EXPECT_EQ(image.ScreenWidth(), 32);
     EXPECT_EQ(image.ScreenHeight(), 16);
     image.SetScreenWidth(30);
@@ -222,12 +224,14 @@ TEST(Image, AFrameBeyondTheScreenGrowsItWithWarnings)
     frame->SetLeft(4);
     EXPECT_EQ(image.ScreenWidth(), 20);
     EXPECT_EQ(image.ScreenHeight(), 8);
-    EXPECT_THAT(log.texts, ElementsAre("Image width too small for contained frames", "Image exceeds Logical Screen size"));
+    EXPECT_THAT(log.texts,
+                ElementsAre("Image width too small for contained frames", "Image exceeds Logical Screen size"));
 
     log.texts.clear();
     frame->SetHeight(9);
     EXPECT_EQ(image.ScreenHeight(), 9);
-    EXPECT_THAT(log.texts, ElementsAre("Image height too small for contained frames", "Image exceeds Logical Screen size"));
+    EXPECT_THAT(log.texts,
+                ElementsAre("Image height too small for contained frames", "Image exceeds Logical Screen size"));
 }
 
 TEST(Image, AFrameGrowsTheScreenSilentlyWithoutAListener)
@@ -355,8 +359,10 @@ TEST(Frame, PixelAccessChecksCoordinates)
         int x, y;
     } outside[] = {{-1, 0}, {3, 0}, {0, -1}, {0, 2}};
     for (const auto& p : outside) {
-        EXPECT_EQ(ErrorOf<gif::GIFException>([&] { frame->Pixel(p.x, p.y); }), "Invalid pixel coordinates") << p.x << "," << p.y;
-        EXPECT_EQ(ErrorOf<gif::GIFException>([&] { frame->SetPixel(p.x, p.y, 0); }), "Invalid pixel coordinates") << p.x << "," << p.y;
+        EXPECT_EQ(ErrorOf<gif::GIFException>([&] { frame->Pixel(p.x, p.y); }), "Invalid pixel coordinates")
+            << p.x << "," << p.y;
+        EXPECT_EQ(ErrorOf<gif::GIFException>([&] { frame->SetPixel(p.x, p.y, 0); }), "Invalid pixel coordinates")
+            << p.x << "," << p.y;
     }
     EXPECT_EQ(ErrorOf<gif::GIFException>([&] { frame->Scanline(2); }), "Invalid pixel coordinates");
 
@@ -495,7 +501,8 @@ TEST(Picture, AnImageWithFramesButNoColoursHasNoPalette)
     gif::TGIFImage image;
     image.AppendFrame(FrameOf(image, 1, 1, {0}));
     EXPECT_EQ(ErrorOf<gif::GIFException>([&] { image.Palette(); }), "No global or local color table defined");
-    EXPECT_EQ(ErrorOf<gif::GIFException>([&] { image.FrameAt(0).GetBitmap(); }), "No global or local color table defined");
+    EXPECT_EQ(ErrorOf<gif::GIFException>([&] { image.FrameAt(0).GetBitmap(); }),
+              "No global or local color table defined");
     // The guard is released after the failure.
     image.GlobalColorMap().Add(White);
     EXPECT_THAT(PixelsOf(*image.FrameAt(0).GetBitmap()), ElementsAre(White));

@@ -295,7 +295,8 @@ TEST(UnifyColorMaps, MoreThan256ColoursMapTheRestToTheNearestKeptOne)
     const Color lost = greyMissing ? Color{7, 7, 7} : *missing;
     int best = 765, expected = 0;
     for (int k = 0; k < 256; ++k) {
-        const int d = std::abs((lost.r - global[size_t(k)].r) + (lost.g - global[size_t(k)].g) + (lost.b - global[size_t(k)].b));
+        const int d = std::abs((lost.r - global[size_t(k)].r) + (lost.g - global[size_t(k)].g) +
+                               (lost.b - global[size_t(k)].b));
         if (d < best) {
             best = d;
             expected = k;

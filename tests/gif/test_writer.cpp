@@ -525,7 +525,9 @@ INSTANTIATE_TEST_SUITE_P(Table, SignColor,
                          testing::Values(SignColorCase{"White", White}, SignColorCase{"Amber", {0xFF, 0xBF, 0x00}},
                                          SignColorCase{"Red", {0xFF, 0x00, 0x00}},
                                          SignColorCase{"Custom", {0x12, 0xC8, 0x5A}}),
-                         [](const testing::TestParamInfo<SignColorCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<SignColorCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(FileWriter, TheSignColourScalesEveryEntryOfEveryTable)
 {

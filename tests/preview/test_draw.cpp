@@ -18,7 +18,8 @@ const surface::Color Marker{1, 2, 3};  // index 1 of every MakeAnimation frame
 const surface::Color Under{10, 20, 30};  // the canvas
 
 // Draws the image into rect of a fresh canvas.
-QImage drawn(gif::TGIFImage& image, QSize canvas, QRect rect, std::shared_ptr<preview::PlayerClock> clock = std::make_shared<FakeClock>())
+QImage drawn(gif::TGIFImage& image, QSize canvas, QRect rect,
+             std::shared_ptr<preview::PlayerClock> clock = std::make_shared<FakeClock>())
 {
     QImage out = Canvas(canvas.width(), canvas.height());
     QPainter painter(&out);
@@ -155,7 +156,8 @@ TEST(Draw, APlayerWhoseThreadCannotStartIsNeverWaitedForAndTheFirstFrameStaysSti
     QImage out = Canvas(16, 8);
     {
         QPainter painter(&out);
-        EXPECT_THROW(preview::Draw(*image, painter, QRect(0, 0, 16, 8), std::make_shared<FakeClock>(), failing), preview::PlayerStartError);
+        EXPECT_THROW(preview::Draw(*image, painter, QRect(0, 0, 16, 8), std::make_shared<FakeClock>(), failing),
+                     preview::PlayerStartError);
     }
     EXPECT_EQ(out, firstFrame);
     EXPECT_TRUE(noPlayer(*image));

@@ -19,7 +19,8 @@ TEST(PlayedDelay, RaisesShortDelaysAndDefaultsMissingOnes)
         {65535, 65535},
     };
     for (const DelayCase& c : cases)
-        EXPECT_EQ(preview::PlayedDelay(c.delayTime), c.units) << "delay time " << (c.delayTime ? int(*c.delayTime) : -1);
+        EXPECT_EQ(preview::PlayedDelay(c.delayTime), c.units)
+            << "delay time " << (c.delayTime ? int(*c.delayTime) : -1);
 }
 
 struct WaitCase {

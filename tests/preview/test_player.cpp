@@ -163,7 +163,8 @@ TEST(Player, TheLoopCountGivesThePassesAndTheLastFrameStays)
     };
     for (const PassCase& c : cases) {
         SCOPED_TRACE(c.name);
-        auto image = MakeAnimation(4, 2, {{LoopColor(0), 3}, {LoopColor(1), 3}, {LoopColor(2), 3}}, c.loopCount, c.loopFrame);
+        auto image = MakeAnimation(4, 2, {{LoopColor(0), 3}, {LoopColor(1), 3}, {LoopColor(2), 3}}, c.loopCount,
+                                   c.loopFrame);
         Recorder recorder(*image);
         play(*image, std::make_shared<FakeClock>());
         ASSERT_TRUE(PumpUntil([&] { return ended(*image); }));
@@ -178,7 +179,8 @@ TEST(Player, TheLoopCountGivesThePassesAndTheLastFrameStays)
 
 TEST(Player, AnEmptyFrameEndsEveryPassThere)
 {
-    const std::vector<FrameSpec> frames{{LoopColor(0), 3}, {LoopColor(1), 3}, {{}, 3, 0, {}, {}, true}, {LoopColor(3), 3}};
+    const std::vector<FrameSpec> frames{
+        {LoopColor(0), 3}, {LoopColor(1), 3}, {{}, 3, 0, {}, {}, true}, {LoopColor(3), 3}};
     {
         auto image = MakeAnimation(4, 2, frames, 0);
         Recorder recorder(*image);

@@ -108,7 +108,8 @@ TEST(SplitPieces, KeepsEmojiSequencesAndFlagsWhole)
 {
     const QString face = QString::fromUcs4(U"\U0001F600");
     const QString family = QString::fromUcs4(U"\U0001F468\u200D\U0001F469\u200D\U0001F467");  // 48 pixels
-    const QString germany = QString::fromUcs4(U"\U0001F1E9\U0001F1EA"), france = QString::fromUcs4(U"\U0001F1EB\U0001F1F7");
+    const QString germany = QString::fromUcs4(U"\U0001F1E9\U0001F1EA"),
+                  france = QString::fromUcs4(U"\U0001F1EB\U0001F1F7");
     const QString thumb = QString::fromUcs4(U"\U0001F44D\U0001F3FD");  // with a skin tone, 32 pixels
     const SplitCase cases[] = {
         {"emoji that does not fit", QStringLiteral("aaa") + face, 32, {QStringLiteral("aaa"), face}},

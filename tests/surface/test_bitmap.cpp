@@ -172,7 +172,8 @@ TEST_P(BitmapFill, FillsTheClippedRectangleOnlyInEveryFormat)
         b.fillRect(c.rect);
         for (int y = 0; y < 5; ++y)
             for (int x = 0; x < 6; ++x) {
-                const bool in = x >= c.expected.left && x < c.expected.right && y >= c.expected.top && y < c.expected.bottom;
+                const bool in = x >= c.expected.left && x < c.expected.right && y >= c.expected.top &&
+                    y < c.expected.bottom;
                 EXPECT_EQ(b.pixel(x, y), in ? brush : surface::Black) << format << " at " << x << "," << y;
             }
     }
@@ -401,7 +402,8 @@ TEST(BitmapConvert, To24KeepsEveryColour)
         {"16-bit", Bitmap::fromImage(rgb16), PixelFormat::Bits16},
         {"15-bit", Bitmap::fromImage(rgb555), PixelFormat::Bits15},
         {"1-bit", Bitmap::mask1(3, 1, maskBits, 1), PixelFormat::Bits1},
-        {"32-bit", Bitmap::fromImage(patterned(2, 2).image().convertToFormat(QImage::Format_ARGB32)), PixelFormat::Bits32},
+        {"32-bit", Bitmap::fromImage(patterned(2, 2).image().convertToFormat(QImage::Format_ARGB32)),
+         PixelFormat::Bits32},
     };
     for (const Source& s : sources) {
         EXPECT_EQ(s.bitmap.pixelFormat(), s.format) << s.name;
@@ -448,11 +450,12 @@ TEST(BitmapFormat, ImagesKeepTheirLayout)
         QImage::Format qt;
         PixelFormat expected;
     };
-    for (const Case& c : {Case{QImage::Format_Mono, PixelFormat::Bits1}, Case{QImage::Format_MonoLSB, PixelFormat::Bits1},
-                          Case{QImage::Format_Indexed8, PixelFormat::Bits8}, Case{QImage::Format_RGB555, PixelFormat::Bits15},
-                          Case{QImage::Format_RGB16, PixelFormat::Bits16}, Case{QImage::Format_RGB888, PixelFormat::Bits24},
-                          Case{QImage::Format_RGB32, PixelFormat::Device}, Case{QImage::Format_ARGB32, PixelFormat::Bits32},
-                          Case{QImage::Format_Grayscale8, PixelFormat::Device}}) {
+    for (const Case& c :
+         {Case{QImage::Format_Mono, PixelFormat::Bits1}, Case{QImage::Format_MonoLSB, PixelFormat::Bits1},
+          Case{QImage::Format_Indexed8, PixelFormat::Bits8}, Case{QImage::Format_RGB555, PixelFormat::Bits15},
+          Case{QImage::Format_RGB16, PixelFormat::Bits16}, Case{QImage::Format_RGB888, PixelFormat::Bits24},
+          Case{QImage::Format_RGB32, PixelFormat::Device}, Case{QImage::Format_ARGB32, PixelFormat::Bits32},
+          Case{QImage::Format_Grayscale8, PixelFormat::Device}}) {
         QImage image(2, 2, c.qt);
         EXPECT_EQ(Bitmap::fromImage(image).pixelFormat(), c.expected) << int(c.qt);
     }

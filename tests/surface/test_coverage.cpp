@@ -87,7 +87,8 @@ TEST(TextCoverage, EveryOfferedFaceInksPrintableLatin1WithinTheHeight)
                     limit = std::max(limit, r.height - r.internalLeading);
             for (int style = 0; style < 4; ++style) {
                 const FontSpec font = request(family, points, style & 2, style & 1);
-                const std::string face = family.toStdString() + " " + std::to_string(points) + "pt style " + std::to_string(style);
+                const std::string face = family.toStdString() + " " + std::to_string(points) + "pt style " +
+                    std::to_string(style);
                 for (char32_t c = 0x21; c <= 0xff; ++c) {
                     if (c >= 0x7f && c <= 0xa0)
                         continue;
@@ -102,7 +103,8 @@ TEST(TextCoverage, EveryOfferedFaceInksPrintableLatin1WithinTheHeight)
                     for (int y = 0; y < b.height(); ++y)
                         for (int x = 0; x < b.width(); ++x) {
                             const Color p = b.pixel(x, y);
-                            ASSERT_TRUE(p == Ink || p == Paper || p == Black) << face << " U+" << std::hex << unsigned(c);
+                            ASSERT_TRUE(p == Ink || p == Paper || p == Black)
+                                << face << " U+" << std::hex << unsigned(c);
                         }
                     const Extent e = inkIn(b, 0, b.width());
                     if (!e.empty()) {
@@ -139,7 +141,8 @@ TEST(TextCoverage, DefaultSignTextShowsEveryAccentedLetter)
     for (const auto& [accented, base] : {std::pair{u"Ä", u"A"}, {u"Ö", u"O"}, {u"Ü", u"U"}, {u"é", u"e"}}) {
         const Bitmap a = drawn(font, accented), plain = drawn(font, base);
         EXPECT_NE(a.image(), plain.image()) << QString::fromUtf16(accented).toStdString();
-        EXPECT_LT(inkIn(a, 0, a.width()).top, inkIn(plain, 0, plain.width()).top) << QString::fromUtf16(accented).toStdString();
+        EXPECT_LT(inkIn(a, 0, a.width()).top, inkIn(plain, 0, plain.width()).top)
+            << QString::fromUtf16(accented).toStdString();
     }
 }
 
@@ -151,9 +154,11 @@ TEST(TextCoverage, OtherScriptsDrawFromFallbacksInsideTheLine)
         int points;
         QString text;
     };
-    for (const Case& c : {Case{"Terminal", 12, QStringLiteral("日本語テキスト")}, Case{"Terminal", 6, QStringLiteral("ひらがなカタカナ")},
-                          Case{"Terminal", 6, QStringLiteral("Ωμέγα Жизнь Łódź")}, Case{"Fixedsys", 6, QStringLiteral("Ωμέγα Жизнь")},
-                          Case{"Fixedsys", 12, QStringLiteral("한국어 中文")}}) {
+    for (const Case& c :
+         {Case{"Terminal", 12, QStringLiteral("日本語テキスト")},
+          Case{"Terminal", 6, QStringLiteral("ひらがなカタカナ")},
+          Case{"Terminal", 6, QStringLiteral("Ωμέγα Жизнь Łódź")}, Case{"Fixedsys", 6, QStringLiteral("Ωμέγα Жизнь")},
+          Case{"Fixedsys", 12, QStringLiteral("한국어 中文")}}) {
         const FontSpec font = request(c.family, c.points);
         EXPECT_TRUE(MissingCharacters(font, c.text).empty()) << c.text.toStdString();
         const Bitmap b = drawn(font, c.text);
@@ -209,7 +214,9 @@ TEST(TextCoverage, CombiningMarksDrawOverTheirBase)
         EXPECT_EQ(probe.textWidth(u"a\u200db\u200e"), probe.textWidth(u"ab")) << family;
         const Bitmap withMark = drawn(font, composed), without = drawn(font, u"aeb");
         const std::vector<int> at = prefixWidths(font, QStringLiteral("aeb"));
-        EXPECT_EQ(withMark.image().copy(0, 0, at[1], withMark.height()), without.image().copy(0, 0, at[1], without.height())) << family;
+        EXPECT_EQ(withMark.image().copy(0, 0, at[1], withMark.height()),
+                  without.image().copy(0, 0, at[1], without.height()))
+            << family;
         EXPECT_EQ(withMark.image().copy(at[2], 0, at[3] - at[2], withMark.height()),
                   without.image().copy(at[2], 0, at[3] - at[2], without.height()))
             << family;
@@ -263,7 +270,8 @@ TEST(TextCoverage, BoldAndItalicReadAsSuch)
                     EXPECT_EQ(bold.first, 2) << face << " " << QString::fromUtf16(letter).toStdString() << ": two dots";
                 }
                 if (regular.second) {
-                    EXPECT_TRUE(bold.second) << face << " " << QString::fromUtf16(letter).toStdString() << ": dots apart";
+                    EXPECT_TRUE(bold.second)
+                        << face << " " << QString::fromUtf16(letter).toStdString() << ": dots apart";
                 }
             }
             if (std::string(family) != "Terminal")

@@ -68,11 +68,12 @@ TEST_P(FontEnumeration, OneReportPerStrike)
 
 INSTANTIATE_TEST_SUITE_P(
     Families, FontEnumeration,
-    testing::Values(EnumCase{"Terminal", {{8, 0}, {12, 0}, {16, 0}, {24, 0}, {32, 0}, {64, 0}}},
-                    EnumCase{"terminal", {{8, 0}, {12, 0}, {16, 0}, {24, 0}, {32, 0}, {64, 0}}},
-                    EnumCase{"Fixedsys", {{12, 0}, {14, 0}, {16, 0}, {18, 0}, {20, 0}, {22, 0}, {24, 0}, {28, 0}, {32, 0}}},
-                    EnumCase{"Terminus", {{12, 0}, {14, 0}, {16, 0}, {18, 0}, {20, 0}, {22, 0}, {24, 0}, {28, 0}, {32, 0}}},
-                    EnumCase{"No Such Family", {}}),
+    testing::Values(
+        EnumCase{"Terminal", {{8, 0}, {12, 0}, {16, 0}, {24, 0}, {32, 0}, {64, 0}}},
+        EnumCase{"terminal", {{8, 0}, {12, 0}, {16, 0}, {24, 0}, {32, 0}, {64, 0}}},
+        EnumCase{"Fixedsys", {{12, 0}, {14, 0}, {16, 0}, {18, 0}, {20, 0}, {22, 0}, {24, 0}, {28, 0}, {32, 0}}},
+        EnumCase{"Terminus", {{12, 0}, {14, 0}, {16, 0}, {18, 0}, {20, 0}, {22, 0}, {24, 0}, {28, 0}, {32, 0}}},
+        EnumCase{"No Such Family", {}}),
     [](const auto& info) { return std::to_string(info.index); });
 
 TEST(FontEnumeration, ScalableFamilyReportsOnceAt24Points)

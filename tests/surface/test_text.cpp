@@ -64,7 +64,8 @@ struct Face {
     bool bold, italic;
     std::string label() const
     {
-        return family.toStdString() + " " + std::to_string(points) + "pt" + (bold ? " bold" : "") + (italic ? " italic" : "");
+        return family.toStdString() + " " + std::to_string(points) + "pt" + (bold ? " bold" : "") +
+            (italic ? " italic" : "");
     }
 };
 
@@ -243,7 +244,8 @@ TEST(TextCharacters, SurrogatePairIsOneCharacterAndMissingGlyphsMatchInMeasureAn
         EXPECT_GT(notdef, 0);
         EXPECT_EQ(b.textWidth(pair), notdef);
         EXPECT_EQ(b.textWidth(lone), notdef);
-        EXPECT_EQ(b.textWidth(QStringLiteral("A") + pair + QStringLiteral("B")), b.textWidth(u"A") + notdef + b.textWidth(u"B"));
+        EXPECT_EQ(b.textWidth(QStringLiteral("A") + pair + QStringLiteral("B")),
+                  b.textWidth(u"A") + notdef + b.textWidth(u"B"));
 
         Bitmap a = canvas(200, 40, font);
         a.textOut(4, 4, missing);

@@ -23,7 +23,8 @@ namespace {
 // Every face the program offers, every style, drawn and hashed pixel by pixel.
 QByteArray textHash()
 {
-    const QString sample = QStringLiteral("The quick brown fox jumps over the lazy dog 0123456789 \u00c4\u00d6\u00dc\u00e4\u00f6\u00fc\u00df\u20ac");
+    const QString sample = QStringLiteral(
+        "The quick brown fox jumps over the lazy dog 0123456789 \u00c4\u00d6\u00dc\u00e4\u00f6\u00fc\u00df\u20ac");
     QCryptographicHash hash(QCryptographicHash::Sha256);
     for (const QString& family : InstalledPreferredFonts())
         for (int points : ListedSizes(family))
@@ -75,7 +76,8 @@ TEST(TextDisplay, SamePixelsOffscreenAndUnderXvfb)
     env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(server.display()));
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=TextDisplay.DISABLED_PrintHash"), QStringLiteral("--gtest_also_run_disabled_tests")});
+                {QStringLiteral("--gtest_filter=TextDisplay.DISABLED_PrintHash"),
+                 QStringLiteral("--gtest_also_run_disabled_tests")});
     ASSERT_TRUE(child.waitForFinished(120000));
     const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
     ASSERT_EQ(child.exitCode(), 0) << out.toStdString() << child.readAllStandardError().toStdString();

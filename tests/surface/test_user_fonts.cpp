@@ -19,12 +19,16 @@ namespace {
 QByteArray CheckerboardFont(const char* family)
 {
     QByteArray bdf = "STARTFONT 2.1\n"
-                     "FONT -marquell-" + QByteArray(family) + "-medium-r-normal--8-80-75-75-c-60-iso10646-1\n"
-                     "SIZE 8 75 75\nFONTBOUNDINGBOX 6 8 0 -1\n"
-                     "STARTPROPERTIES 7\nFAMILY_NAME \"" + QByteArray(family) + "\"\nWEIGHT_NAME \"Medium\"\n"
-                     "PIXEL_SIZE 8\nFONT_ASCENT 7\nFONT_DESCENT 1\nCHARSET_REGISTRY \"ISO10646\"\nCHARSET_ENCODING \"1\"\n"
-                     "ENDPROPERTIES\nCHARS 2\n"
-                     "STARTCHAR space\nENCODING 32\nSWIDTH 750 0\nDWIDTH 6 0\nBBX 6 8 0 -1\nBITMAP\n";
+                     "FONT -marquell-" +
+        QByteArray(family) +
+        "-medium-r-normal--8-80-75-75-c-60-iso10646-1\n"
+        "SIZE 8 75 75\nFONTBOUNDINGBOX 6 8 0 -1\n"
+        "STARTPROPERTIES 7\nFAMILY_NAME \"" +
+        QByteArray(family) +
+        "\"\nWEIGHT_NAME \"Medium\"\n"
+        "PIXEL_SIZE 8\nFONT_ASCENT 7\nFONT_DESCENT 1\nCHARSET_REGISTRY \"ISO10646\"\nCHARSET_ENCODING \"1\"\n"
+        "ENDPROPERTIES\nCHARS 2\n"
+        "STARTCHAR space\nENCODING 32\nSWIDTH 750 0\nDWIDTH 6 0\nBBX 6 8 0 -1\nBITMAP\n";
     for (int row = 0; row < 8; ++row)
         bdf += "00\n";
     bdf += "ENDCHAR\nSTARTCHAR A\nENCODING 65\nSWIDTH 750 0\nDWIDTH 6 0\nBBX 6 8 0 -1\nBITMAP\n";
