@@ -12,8 +12,9 @@ void TGIFSubImage::LoadFromBitmap(surface::Bitmap& bitmap)
     ClearFrame();
     if (bitmap.isEmpty())
         return;
-    SetWidth(bitmap.width());
-    SetHeight(bitmap.height());
+    // Every pixel is written below, so the new buffer is not cleared first.
+    ChangeBounds(Left(), Top(), bitmap.width(), Height(), NewPixels::Unset);
+    ChangeBounds(Left(), Top(), Width(), bitmap.height(), NewPixels::Unset);
 
     switch (bitmap.pixelFormat()) {
     case surface::PixelFormat::Bits1:

@@ -1,7 +1,6 @@
 #include "gif/GIFImage.h"
 #include "gif/GIFWriter.h"
 
-#include <cstring>
 
 namespace gif {
 
@@ -64,9 +63,10 @@ void TGIFSubImage::CopyFrom(const TGIFSubImage& source)
     if (source.Empty())
         return;
 
-    SetDescriptor(source.Descriptor());
+    ChangeBounds(source.Left(), source.Top(), source.Width(), source.Height(), NewPixels::None);
+    descriptor_.PackedFields = source.descriptor_.PackedFields;
     SetTransparent(source.Transparent());
-    std::memcpy(Data(), source.Data(), DataSize());
+    data_ = source.data_;
     ColorMap().Assign(source.ColorMap());
 
     // Through their file form, so the copies are of the classes a reader makes of them.

@@ -3,6 +3,8 @@
 #include "gif/GIFException.h"
 #include "gif/GIFImage.h"
 
+#include <cstring>
+
 namespace gif {
 
 TGIFSubImage::TGIFSubImage(TGIFImage& owner) : TGIFItem(owner), colorMap_(*this), extensions_(owner) {}
@@ -44,7 +46,7 @@ void TGIFSubImage::SetDescriptor(const ImageDescriptor& value)
     descriptor_.PackedFields = value.PackedFields;
 }
 
-void TGIFSubImage::ChangeBounds(int left, int top, int width, int height)
+void TGIFSubImage::ChangeBounds(int left, int top, int width, int height, NewPixels pixels)
 {
     const bool resized = uint16_t(width) != descriptor_.Width || uint16_t(height) != descriptor_.Height;
     descriptor_.Left = uint16_t(left);
@@ -53,7 +55,7 @@ void TGIFSubImage::ChangeBounds(int left, int top, int width, int height)
     descriptor_.Height = uint16_t(height);
     if (resized) {
         DropBitmap();
-        AllocateData();
+        AllocateData(pixels);
     }
 
     ScreenDescriptor& screen = Image().Header().Descriptor();
@@ -76,15 +78,31 @@ void TGIFSubImage::ChangeBounds(int left, int top, int width, int height)
         ReportWarning(QStringLiteral("Image exceeds Logical Screen size"));
 }
 
-void TGIFSubImage::AllocateData()
+void TGIFSubImage::AllocateData(NewPixels pixels)
 {
     data_.reset();
     dataSize_ = size_t(Width()) * size_t(Height());
-    if (dataSize_ != 0)
-        data_ = std::make_unique<uint8_t[]>(dataSize_);
+    if (dataSize_ == 0 || pixels == NewPixels::None)
+        return;
+    // Fresh pages cost a fault each; a buffer about to be overwritten is not cleared first.
+    data_ = pixels == NewPixels::Zeros ? std::make_shared<uint8_t[]>(dataSize_)
+                                       : std::make_shared_for_overwrite<uint8_t[]>(dataSize_);
 }
 
-uint8_t* TGIFSubImage::Scanline(int y)
+uint8_t* TGIFSubImage::Data()
+{
+    // A count above one may be stale when another holder lets go at the same moment; that costs
+    // only an unneeded copy. It can never read one where a copy is needed, as a sharer only
+    // comes from copying this frame, which does not run while this frame is written.
+    if (data_ && data_.use_count() > 1) {
+        auto own = std::make_shared_for_overwrite<uint8_t[]>(dataSize_);
+        std::memcpy(own.get(), data_.get(), dataSize_);
+        data_ = std::move(own);
+    }
+    return data_.get();
+}
+
+const uint8_t* TGIFSubImage::CheckedRow(int y)
 {
     if (!data_)
         AllocateData();
@@ -95,9 +113,15 @@ uint8_t* TGIFSubImage::Scanline(int y)
     return data_.get() + size_t(y) * size_t(Width());
 }
 
+uint8_t* TGIFSubImage::Scanline(int y)
+{
+    CheckedRow(y);
+    return Data() + size_t(y) * size_t(Width());
+}
+
 uint8_t TGIFSubImage::Pixel(int x, int y)
 {
-    const uint8_t* row = Scanline(y);
+    const uint8_t* row = CheckedRow(y);
     if (x < 0 || x >= Width())
         throw GIFException("Invalid pixel coordinates");
     return row[x];

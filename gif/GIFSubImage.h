@@ -49,8 +49,9 @@ public:
     void SetDescriptorPacked(uint8_t value) { descriptor_.PackedFields = value; }
     bool Interlaced() const { return (descriptor_.PackedFields & 0x40) != 0; }
 
-    // Pixel indices: Width() x Height() bytes, rows top to bottom, back to back.
-    uint8_t* Data() { return data_.get(); }
+    // Pixel indices: Width() x Height() bytes, rows top to bottom, back to back. A copied frame
+    // shares its source's pixels until either is written: the mutable view makes them its own.
+    uint8_t* Data();
     const uint8_t* Data() const { return data_.get(); }
     size_t DataSize() const { return dataSize_; }
     // No pixels, or a width or height of 0.
@@ -58,7 +59,7 @@ public:
     // Row y / pixel (x, y); allocates a missing buffer first. "Image is empty" for a frame of
     // size 0, "Invalid pixel coordinates" outside the frame.
     uint8_t* Scanline(int y);
-    uint8_t Pixel(int x, int y);
+    uint8_t Pixel(int x, int y);  // reads without taking shared pixels as its own
     void SetPixel(int x, int y, uint8_t index);
 
     // Mirrors the transparent colour flag of the control extension.
@@ -115,22 +116,27 @@ public:
     // Extensions, descriptor, local table and image data in file form (GIFWriter.cpp); the
     // local table as a sign of signColor shows it (OnSign).
     void SaveToStream(OutputStream& stream, surface::Color signColor = surface::White);
-    // Deep copy of another frame (GIFCopy.cpp).
+    // Copy of another frame (GIFCopy.cpp): its pixels are shared until either frame writes them.
     void CopyFrom(const TGIFSubImage& source);
 
     // Called by the local map when its entries change.
     void LocalColorMapChanged();
 
 private:
-    void ChangeBounds(int left, int top, int width, int height);
-    void AllocateData();
+    // What a new pixel buffer holds: zeros, or nothing yet for a caller that writes every byte
+    // (a conversion) or takes another frame's pixels (a copy).
+    enum class NewPixels { Zeros, Unset, None };
+
+    void ChangeBounds(int left, int top, int width, int height, NewPixels pixels = NewPixels::Zeros);
+    void AllocateData(NewPixels pixels = NewPixels::Zeros);
+    const uint8_t* CheckedRow(int y);
     void LoadIndexed(const surface::Bitmap& bitmap);
     void BuildPicture();
     void BuildMask();
 
     ImageDescriptor descriptor_;
-    std::unique_ptr<uint8_t[]> data_;
-    size_t dataSize_ = 0;  // Width() * Height() once allocated
+    std::shared_ptr<uint8_t[]> data_;  // shared with copies of the frame until written
+    size_t dataSize_ = 0;              // Width() * Height() once allocated
     TGIFLocalColorMap colorMap_;
     TGIFExtensionList extensions_;
     TGIFGraphicControlExtension* controlExtension_ = nullptr;  // not owned

@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 using surface::Black;
 using surface::Color;
@@ -112,7 +114,6 @@ TEST(ImageCopy, HasTheSameFramesMapsAndExtensionsAndWritesTheSameFile)
         const gif::TGIFSubImage& a = source.FrameAt(i);
         const gif::TGIFSubImage& b = copy.FrameAt(i);
         EXPECT_EQ(&b.Image(), &copy);
-        EXPECT_NE(b.Data(), a.Data());
         EXPECT_EQ(IndicesOf(b), IndicesOf(a));
         EXPECT_EQ(EntriesOf(b.ColorMap()), EntriesOf(a.ColorMap()));
         EXPECT_EQ(ExtensionBytes(b), ExtensionBytes(a));
@@ -121,6 +122,34 @@ TEST(ImageCopy, HasTheSameFramesMapsAndExtensionsAndWritesTheSameFile)
         EXPECT_EQ(b.ControlExtension()->DelayTime(), 10 * (i + 1));
     }
     EXPECT_EQ(Hex(FileOf(copy)), Hex(FileOf(source)));
+}
+
+TEST(ImageCopy, SharesFramePixelsUntilEitherSideWritesThem)
+{
+    auto source = std::make_unique<gif::TGIFImage>();
+    Build(*source);
+    const std::vector<uint8_t> before = IndicesOf(source->FrameAt(0));
+    gif::TGIFImage copy;
+    copy.CopyFrom(source.get());
+    // The copy costs per frame, not per pixel.
+    EXPECT_EQ(std::as_const(copy).FrameAt(0).Data(), std::as_const(*source).FrameAt(0).Data());
+
+    const uint8_t old = copy.FrameAt(0).Pixel(2, 1);
+    copy.FrameAt(0).SetPixel(2, 1, uint8_t(old ^ 1));
+    EXPECT_EQ(IndicesOf(source->FrameAt(0)), before);
+    EXPECT_EQ(copy.FrameAt(0).Pixel(2, 1), uint8_t(old ^ 1));
+
+    gif::TGIFImage second;
+    second.CopyFrom(&copy);
+    source->FrameAt(1).Data()[0] ^= 1;
+    second.FrameAt(1).Data()[3] ^= 1;
+    EXPECT_NE(IndicesOf(copy.FrameAt(1)), IndicesOf(source->FrameAt(1)));
+    EXPECT_NE(IndicesOf(copy.FrameAt(1)), IndicesOf(second.FrameAt(1)));
+
+    // The copy outlives its source's pixels.
+    const std::vector<uint8_t> copied = IndicesOf(copy.FrameAt(2));
+    source.reset();
+    EXPECT_EQ(IndicesOf(copy.FrameAt(2)), copied);
 }
 
 TEST(ImageCopy, TakesTheHeaderAsStored)
