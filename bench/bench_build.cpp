@@ -2,6 +2,7 @@
 // the new picture in place, for the default sign and the largest the window allows. Against it,
 // in the same run: the floor of touching every frame's pixels once, a memcpy of frames x W x H
 // bytes (and of x 4, the frames as 32-bit bitmaps), and the peak memory the build adds.
+// Text is set programmatically: the time is the build's, from the edit's signal to the picture.
 #include "app/CheckBox.h"
 #include "app/FontSource.h"
 #include "app/MainForm.h"
@@ -49,19 +50,17 @@ void Keystroke(benchmark::State& state, app::TMainForm& form, const Case& c)
     form.WidthEdit->setText(QString::number(c.panelsWide));
     form.HeightEdit->setText(QString::number(c.panelsHigh));
     form.Edit->setText(Message(c.length - 1));
-    long peakKb = 0;
+    // Timed keystrokes run as typing does, on the heap the previous build left; the peak is
+    // measured on one more keystroke after the freed pages went back to the system, so that
+    // memory the build reuses still counts.
+    const QString texts[2] = {Message(c.length), Message(c.length - 1)};
     int keystroke = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        bench::ResetPeakResident();
-        const long before = bench::PeakResidentKilobytes();
-        const QString text = Message(c.length - keystroke++ % 2);
-        state.ResumeTiming();
-        form.Edit->setText(text);
-        state.PauseTiming();
-        peakKb = std::max(peakKb, bench::PeakResidentKilobytes() - before);
-        state.ResumeTiming();
-    }
+    for (auto _ : state)
+        form.Edit->setText(texts[keystroke++ % 2]);
+    bench::ResetPeakResident();
+    const long before = bench::PeakResidentKilobytes();
+    form.Edit->setText(texts[keystroke % 2]);
+    const long peakKb = bench::PeakResidentKilobytes() - before;
     const gif::TGIFImage& picture = *form.Image->Picture();
     const size_t pixels = size_t(picture.FrameCount()) * size_t(picture.ScreenWidth()) * size_t(picture.ScreenHeight());
     state.counters["frames"] = picture.FrameCount();
