@@ -1,3 +1,5 @@
+#include "gif/ColorCube.h"
+#include "gif/CubeReduction.h"
 #include "gif/GIFImage.h"
 #include "render/Effects.h"
 #include "render/MessageLine.h"
@@ -75,6 +77,37 @@ int CentredOffset(Bitmap& strip, const Rect& columns, const QString& text)
     DrawStrip(strip, columns.left, y, text);
     const int bottom = FirstLitRow(strip, columns, h - 1, -1);
     return y + (h - 1 - bottom) / 2;
+}
+
+// The strip's pixels as colour cube indices, the form frames are kept in, so that each frame is
+// cut from it one byte a pixel and taken by the image as it is. The strip holds only the
+// sign's black and white, which the cube has exactly: drawing more pieces onto it in white
+// gives the indices a reduction would.
+Bitmap OnColorCube(const Bitmap& strip)
+{
+    const int w = strip.width(), h = strip.height();
+    std::vector<uint8_t> indices(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y)
+        gif::ReduceRowToCube(strip.scanLine(y), indices.data() + size_t(y) * size_t(w), w);
+    Bitmap cube = Bitmap::indexed8(w, h, gif::ColorCube::ReductionTable(), indices.data(), w);
+    cube.setFont(strip.font());
+    cube.setBrushColor(surface::Black);
+    return cube;
+}
+
+// A black frame in the layout of the strip it is cut from.
+Bitmap BlackFrame(const Bitmap& strip, int w, int h)
+{
+    Bitmap frame;
+    if (strip.pixelFormat() == surface::PixelFormat::Bits8) {
+        const std::vector<uint8_t> black(size_t(w) * size_t(h), 0);
+        frame = Bitmap::indexed8(w, h, gif::ColorCube::ReductionTable(), black.data(), w);
+    } else {
+        frame.convertTo24();
+        frame.setSize(w, h);
+    }
+    frame.setBrushColor(surface::Black);
+    return frame;
 }
 
 // The picture a message starts from: the previous message's last frame, or black.
@@ -155,10 +188,11 @@ void AddMessage(gif::TGIFImage& image, const QString& line, const RenderSettings
         DrawStrip(strip, w, y, drawn);
     }
 
-    Bitmap frame;
-    frame.convertTo24();
-    frame.setSize(w, h);
-    frame.setBrushColor(surface::Black);
+    // Dithering spreads each frame's error over the whole frame, so it needs the frames whole
+    // and in 24 bits; without it every pixel reduces on its own and the strip can be reduced once.
+    if (image.DitherKind == gif::Dithering::None)
+        strip = OnColorCube(strip);
+    Bitmap frame = BlackFrame(strip, w, h);
     if (!settings.animate) {
         frame.copyRect(frameRect, strip, frameRect.translated(w, 0));
         image.AppendFrame(frame);
