@@ -3,6 +3,7 @@
 #include "gif/CubeReduction.h"
 #include "gif/GIFImage.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace gif {
@@ -42,7 +43,10 @@ void TGIFSubImage::LoadIndexed(const surface::Bitmap& bitmap)
 {
     bitmap_ = std::make_unique<surface::Bitmap>(bitmap);
     const std::vector<surface::Color> table = bitmap.colorTable();
-    bitmapPalette_ = std::make_shared<const surface::Palette>(table);
+    // The renderer's frames all come on the cube's table: they share one palette object.
+    const surface::ColorTable& cube = ColorCube::ReductionTable();
+    const bool onCube = std::equal(table.begin(), table.end(), cube.begin(), cube.end());
+    bitmapPalette_ = onCube ? ColorCube::ReductionPalette() : std::make_shared<const surface::Palette>(table);
     colorMap_.ImportTriples(table.data(), int(table.size()));
 
     const int width = Width();

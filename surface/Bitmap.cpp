@@ -450,7 +450,9 @@ std::vector<Color> Bitmap::colorTable() const
     std::vector<Color> table;
     if (!IsIndexedFormat(image_.format()))
         return table;
-    for (QRgb c : image_.colorTable())
+    const QList<QRgb> colors = image_.colorTable();
+    table.reserve(size_t(colors.size()));
+    for (QRgb c : colors)
         table.push_back(toColor(c));
     return table;
 }
