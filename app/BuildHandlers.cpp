@@ -14,6 +14,7 @@
 #include "preview/GIFPainter.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -32,6 +33,46 @@ public:
     ~BusyCursor() { QApplication::restoreOverrideCursor(); }
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+// The writer's progress in the status bar while a save runs on this thread. No events are
+// served until the save returns, so the bar is repainted directly, at most 20 times a second:
+// a long save shows that it is moving, a short one costs one repaint. Afterwards the picture has
+// no listener, since copies of it would take the listener along, and the bar shows what it
+// showed before, also when the save fails.
+class SaveProgress {
+public:
+    SaveProgress(gif::TGIFImage& picture, StatusBar& bar) : picture_(picture), bar_(bar), before_(bar.Text())
+    {
+        picture_.OnProgress = [this](int percent, const QString& text) { Show(percent, text); };
+    }
+    ~SaveProgress()
+    {
+        picture_.OnProgress = nullptr;
+        bar_.SetText(before_);
+    }
+    SaveProgress(const SaveProgress&) = delete;
+    SaveProgress& operator=(const SaveProgress&) = delete;
+
+private:
+    static constexpr qint64 IntervalMs = 50;
+
+    void Show(int percent, const QString& text)
+    {
+        // A failing write falls back to 0 just before the text shown before returns.
+        if (percent <= shown_ || (sinceShown_.isValid() && sinceShown_.elapsed() < IntervalMs))
+            return;
+        shown_ = percent;
+        sinceShown_.start();
+        bar_.SetText(QStringLiteral("%1 %2%").arg(text).arg(percent));
+        bar_.repaint();
+    }
+
+    gif::TGIFImage& picture_;
+    StatusBar& bar_;
+    const QString before_;
+    int shown_ = -1;
+    QElapsedTimer sinceShown_;
 };
 
 // What a build makes, for its messages: which lines, how many frames of what size.
@@ -159,6 +200,7 @@ void TMainForm::SaveButtonClick()
     try {
         if (SaveDialog->exec() == QDialog::Accepted && !SaveDialog->selectedFiles().isEmpty()) {
             const QString path = SaveDialog->selectedFiles().constFirst();
+            SaveProgress progress(*Image->Picture(), *StatusBar);
             SaveSign(*Image->Picture(), path, Image->Look().color);
             setWindowTitle(TitlePrefix + path);
         }

@@ -17,12 +17,14 @@
 #include "surface/Bitmap.h"
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,6 +32,7 @@
 
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <new>
@@ -446,6 +449,91 @@ TEST_F(SaveTest, FailedWriteRaisesRestoresAnimateAndKeepsTheTitle)
     EXPECT_FALSE(form->AnimateCheckBox->isChecked());
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Marquell 0.19 - "));
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty()) << "no stray temporary file";
+}
+
+// Notes the status bar's text at each of its paints.
+class PaintedTexts : public QObject {
+public:
+    explicit PaintedTexts(StatusBar& bar) : bar_(bar) { bar.installEventFilter(this); }
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            texts.append(bar_.Text());
+        return false;
+    }
+
+private:
+    StatusBar& bar_;
+};
+
+TEST_F(SaveTest, ProgressIsPaintedInTheStatusBarThenTheEarlierTextAndNoListenerRemain)
+{
+    struct Case {
+        const char* what;
+        std::optional<rlim_t> diskTakes;  // bytes, as a full disk would
+    };
+    const Case cases[] = {{"saved", std::nullopt}, {"failed", 16}};
+    // Frames that differ, enough of them for the save to take a while.
+    form->addMessage = [](gif::TGIFImage& image, int) {
+        for (int i = 0; i < 1500; ++i) {
+            AppendFrames(image, 1, surface::Black);
+            AppendFrames(image, 1, surface::White);
+        }
+    };
+    form->AnimateCheckBox->setChecked(true);  // the preview's picture is the one saved
+    const QRegularExpression progressText(QStringLiteral("^Saving\\.\\.\\. (\\d+)%$"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        answered.clear();
+        AnswerDialog(dir.filePath(QStringLiteral("%1.gif").arg(c.what)));
+        const QString atStart = form->StatusBar->Text();
+        QStringList given;
+        const QMetaObject::Connection noting = QObject::connect(
+            form->StatusBar, &QStatusBar::messageChanged, [&](const QString& text) { given.append(text); });
+        PaintedTexts painted(*form->StatusBar);
+        QElapsedTimer clock;
+        clock.start();
+        if (c.diskTakes) {
+            FileSizeLimit limit(*c.diskTakes);
+            EXPECT_THROW(form->SaveButton->click(), gif::WriteError);
+        } else {
+            form->SaveButton->click();
+        }
+        const qint64 elapsedMs = clock.elapsed();
+        const QString after = form->StatusBar->Text();
+        QObject::disconnect(noting);
+
+        const auto first = std::find_if(given.cbegin(), given.cend(),
+                                         [&](const QString& text) { return progressText.match(text).hasMatch(); });
+        ASSERT_NE(first, given.cend()) << given.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(*first, QStringLiteral("Saving... 0%"));
+        const QString earlier = first == given.cbegin() ? atStart : *(first - 1);
+        // A repaint paints whatever else of the window waits for one: the preview's frame
+        // counter may come in between.
+        QStringList progress;
+        int percent = 0;
+        for (auto text = first; text != given.cend(); ++text) {
+            const QRegularExpressionMatch match = progressText.match(*text);
+            if (!match.hasMatch())
+                continue;
+            const int now = match.captured(1).toInt();
+            EXPECT_GE(now, percent) << text->toStdString();
+            EXPECT_LE(now, 100);
+            percent = now;
+            progress.append(*text);
+        }
+        // No events are served during the save: only a direct repaint puts the text on the screen.
+        EXPECT_TRUE(std::any_of(painted.texts.cbegin(), painted.texts.cend(),
+                                [&](const QString& text) { return progressText.match(text).hasMatch(); }))
+            << painted.texts.join(QLatin1Char('|')).toStdString();
+        EXPECT_LE(progress.size(), 2 + elapsedMs / 50) << "at most 20 updates a second, over " << elapsedMs << " ms";
+        EXPECT_EQ(after.toStdString(), earlier.toStdString());
+        ASSERT_NE(form->Image->Picture(), nullptr);
+        EXPECT_FALSE(form->Image->Picture()->OnProgress) << "the listener stays with the picture";
+    }
 }
 
 TEST_F(SaveTest, DialogRefusesANameItCannotCreateAndStaysOpen)

@@ -1,0 +1,189 @@
+// Keystroke to new text on screen: the wall time from one real key typed into the message edit
+// of the shown window to the new picture painted by the preview control and on the X server,
+// for the default sign and the largest the window allows. Each repetition is one keystroke, the
+// next one deleting what it typed. It needs a display: tools/bench_window.sh runs it on a private
+// X server with the xcb platform, since the offscreen platform puts nothing on a screen.
+#include "app/CheckBox.h"
+#include "app/FontSource.h"
+#include "app/MainForm.h"
+#include "app/PreviewImage.h"
+#include "app/SpinEdit.h"
+#include "support_bench.h"
+#include "gif/GIFImage.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
+
+#include <cstdio>
+#include <iterator>
+#include <stdexcept>
+#include <utility>
+
+namespace {
+
+constexpr double GoalMs = 40;
+
+struct Case {
+    const char* name;
+    int panelsWide, panelsHigh;
+    int length;  // characters of the message after the keystrokes that type its last one
+};
+
+// Rotate, step 1, is the window's first effect and what it starts with; Animate is on.
+constexpr Case Cases[] = {{"4x1_panels_40_chars_rotate_1", 4, 1, 40},
+                          {"20x5_panels_999_chars_rotate_1", 20, 5, 999}};
+
+QString Message(int length)
+{
+    const QString words = QStringLiteral("Scrolling text for the sign, panels of eight by eight. ");
+    QString text;
+    while (text.size() < length)
+        text += words;
+    return text.left(length);
+}
+
+// Notes the first paint of the preview control that begins after its picture changed.
+class NewPicturePaint : public QObject {
+public:
+    explicit NewPicturePaint(app::PreviewImage& preview) : preview_(preview) { preview.installEventFilter(this); }
+
+    void Expect(const gif::TGIFImage* old)
+    {
+        old_ = old;
+        painted_ = false;
+    }
+    bool Painted() const { return painted_; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && preview_.Picture() != old_)
+            painted_ = true;
+        return false;
+    }
+
+private:
+    app::PreviewImage& preview_;
+    const gif::TGIFImage* old_ = nullptr;
+    bool painted_ = false;
+};
+
+class Window {
+public:
+    Window() : form_(app::FontSource::Installed()), paint_(*form_.Image)
+    {
+        form_.AnimateCheckBox->setChecked(true);
+        form_.show();
+        if (!QTest::qWaitForWindowExposed(&form_))
+            throw std::runtime_error("The window was not shown on the display");
+        form_.activateWindow();
+        form_.Edit->setFocus();
+    }
+
+    // Puts the sign's size and the message one keystroke before or after `c.length`, which
+    // builds outside the timed part.
+    void Prepare(const Case& c, bool typeNext)
+    {
+        form_.WidthEdit->setText(QString::number(c.panelsWide));
+        form_.HeightEdit->setText(QString::number(c.panelsHigh));
+        const QString text = Message(typeNext ? c.length - 1 : c.length);
+        if (form_.Edit->text() != text)
+            form_.Edit->setText(text);
+        form_.Edit->end(false);
+        Settle();
+    }
+
+    // Types the message's last character, or deletes it, and serves the window until the
+    // preview has painted the new picture and the X server has it. Returns the seconds to
+    // the new picture in the window and those to the screen.
+    std::pair<double, double> Keystroke(const Case& c, bool typeNext)
+    {
+        paint_.Expect(form_.Image->Picture());
+        QElapsedTimer clock;
+        clock.start();
+        if (typeNext)
+            QTest::keyClick(form_.Edit, Message(c.length).back().toLatin1());
+        else
+            QTest::keyClick(form_.Edit, Qt::Key_Backspace);
+        const double built = double(clock.nsecsElapsed()) * 1e-9;
+        if (form_.Edit->text().size() != (typeNext ? c.length : c.length - 1))
+            throw std::runtime_error("The keystroke did not reach the message edit");
+        while (!paint_.Painted()) {
+            if (clock.elapsed() > 10000)
+                throw std::runtime_error("The preview did not paint the new picture within 10 s");
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        }
+        // The repaint ends with the window's buffer put to the X server; reading a pixel back
+        // is a round trip, answered only after the server has drawn everything sent before it.
+        const QPoint at = form_.Image->mapTo(&form_, QPoint(0, 0));
+        form_.screen()->grabWindow(form_.winId(), at.x(), at.y(), 1, 1);
+        return {built, double(clock.nsecsElapsed()) * 1e-9};
+    }
+
+    int Frames() const { return form_.Image->Picture() ? form_.Image->Picture()->FrameCount() : 0; }
+
+private:
+    // Lets the builds and paints a preparation started finish.
+    void Settle()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 100)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+
+    app::TMainForm form_;
+    NewPicturePaint paint_;
+};
+
+void TypeAndDelete(benchmark::State& state, Window& window, const Case& c, int& keystroke)
+{
+    for (auto _ : state) {
+        const bool typeNext = keystroke++ % 2 == 0;
+        state.PauseTiming();
+        window.Prepare(c, typeNext);
+        state.ResumeTiming();
+        const auto [built, shown] = window.Keystroke(c, typeNext);
+        state.SetIterationTime(shown);
+        state.counters["build_ms"] = built * 1e3;
+        state.counters["paint_ms"] = (shown - built) * 1e3;
+    }
+    state.counters["frames"] = window.Frames();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        std::fprintf(stderr, "bench_window measures what reaches an X display and runs on the xcb platform, not %s: "
+                             "start it with tools/bench_window.sh\n",
+                     qPrintable(QGuiApplication::platformName()));
+        return 2;
+    }
+    Window window;
+    int keystrokes[std::size(Cases)] = {};
+    for (size_t i = 0; i < std::size(Cases); ++i)
+        benchmark::RegisterBenchmark(Cases[i].name,
+                                     [&window, &keystrokes, i](benchmark::State& state) {
+                                         TypeAndDelete(state, window, Cases[i], keystrokes[i]);
+                                     })
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    return bench::Run(argc, argv, 21, [](const bench::Results& results) {
+        std::printf("goal: median <= %.0f ms\n", GoalMs);
+        for (const Case& c : Cases) {
+            const double ms = results.Seconds(c.name) * 1e3;
+            if (ms > 0)
+                std::printf("  %-56s %8.1f ms, %s\n", c.name, ms, ms <= GoalMs ? "met" : "missed");
+        }
+    });
+}
