@@ -165,14 +165,22 @@ void THistogram::DropUnused()
 void THistogram::RemapPixels(bool transparencyUsed, int newTransparentIndex)
 {
     std::array<uint8_t, 256> table{};
-    for (const HistogramEntry& e : kept_)
+    // Pixels hold only the kept indices (and a frame's transparent one): when each keeps its
+    // number, as text in the sign's pair does, the frames are left alone and stay shared with
+    // any copy.
+    bool keepsNumbers = true;
+    for (const HistogramEntry& e : kept_) {
         table[size_t(e.SourceIndex)] = uint8_t(e.NewIndex);
+        keepsNumbers = keepsNumbers && e.SourceIndex == e.NewIndex;
+    }
     for (TGIFSubImage* frame : frames_) {
         std::array<uint8_t, 256> frameTable = table;
         const bool transparent = transparencyUsed && TransparentFrame(*frame);
+        const int transparentIndex = transparent ? frame->ControlExtension()->TransparentColorIndex() : 0;
         if (transparent)
-            frameTable[frame->ControlExtension()->TransparentColorIndex()] = uint8_t(newTransparentIndex);
-        RemapIndices(frame->Data(), frame->DataSize(), frameTable);
+            frameTable[size_t(transparentIndex)] = uint8_t(newTransparentIndex);
+        if (!keepsNumbers || (transparent && transparentIndex != newTransparentIndex))
+            RemapIndices(frame->Data(), frame->DataSize(), frameTable);
         if (transparent)
             frame->ControlExtension()->SetTransparentColorIndex(newTransparentIndex);
     }

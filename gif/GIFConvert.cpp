@@ -3,8 +3,6 @@
 #include "gif/CubeReduction.h"
 #include "gif/GIFImage.h"
 
-#include <QList>
-
 #include <cstring>
 
 namespace gif {
@@ -43,22 +41,9 @@ void TGIFSubImage::LoadFromBitmap(surface::Bitmap& bitmap)
 void TGIFSubImage::LoadIndexed(const surface::Bitmap& bitmap)
 {
     bitmap_ = std::make_unique<surface::Bitmap>(bitmap);
-    // The renderer's frames all come on the cube's table: they take its colours and share one
-    // palette object without reading the table colour by colour.
-    static const QList<QRgb> cubeColors = [] {
-        QList<QRgb> colors;
-        for (const surface::Color& c : ColorCube::ReductionTable())
-            colors.push_back(qRgb(c.r, c.g, c.b));
-        return colors;
-    }();
-    if (bitmap.image().colorTable() == cubeColors) {
-        bitmapPalette_ = ColorCube::ReductionPalette();
-        colorMap_.ImportTriples(ColorCube::ReductionTable().data(), int(ColorCube::ReductionTable().size()));
-    } else {
-        const std::vector<surface::Color> table = bitmap.colorTable();
-        bitmapPalette_ = std::make_shared<const surface::Palette>(table);
-        colorMap_.ImportTriples(table.data(), int(table.size()));
-    }
+    const std::vector<surface::Color> table = bitmap.colorTable();
+    bitmapPalette_ = std::make_shared<const surface::Palette>(table);
+    colorMap_.ImportTriples(table.data(), int(table.size()));
 
     const int width = Width();
     const bool eightBits = bitmap.pixelFormat() == surface::PixelFormat::Bits8;

@@ -1,5 +1,3 @@
-#include "gif/ColorCube.h"
-#include "gif/CubeReduction.h"
 #include "gif/GIFImage.h"
 #include "render/Effects.h"
 #include "render/MessageLine.h"
@@ -9,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -79,20 +78,28 @@ int CentredOffset(Bitmap& strip, const Rect& columns, const QString& text)
     return y + (h - 1 - bottom) / 2;
 }
 
-// The strip's pixels as colour cube indices, the form frames are kept in, so that each frame is
-// cut from it one byte a pixel and taken by the image as it is. The strip holds only the
-// sign's black and white, which the cube has exactly: drawing more pieces onto it in white
-// gives the indices a reduction would.
-Bitmap OnColorCube(const Bitmap& strip)
+// The sign's own pair, in the order the colour map sorts them for text on black.
+constexpr surface::Color BlackAndWhite[] = {surface::Black, surface::White};
+
+// The strip's pixels as indices, the form frames are kept in, so that each frame is cut from it
+// one byte a pixel and taken by the image as it is. The strip holds only the two colours it is
+// drawn in, white text on black: they become indices 0 and 1 on a map of just the two, which the
+// image's unified map keeps as it is for text on black. Pieces drawn onto it later in the same
+// two colours get the same indices.
+Bitmap Indexed(const Bitmap& strip)
 {
     const int w = strip.width(), h = strip.height();
     std::vector<uint8_t> indices(size_t(w) * size_t(h));
-    for (int y = 0; y < h; ++y)
-        gif::ReduceRowToCube(strip.scanLine(y), indices.data() + size_t(y) * size_t(w), w);
-    Bitmap cube = Bitmap::indexed8(w, h, gif::ColorCube::ReductionTable(), indices.data(), w);
-    cube.setFont(strip.font());
-    cube.setBrushColor(surface::Black);
-    return cube;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* rgb = strip.scanLine(y);
+        uint8_t* out = indices.data() + size_t(y) * size_t(w);
+        for (int x = 0; x < w; ++x)
+            out[x] = rgb[3 * x] >> 7;
+    }
+    Bitmap indexed = Bitmap::indexed8(w, h, std::span(BlackAndWhite), indices.data(), w);
+    indexed.setFont(strip.font());
+    indexed.setBrushColor(surface::Black);
+    return indexed;
 }
 
 // A black frame in the layout of the strip it is cut from.
@@ -100,8 +107,9 @@ Bitmap BlackFrame(const Bitmap& strip, int w, int h)
 {
     Bitmap frame;
     if (strip.pixelFormat() == surface::PixelFormat::Bits8) {
+        const std::vector<surface::Color> table = strip.colorTable();
         const std::vector<uint8_t> black(size_t(w) * size_t(h), 0);
-        frame = Bitmap::indexed8(w, h, gif::ColorCube::ReductionTable(), black.data(), w);
+        frame = Bitmap::indexed8(w, h, std::span(table), black.data(), w);
     } else {
         frame.convertTo24();
         frame.setSize(w, h);
@@ -191,7 +199,7 @@ void AddMessage(gif::TGIFImage& image, const QString& line, const RenderSettings
     // Dithering spreads each frame's error over the whole frame, so it needs the frames whole
     // and in 24 bits; without it every pixel reduces on its own and the strip can be reduced once.
     if (image.DitherKind == gif::Dithering::None)
-        strip = OnColorCube(strip);
+        strip = Indexed(strip);
     Bitmap frame = BlackFrame(strip, w, h);
     if (!settings.animate) {
         frame.copyRect(frameRect, strip, frameRect.translated(w, 0));

@@ -244,13 +244,18 @@ Bitmap::Bitmap(int width, int height)
 
 Bitmap Bitmap::indexed8(int width, int height, const ColorTable& table, const uint8_t* indices, int stride)
 {
+    return indexed8(width, height, std::span<const Color>(table), indices, stride);
+}
+
+Bitmap Bitmap::indexed8(int width, int height, std::span<const Color> table, const uint8_t* indices, int stride)
+{
     Bitmap b;
     b.format_ = QImage::Format_Indexed8;
     if (width <= 0 || height <= 0)
         return b;
     b.image_ = allocate(width, height, QImage::Format_Indexed8);
     QList<QRgb> colors;
-    colors.reserve(256);
+    colors.reserve(qsizetype(table.size()));
     for (const Color& c : table)
         colors.push_back(toRgb(c));
     b.image_.setColorTable(colors);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace surface {
@@ -37,6 +38,8 @@ public:
     Bitmap(int width, int height);  // device format, black
     // 8-bit indexed bitmap: rows top to bottom, one byte per pixel, `stride` bytes apart.
     static Bitmap indexed8(int width, int height, const ColorTable& table, const uint8_t* indices, int stride);
+    // The same with a colour table of table.size() entries (1..256) only.
+    static Bitmap indexed8(int width, int height, std::span<const Color> table, const uint8_t* indices, int stride);
     // 1-bit bitmap (a mask): rows top to bottom, 8 pixels per byte with the most significant
     // bit first, `stride` bytes apart. A set bit reads as white, a clear one as black.
     static Bitmap mask1(int width, int height, const uint8_t* bits, int stride);

@@ -256,6 +256,29 @@ TEST(UnifyColorMaps, UsedTransparentIndexGetsABlackEntryAfterTheColours)
     EXPECT_EQ(frame.ControlExtension()->TransparentColorIndex(), 2);
 }
 
+TEST(UnifyColorMaps, IndicesThatKeepTheirNumbersStayAndAMovedTransparentIndexIsRewritten)
+{
+    gif::TGIFImage image;
+    auto transparent = FrameOf(image, 5, 1, {0, 0, 0, 1, 3});
+    for (const Color c : {Black, White, Grey102, Grey204})
+        transparent->ColorMap().Add(c);
+    auto control = std::make_unique<gif::TGIFGraphicControlExtension>(*transparent);
+    control->SetTransparentColorIndex(3);
+    control->SetTransparentFlag(true);
+    transparent->AddExtension(std::move(control));
+    image.AppendFrame(std::move(transparent));
+    auto plain = FrameOf(image, 3, 1, {0, 1, 0});
+    plain->ColorMap().Add(Black);
+    plain->ColorMap().Add(White);
+    image.AppendFrame(std::move(plain));
+
+    image.UnifyColorMaps();
+    EXPECT_THAT(EntriesOf(image.GlobalColorMap()), ElementsAre(Black, White, Black));
+    EXPECT_THAT(IndicesOf(image.FrameAt(0)), ElementsAre(0, 0, 0, 1, 2));
+    EXPECT_EQ(image.FrameAt(0).ControlExtension()->TransparentColorIndex(), 2);
+    EXPECT_THAT(IndicesOf(image.FrameAt(1)), ElementsAre(0, 1, 0));
+}
+
 TEST(UnifyColorMaps, MoreThan256ColoursMapTheRestToTheNearestKeptOne)
 {
     // 257 colours in use: (k, 0, 0) for k = 1..255 once each but (255, 0, 0) twice, then

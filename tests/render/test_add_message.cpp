@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <stdexcept>
 #include <utility>
@@ -224,6 +225,23 @@ TEST_F(AddMessageTest, EmptyOrBlankTextMakesOneBlackFrame)
         ASSERT_EQ(image.FrameCount(), 2) << '"' << text << '"';
         EXPECT_EQ(FramePicture(image, 0), Black(w, h));
         EXPECT_EQ(FramePicture(image, 1), Black(w, h));
+    }
+}
+
+TEST_F(AddMessageTest, FramesHoldTheSignsTwoColoursAsIndicesZeroAndOne)
+{
+    // One message starts from the last frame of the one before: both take the same pair.
+    for (const QString& effect : {QStringLiteral("Rotate"), QStringLiteral("Roll up"), QStringLiteral("Flash")})
+        AddAnimated(effect, QStringLiteral("Hg"));
+    AddStill(QStringLiteral("Hold"), QStringLiteral("F"));
+    ASSERT_GT(image.FrameCount(), 4);
+    for (int i = 0; i < image.FrameCount(); ++i) {
+        const gif::TGIFSubImage& frame = image.FrameAt(i);
+        ASSERT_EQ(frame.ColorMap().Count(), 2) << "frame " << i;
+        EXPECT_EQ(frame.ColorMap().Data()[0], surface::Black) << "frame " << i;
+        EXPECT_EQ(frame.ColorMap().Data()[1], surface::White) << "frame " << i;
+        EXPECT_TRUE(std::all_of(frame.Data(), frame.Data() + frame.DataSize(), [](uint8_t v) { return v <= 1; }))
+            << "frame " << i;
     }
 }
 
