@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -64,6 +65,7 @@ void Keystroke(benchmark::State& state, app::TMainForm& form, const Case& c)
     const gif::TGIFImage& picture = *form.Image->Picture();
     const size_t pixels = size_t(picture.FrameCount()) * size_t(picture.ScreenWidth()) * size_t(picture.ScreenHeight());
     state.counters["frames"] = picture.FrameCount();
+    state.counters["pixels"] = double(pixels);
     state.counters["floor_ms"] = bench::MemcpySeconds(pixels) * 1e3;
     state.counters["floor_x4_ms"] = bench::MemcpySeconds(pixels * 4) * 1e3;
     state.counters["peak_MB"] = double(peakKb) / 1024;
@@ -89,5 +91,11 @@ int main(int argc, char** argv)
             bench::PrintRatio((std::string(c.name) + " (x 4)").c_str(), build,
                               results.Counter(c.name, "floor_x4_ms") / 1e3);
         }
+        // A small sign's fixed costs per frame show as time per pixel against the largest sign's.
+        std::printf("time per pixel against the largest sign's (20 x 5 panels):\n");
+        const char* largest = Cases[std::size(Cases) - 1].name;
+        const double largestPerPixel = results.Seconds(largest) / results.Counter(largest, "pixels");
+        for (const Case& c : Cases)
+            bench::PrintRatio(c.name, results.Seconds(c.name) / results.Counter(c.name, "pixels"), largestPerPixel);
     });
 }
