@@ -29,7 +29,10 @@ export LSAN_OPTIONS=suppressions=$PWD/tools/lsan.supp
 stage "build address,undefined" tools/build.sh build-asan -DMARQUELL_SANITIZE=address,undefined -DMARQUELL_BENCH=OFF
 stage "test address,undefined" ctest --test-dir build-asan --no-tests=error --output-on-failure -j"$(nproc)"
 
-export TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tools/tsan.supp"
+# A test forks to start a thread under a process limit in the child; the parent's thread may
+# not have left the system yet, which the thread checker would otherwise take for a fork of a
+# multi-threaded process and abort the child.
+export TSAN_OPTIONS="halt_on_error=1 die_after_fork=0 suppressions=$PWD/tools/tsan.supp"
 build_player_tests() {
     cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMARQUELL_SANITIZE=thread -DMARQUELL_BENCH=OFF >/dev/null
     local targets
