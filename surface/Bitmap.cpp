@@ -99,8 +99,8 @@ void copyRaw(QImage& dst, const Rect& d, const QImage& src, const Rect& s)
     }
 }
 
-// The renderer's hot path: every frame is cut from the device-layout text strip into the
-// 24-bit frame bitmap, so this pair gets one direct pass per row.
+// A device-layout strip cut into 24-bit frames, window after window: this pair gets one direct
+// pass per row.
 void copyDeviceTo24(QImage& dst, const Rect& d, const QImage& src, const Rect& s)
 {
     const int n = d.width();
