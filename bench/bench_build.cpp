@@ -36,25 +36,16 @@ constexpr Case Cases[] = {{"4x1_panels_40_chars_still", 4, 1, 40, false, 50},
                           {"4x1_panels_40_chars_rotate_1", 4, 1, 40, true, 50},
                           {"20x5_panels_999_chars_rotate_1", 20, 5, 999, true, 1}};
 
-QString Message(int length)
-{
-    const QString words = QStringLiteral("Scrolling text for the sign, panels of eight by eight. ");
-    QString text;
-    while (text.size() < length)
-        text += words;
-    return text.left(length);
-}
-
 void Keystroke(benchmark::State& state, app::TMainForm& form, const Case& c)
 {
     form.AnimateCheckBox->setChecked(c.animate);
     form.WidthEdit->setText(QString::number(c.panelsWide));
     form.HeightEdit->setText(QString::number(c.panelsHigh));
-    form.Edit->setText(Message(c.length - 1));
+    form.Edit->setText(bench::SignMessage(c.length - 1));
     // Timed keystrokes run as typing does, on the heap the previous build left; the peak is
     // measured on one more keystroke after the freed pages went back to the system, so that
     // memory the build reuses still counts.
-    const QString texts[2] = {Message(c.length), Message(c.length - 1)};
+    const QString texts[2] = {bench::SignMessage(c.length), bench::SignMessage(c.length - 1)};
     int keystroke = 0;
     for (auto _ : state)
         form.Edit->setText(texts[keystroke++ % 2]);

@@ -15,15 +15,6 @@
 
 namespace {
 
-QString MessageText(int length)
-{
-    const QString sentence = QStringLiteral("The quick brown fox jumps over the lazy dog. ");
-    QString text;
-    while (text.size() < length)
-        text += sentence;
-    return text.left(length);
-}
-
 render::RenderSettings Settings()
 {
     render::RenderSettings s;
@@ -62,8 +53,9 @@ double AppendSeconds(int frames, int w, int h)
 void RenderMessage(benchmark::State& state, const char* effect, int panelsAcross, int panelsDown, int length)
 {
     const int w = panelsAcross * 8, h = panelsDown * 8;
+    const QString text = bench::RepeatedText(QStringLiteral("The quick brown fox jumps over the lazy dog. "), length);
     const QString line = render::FormatMessageLine(QLatin1String(effect), QStringLiteral("Terminal"), 6,
-                                                   QStringLiteral("Regular"), MessageText(length));
+                                                   QStringLiteral("Regular"), text);
     const render::RenderSettings settings = Settings();
     {
         // The first build loads the font; that is the program's start, not a build's cost.

@@ -25,11 +25,7 @@ constexpr int TextLength = 1000;
 
 QString MessageText()
 {
-    const QString words = QStringLiteral("The quick brown fox jumps over the lazy dog. ");
-    QString text;
-    while (text.size() < TextLength)
-        text += words;
-    return text.left(TextLength);
+    return bench::RepeatedText(QStringLiteral("The quick brown fox jumps over the lazy dog. "), TextLength);
 }
 
 // Latin-1, Greek, kana and CJK in turn, and once a character no font has.

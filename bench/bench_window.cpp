@@ -39,15 +39,6 @@ struct Case {
 constexpr Case Cases[] = {{"4x1_panels_40_chars_rotate_1", 4, 1, 40},
                           {"20x5_panels_999_chars_rotate_1", 20, 5, 999}};
 
-QString Message(int length)
-{
-    const QString words = QStringLiteral("Scrolling text for the sign, panels of eight by eight. ");
-    QString text;
-    while (text.size() < length)
-        text += words;
-    return text.left(length);
-}
-
 // Notes the first paint of the preview control that begins after its picture changed.
 class NewPicturePaint : public QObject {
 public:
@@ -92,7 +83,7 @@ public:
     {
         form_.WidthEdit->setText(QString::number(c.panelsWide));
         form_.HeightEdit->setText(QString::number(c.panelsHigh));
-        const QString text = Message(typeNext ? c.length - 1 : c.length);
+        const QString text = bench::SignMessage(typeNext ? c.length - 1 : c.length);
         if (form_.Edit->text() != text)
             form_.Edit->setText(text);
         form_.Edit->end(false);
@@ -108,7 +99,7 @@ public:
         QElapsedTimer clock;
         clock.start();
         if (typeNext)
-            QTest::keyClick(form_.Edit, Message(c.length).back().toLatin1());
+            QTest::keyClick(form_.Edit, bench::SignMessage(c.length).back().toLatin1());
         else
             QTest::keyClick(form_.Edit, Qt::Key_Backspace);
         const double built = double(clock.nsecsElapsed()) * 1e-9;

@@ -13,6 +13,19 @@
 
 namespace bench {
 
+QString RepeatedText(const QString& words, int length)
+{
+    QString text;
+    while (text.size() < length)
+        text += words;
+    return text.left(length);
+}
+
+QString SignMessage(int length)
+{
+    return RepeatedText(QStringLiteral("Scrolling text for the sign, panels of eight by eight. "), length);
+}
+
 void StartHeadless()
 {
     const char* platform = std::getenv("QT_QPA_PLATFORM");

@@ -4,6 +4,8 @@
 // repetitions, the machine's load, and the program's ratios once, at the end.
 #include <benchmark/benchmark.h>
 
+#include <QString>
+
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -13,6 +15,12 @@
 #include <vector>
 
 namespace bench {
+
+// `words` repeated and cut to `length` characters: the long messages the benchmarks render.
+QString RepeatedText(const QString& words, int length);
+// The message the keystroke benchmarks type, so that the in-process build and the window time
+// the same text.
+QString SignMessage(int length);
 
 // Sets QT_QPA_PLATFORM to offscreen unless the caller chose a platform: benchmarks run on build
 // machines without a display. Call before the Qt application is made.
