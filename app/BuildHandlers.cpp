@@ -152,7 +152,8 @@ void TMainForm::Build(const SignSettings& settings)
     std::unique_ptr<gif::TGIFImage> image;
     {
         BusyCursor busy;
-        image = BuildSign(settings, [this](gif::TGIFImage& image, int index) { AddMessage(image, index); });
+        image = BuildSign(
+            settings, [this](gif::TGIFImage& image, int index) { AddMessage(image, index); }, framePixels_);
     }
     if (const int depth = image->PixelDepth(); depth > 1)
         QMessageBox::warning(this, QApplication::applicationName(), QStringLiteral("BitsPerPixel = %1").arg(depth));

@@ -1,6 +1,7 @@
 #pragma once
 #include "app/BuildMemory.h"
 #include "app/FontSource.h"
+#include "gif/PixelStore.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -157,6 +158,8 @@ private:
     int CurrentSize = 6;  // points, above 0
     QStringList SizeList;
     std::vector<char32_t> missingCharacters_;  // drawn as boxes by the build running now
+    // The frame pixel blocks every build takes and every picture gives back.
+    std::shared_ptr<gif::PixelStore> framePixels_ = std::make_shared<gif::PixelStore>();
     std::vector<std::pair<QWidget*, QRect>> reference_;  // client_'s controls at the reference layout
 };
 

@@ -28,9 +28,12 @@ std::vector<int> MessagesToBuild(const SignSettings& settings)
     return lines;
 }
 
-std::unique_ptr<gif::TGIFImage> BuildSign(const SignSettings& settings, const AddMessageFn& addMessage)
+std::unique_ptr<gif::TGIFImage> BuildSign(const SignSettings& settings, const AddMessageFn& addMessage,
+                                          std::shared_ptr<gif::PixelStore> framePixels)
 {
     auto image = std::make_unique<gif::TGIFImage>();
+    if (framePixels)
+        image->UseFramePixels(std::move(framePixels));
     image->SetScreenWidth(SignWidth(settings));
     image->SetScreenHeight(SignHeight(settings));
     for (const int line : MessagesToBuild(settings))

@@ -9,7 +9,10 @@
 #include <memory>
 #include <vector>
 
-namespace gif { class TGIFImage; }
+namespace gif {
+class PixelStore;
+class TGIFImage;
+}
 
 namespace app {
 
@@ -42,8 +45,10 @@ using AddMessageFn = std::function<void(gif::TGIFImage& image, int index)>;
 
 // The build: a new image of the sign's size holding the messages to build one after another,
 // its colour maps then unified. addMessage renders one message; the plain one draws settings.messages[index] with
-// settings.render.
-std::unique_ptr<gif::TGIFImage> BuildSign(const SignSettings& settings, const AddMessageFn& addMessage);
+// settings.render. Builds that follow one another share framePixels, when given, so that each
+// writes into the blocks the pictures before it gave back.
+std::unique_ptr<gif::TGIFImage> BuildSign(const SignSettings& settings, const AddMessageFn& addMessage,
+                                          std::shared_ptr<gif::PixelStore> framePixels = nullptr);
 std::unique_ptr<gif::TGIFImage> BuildSign(const SignSettings& settings);
 
 // Writes the image as a GIF file that replaces `path` only once complete: on any failure an

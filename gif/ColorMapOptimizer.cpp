@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <limits>
 #include <numeric>
+#include <span>
+#include <utility>
 
 namespace gif {
 
@@ -63,7 +65,13 @@ bool THistogram::CountFrame(TGIFSubImage& frame, FrequentIndices& frequent)
     const bool transparentFrame = TransparentFrame(frame);
     const uint8_t transparentIndex = transparentFrame ? frame.ControlExtension()->TransparentColorIndex() : 0;
     bool transparencyUsed = false;
-    if (counted_ + int64_t(frame.DataSize()) >= MaxCount) {
+    const std::vector<uint32_t>& loaded = frame.LoadedIndexCounts();
+    if (!loaded.empty() && !transparentFrame && int(loaded.size()) <= count_ &&
+        counted_ + int64_t(frame.DataSize()) < MaxCount) {
+        // Counted as the frame was loaded, every pixel within the map.
+        AddCounts(loaded);
+        counted_ += int64_t(frame.DataSize());
+    } else if (counted_ + int64_t(frame.DataSize()) >= MaxCount) {
         Counts counts = AllCounts();
         transparencyUsed = CountSlowly(frame, transparentFrame, transparentIndex, counts);
         KeepCounts(counts);
@@ -72,7 +80,7 @@ bool THistogram::CountFrame(TGIFSubImage& frame, FrequentIndices& frequent)
         // stray ones.
         std::array<uint32_t, 256> frameCounts{};
         const size_t n = frame.DataSize();
-        CountIndices(frame.Data(), n, frameCounts, frequent);
+        CountIndices(std::as_const(frame).Data(), n, frameCounts, frequent);
         counted_ += int64_t(n);
         if (transparentFrame) {
             transparencyUsed = frameCounts[transparentIndex] > 0;
@@ -88,7 +96,7 @@ bool THistogram::CountFrame(TGIFSubImage& frame, FrequentIndices& frequent)
                 }
             frameCounts[0] += outside;
         }
-        AddCounts(frameCounts);
+        AddCounts(std::span(frameCounts).first(size_t(count_)));
     }
     if (transparentFrame && !transparencyUsed) {
         frame.ControlExtension()->SetTransparentColorIndex(0);
@@ -97,14 +105,21 @@ bool THistogram::CountFrame(TGIFSubImage& frame, FrequentIndices& frequent)
     return transparencyUsed;
 }
 
-void THistogram::AddCounts(const std::array<uint32_t, 256>& frameCounts)
+void THistogram::AddCounts(std::span<const uint32_t> frameCounts)
 {
-    // Merges two lists by source index: the counts so far and the frame's.
+    // Merges two lists by source index: the counts so far and the frame's. A histogram of a
+    // frame's own map starts empty, and takes the counts as they are.
+    if (used_.empty()) {
+        for (size_t i = 0; i < frameCounts.size(); ++i)
+            if (frameCounts[i] != 0)
+                used_.emplace_back(uint8_t(i), int32_t(frameCounts[i]));
+        return;
+    }
     std::vector<std::pair<uint8_t, int32_t>> merged;
     merged.reserve(used_.size() + 4);
     auto so = used_.begin();
     for (int i = 0; i < count_; ++i) {
-        int32_t c = int32_t(frameCounts[size_t(i)]);
+        int32_t c = size_t(i) < frameCounts.size() ? int32_t(frameCounts[size_t(i)]) : 0;
         if (so != used_.end() && so->first == i)
             c += (so++)->second;
         if (c != 0)

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace gif {
@@ -49,7 +50,7 @@ private:
     using Counts = std::array<int32_t, 256>;  // pixels by source index
     Counts AllCounts() const;
     void KeepCounts(const Counts& counts);
-    void AddCounts(const std::array<uint32_t, 256>& frameCounts);
+    void AddCounts(std::span<const uint32_t> frameCounts);  // by source index, at most Count() of them
     bool CountSlowly(TGIFSubImage& frame, bool transparentFrame, uint8_t transparentIndex, Counts& counts);
 
     const TGIFColorMap* map_;  // not owned

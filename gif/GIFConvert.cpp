@@ -2,6 +2,7 @@
 #include "gif/ColorCube.h"
 #include "gif/CubeReduction.h"
 #include "gif/GIFImage.h"
+#include "gif/IndexCounting.h"
 
 #include <cstring>
 
@@ -36,6 +37,30 @@ void TGIFSubImage::LoadFromBitmap(surface::Bitmap& bitmap)
     colorMap_.ImportTriples(ColorCube::ReductionTable().data(), int(ColorCube::ReductionTable().size()));
     convertedPicturePending_ = true;
     bitmapPalette_ = ColorCube::ReductionPalette();
+}
+
+void TGIFSubImage::LoadFromBitmap(const surface::Bitmap& bitmap, const surface::Rect& area)
+{
+    if (bitmap.pixelFormat() != surface::PixelFormat::Bits8)
+        throw GIFException("Only 8-bit indexed pictures load by area");
+    if (area.isEmpty() || area.left < 0 || area.top < 0 || area.right > bitmap.width() ||
+        area.bottom > bitmap.height())
+        throw GIFException("Area outside the picture");
+    ClearFrame();
+    ChangeBounds(Left(), Top(), area.width(), Height(), NewPixels::Unset);
+    ChangeBounds(Left(), Top(), Width(), area.height(), NewPixels::Unset);
+    const std::vector<surface::Color> table = bitmap.colorTable();
+    colorMap_.ImportTriples(table.data(), int(table.size()));
+    const size_t width = size_t(area.width());
+    for (int y = 0; y < area.height(); ++y)
+        std::memcpy(data_.get() + size_t(y) * width, bitmap.scanLine(area.top + y) + area.left, width);
+
+    // Counted now, while the pixels are in cache: the colour map optimiser needs every frame's
+    // counts, and a pass of its own would read them all from memory again. The sign's frames
+    // are in two colours; other tables are left to the optimiser.
+    if (table.size() == 2)
+        if (const int64_t ones = CountOnes(data_.get(), dataSize_); ones >= 0)
+            loadedCounts_ = {uint32_t(dataSize_ - size_t(ones)), uint32_t(ones)};
 }
 
 void TGIFSubImage::LoadIndexed(const surface::Bitmap& bitmap)

@@ -98,6 +98,13 @@ int TGIFImage::AppendFrame(surface::Bitmap& bitmap)
     return AppendFrame(std::move(frame));
 }
 
+int TGIFImage::AppendFrame(const surface::Bitmap& bitmap, const surface::Rect& area)
+{
+    auto frame = std::make_unique<TGIFSubImage>(*this);
+    frame->LoadFromBitmap(bitmap, area);
+    return AppendFrame(std::move(frame));
+}
+
 int TGIFImage::AppendFrame(std::unique_ptr<TGIFSubImage> frame)
 {
     if (!frame)

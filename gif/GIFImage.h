@@ -10,6 +10,7 @@
 #include "gif/GIFPaintFlags.h"
 #include "gif/GIFPainterBase.h"
 #include "gif/PaintNotification.h"
+#include "gif/PixelStore.h"
 #include "gif/GIFSubImage.h"
 #include "gif/Stream.h"
 #include "surface/Bitmap.h"
@@ -68,6 +69,8 @@ public:
     int AppendFrame(surface::Bitmap& bitmap);
     // Appends a frame made for this image as it is.
     int AppendFrame(std::unique_ptr<TGIFSubImage> frame);
+    // A frame of `area` of an 8-bit indexed bitmap, as TGIFSubImage::LoadFromBitmap takes it.
+    int AppendFrame(const surface::Bitmap& bitmap, const surface::Rect& area);
 
     // Largest BitsForColorCount over the global map and every local map: 0 without colours.
     int PixelDepth() const;
@@ -78,6 +81,11 @@ public:
     void UnifyColorMaps();
     // Stops every player, then no frames, no colours, screen 0 x 0.
     void ClearImage();
+
+    // Where this image's frames take their pixel buffers from: a store of its own, or one that
+    // images built one after another share. Frames keep what they took from an earlier store.
+    PixelStore& FramePixels() { return *framePixels_; }
+    void UseFramePixels(std::shared_ptr<PixelStore> store) { framePixels_ = std::move(store); }
 
     // Colours of the whole image; none for an image without frames or colours. "No global or
     // local color table defined" when frame 0 has no colours of its own and neither has the image.
@@ -148,6 +156,8 @@ private:
     void WaitForPainter(const PainterBase& painter);
 
     TGIFHeader header_;
+    // Declared before the frames, so that it outlives them and takes their blocks back.
+    std::shared_ptr<PixelStore> framePixels_ = std::make_shared<PixelStore>();
     TGIFImageList frames_;
     std::shared_ptr<const surface::Palette> globalPalette_;
     std::unique_ptr<surface::Bitmap> cachedBitmap_;

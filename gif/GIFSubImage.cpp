@@ -81,21 +81,24 @@ void TGIFSubImage::ChangeBounds(int left, int top, int width, int height, NewPix
 void TGIFSubImage::AllocateData(NewPixels pixels)
 {
     data_.reset();
+    loadedCounts_.clear();
     dataSize_ = size_t(Width()) * size_t(Height());
     if (dataSize_ == 0 || pixels == NewPixels::None)
         return;
-    // Fresh pages cost a fault each; a buffer about to be overwritten is not cleared first.
-    data_ = pixels == NewPixels::Zeros ? std::make_shared<uint8_t[]>(dataSize_)
-                                       : std::make_shared_for_overwrite<uint8_t[]>(dataSize_);
+    data_ = Image().FramePixels().Take(dataSize_);
+    // A buffer about to be overwritten is not cleared first.
+    if (pixels == NewPixels::Zeros)
+        std::memset(data_.get(), 0, dataSize_);
 }
 
 uint8_t* TGIFSubImage::Data()
 {
+    loadedCounts_.clear();
     // A count above one may be stale when another holder lets go at the same moment; that costs
     // only an unneeded copy. It can never read one where a copy is needed, as a sharer only
     // comes from copying this frame, which does not run while this frame is written.
     if (data_ && data_.use_count() > 1) {
-        auto own = std::make_shared_for_overwrite<uint8_t[]>(dataSize_);
+        auto own = Image().FramePixels().Take(dataSize_);
         std::memcpy(own.get(), data_.get(), dataSize_);
         data_ = std::move(own);
     }
@@ -159,6 +162,7 @@ void TGIFSubImage::ClearFrame()
     colorMap_.Clear();
     localPalette_.reset();
     data_.reset();
+    loadedCounts_.clear();
     dataSize_ = 0;
     descriptor_.Width = 0;
     descriptor_.Height = 0;

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace gif {
 
@@ -54,6 +55,9 @@ public:
     uint8_t* Data();
     const uint8_t* Data() const { return data_.get(); }
     size_t DataSize() const { return dataSize_; }
+    // Pixels per index of the local map, when the frame counted them as it was loaded and no
+    // pixel lies outside the map; empty otherwise. Any write to the pixels forgets them.
+    const std::vector<uint32_t>& LoadedIndexCounts() const { return loadedCounts_; }
     // No pixels, or a width or height of 0.
     bool Empty() const;
     // Row y / pixel (x, y); allocates a missing buffer first. "Image is empty" for a frame of
@@ -87,6 +91,10 @@ public:
     // Replaces the content by the bitmap reduced onto the colour cube; the bitmap is converted in
     // place to 24 bits per pixel unless it is indexed (1 or 8 bits), which is taken as it is.
     void LoadFromBitmap(surface::Bitmap& bitmap);
+    // Replaces the content by `area` (inside the bitmap, not empty) of an 8-bit indexed bitmap:
+    // its indices as they are, its colour table as the local map. No picture is kept: one is
+    // made from the indices if someone looks, as most frames are never seen.
+    void LoadFromBitmap(const surface::Bitmap& bitmap, const surface::Rect& area);
 
     // The frame's picture, built from the pixels on first use and kept; nullptr for an empty frame.
     const surface::Bitmap* GetBitmap();
@@ -137,6 +145,7 @@ private:
     ImageDescriptor descriptor_;
     std::shared_ptr<uint8_t[]> data_;  // shared with copies of the frame until written
     size_t dataSize_ = 0;              // Width() * Height() once allocated
+    std::vector<uint32_t> loadedCounts_;
     TGIFLocalColorMap colorMap_;
     TGIFExtensionList extensions_;
     TGIFGraphicControlExtension* controlExtension_ = nullptr;  // not owned

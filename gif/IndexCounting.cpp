@@ -113,4 +113,29 @@ void CountIndices(const uint8_t* indices, size_t n, std::array<uint32_t, 256>& c
     frequent.count = found <= FrequentIndices::Max ? found : 0;
 }
 
+int64_t CountOnes(const uint8_t* indices, size_t n)
+{
+    size_t i = 0;
+    uint64_t sum = 0;
+    uint8_t highest = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i sums = zero, maxima = zero;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + i));
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(v, zero));
+        maxima = _mm_max_epu8(maxima, v);
+    }
+    sum = uint64_t(_mm_cvtsi128_si64(sums)) + uint64_t(_mm_cvtsi128_si64(_mm_srli_si128(sums, 8)));
+    alignas(16) uint8_t lanes[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), maxima);
+    highest = *std::max_element(lanes, lanes + 16);
+#endif
+    for (; i < n; ++i) {
+        sum += indices[i];
+        highest = std::max(highest, indices[i]);
+    }
+    return highest > 1 ? -1 : int64_t(sum);
+}
+
 } // namespace gif

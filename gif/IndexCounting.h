@@ -17,4 +17,8 @@ struct FrequentIndices {
 // FrequentIndices::Max of them, else none.
 void CountIndices(const uint8_t* indices, size_t n, std::array<uint32_t, 256>& counts, FrequentIndices& frequent);
 
+// The ones among n indices that are all 0 or 1 (a frame in two colours); -1 when some index is
+// above 1. The sum of the bytes, checked by their maximum: no table, no per-value compare.
+int64_t CountOnes(const uint8_t* indices, size_t n);
+
 } // namespace gif

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <future>
+#include <memory>
+#include <vector>
 
 namespace render {
 namespace {
@@ -38,9 +41,45 @@ void ShowPiece(EffectState& s)
     s.frame.copyRect(s.frameRect, s.strip, s.frameRect);
 }
 
+// Rotate's frames from an indexed strip: each is the strip's window as it is, straight into the
+// frame's pixels. Frame k depends on nothing but the strip and k, so a long scroll is cut on two
+// threads: a second one makes the later half's frames, which the image then takes in order.
+void RotateIndexedStrip(EffectState& s, int64_t delay)
+{
+    const int count = (s.strip.width() - s.source.right) / s.step + 1;
+    const bool firstOfImage = s.image.Empty();
+    const auto cut = [&s, delay, firstOfImage](int k) {
+        auto frame = std::make_unique<gif::TGIFSubImage>(s.image);
+        frame->LoadFromBitmap(s.strip, s.source.translated(k * s.step, 0));
+        StampFrame(*frame, delay, firstOfImage && k == 0);
+        return frame;
+    };
+    // Below this a thread costs more than it saves.
+    constexpr int64_t ParallelPixels = int64_t(1) << 20;
+    const int split = int64_t(count) * s.frameRect.width() * s.frameRect.height() >= ParallelPixels ? count / 2 : count;
+    auto later = std::async(split < count ? std::launch::async : std::launch::deferred, [&cut, split, count] {
+        std::vector<std::unique_ptr<gif::TGIFSubImage>> frames;
+        frames.reserve(size_t(count - split));
+        for (int k = split; k < count; ++k)
+            frames.push_back(cut(k));
+        return frames;
+    });
+    for (int k = 0; k < split; ++k)
+        s.image.AppendFrame(cut(k));
+    for (auto& frame : later.get())
+        s.image.AppendFrame(std::move(frame));
+    s.source = s.source.translated(count * s.step, 0);
+}
+
 void RotateStrip(EffectState& s)
 {
     const int64_t delay = int64_t(s.delay) * s.step;
+    if (s.source.right > s.strip.width())
+        return;
+    if (s.strip.pixelFormat() == surface::PixelFormat::Bits8) {
+        RotateIndexedStrip(s, delay);
+        return;
+    }
     while (s.source.right <= s.strip.width()) {
         s.frame.copyRect(s.frameRect, s.strip, s.source);
         AppendStamped(s, delay);

@@ -10,8 +10,12 @@ namespace render {
 void StampFrame(gif::TGIFImage& image, int64_t delay)
 {
     const int count = image.FrameCount();
-    gif::TGIFSubImage& frame = image.FrameAt(count - 1);
-    if (count == 1) {
+    StampFrame(image.FrameAt(count - 1), delay, count == 1);
+}
+
+void StampFrame(gif::TGIFSubImage& frame, int64_t delay, bool first)
+{
+    if (first) {
         auto loop = std::make_unique<gif::TGIFAppExtNSLoop>(frame);
         loop->SetLoopCount(0);
         frame.AddExtension(std::move(loop));

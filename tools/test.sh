@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test headless: the plain build, then the
-# whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer, and the player's
+# whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer, and the threaded
 # tests under ThreadSanitizer. Prints each stage's time at the end, also when a stage fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -32,13 +32,17 @@ stage "test address,undefined" ctest --test-dir build-asan --no-tests=error --ou
 # A test forks to start a thread under a process limit in the child; the parent's thread may
 # not have left the system yet, which the thread checker would otherwise take for a fork of a
 # multi-threaded process and abort the child.
+# Besides the player, the builds that cut frames on two threads and the store they take their
+# pixels from.
 export TSAN_OPTIONS="halt_on_error=1 die_after_fork=0 suppressions=$PWD/tools/tsan.supp"
-build_player_tests() {
+threaded_tests="gif_test_pixel_store render_test_effects"
+build_threaded_tests() {
     cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMARQUELL_SANITIZE=thread -DMARQUELL_BENCH=OFF >/dev/null
     local targets
     targets=$(for f in tests/preview/test_*.cpp; do basename "$f" .cpp | sed 's/^/preview_/'; done)
-    cmake --build build-tsan -j"$(nproc)" --target $targets
+    cmake --build build-tsan -j"$(nproc)" --target $targets $threaded_tests
 }
-stage "build thread" build_player_tests
-stage "test thread" ctest --test-dir build-tsan --no-tests=error --output-on-failure -R '^preview_' -j"$(nproc)"
+stage "build thread" build_threaded_tests
+stage "test thread" ctest --test-dir build-tsan --no-tests=error --output-on-failure \
+    -R "^(preview_|${threaded_tests// /|})" -j"$(nproc)"
 stages+=("$(printf '%-28s %5d s' "total" "$SECONDS")")

@@ -10,6 +10,8 @@
 #include <numeric>
 #include <random>
 #include <set>
+#include <span>
+#include <vector>
 
 using surface::Black;
 using surface::Color;
@@ -214,6 +216,48 @@ TEST(Conversion, EightBitBitmapIsTakenWithItsOwnColourTable)
     EXPECT_EQ(frame.ColorMap().Entry(1), (Color{200, 100, 50}));
     EXPECT_THAT(PixelsOf(*frame.CachedBitmap()), ElementsAre(Color{10, 20, 30}, Color{200, 100, 50}, White, White,
                                                              Color{200, 100, 50}, Color{10, 20, 30}));
+}
+
+// The renderer's frames: areas of its indexed strip, taken as they are and counted on the way
+// in when they hold the sign's two colours only.
+TEST(Conversion, AnAreaOfAnIndexedPictureIsTakenAsItIsWithItsCounts)
+{
+    const Color pair[] = {Black, White};
+    const Color three[] = {Black, White, {255, 0, 0}};
+    const uint8_t indices[] = {0, 1, 1, 0, 1, 1, 1, 0, 0, 0, 5, 1};  // 4 x 3
+    const struct {
+        std::span<const Color> table;
+        surface::Rect area;
+        std::vector<uint8_t> expected;
+        std::vector<uint32_t> counts;
+    } cases[] = {
+        {pair, {1, 0, 4, 2}, {1, 1, 0, 1, 1, 0}, {2, 4}},
+        {pair, {0, 0, 4, 3}, {0, 1, 1, 0, 1, 1, 1, 0, 0, 0, 5, 1}, {}},  // an index outside the map
+        {three, {0, 0, 2, 1}, {0, 1}, {}},
+    };
+    for (const auto& c : cases) {
+        const surface::Bitmap bitmap = surface::Bitmap::indexed8(4, 3, c.table, indices, 4);
+        gif::TGIFImage image;
+        image.AppendFrame(bitmap, c.area);
+        gif::TGIFSubImage& frame = image.FrameAt(0);
+        EXPECT_EQ(frame.Width(), c.area.width());
+        EXPECT_EQ(frame.Height(), c.area.height());
+        EXPECT_EQ(IndicesOf(frame), c.expected);
+        EXPECT_EQ(EntriesOf(frame.ColorMap()), std::vector<Color>(c.table.begin(), c.table.end()));
+        EXPECT_EQ(frame.CachedBitmap(), nullptr);
+        EXPECT_EQ(frame.LoadedIndexCounts(), c.counts);
+    }
+
+    const surface::Bitmap bitmap = surface::Bitmap::indexed8(4, 3, std::span(pair), indices, 4);
+    gif::TGIFImage image;
+    image.AppendFrame(bitmap, {0, 0, 2, 2});
+    image.FrameAt(0).SetPixel(0, 0, 1);
+    EXPECT_TRUE(image.FrameAt(0).LoadedIndexCounts().empty());
+
+    for (const surface::Rect area : {surface::Rect{0, 0, 5, 1}, surface::Rect{-1, 0, 1, 1}, surface::Rect{2, 2, 2, 3}})
+        EXPECT_THROW(image.AppendFrame(bitmap, area), gif::GIFException);
+    const surface::Bitmap rgb = FilledBitmap(2, 2, White);
+    EXPECT_THROW(image.AppendFrame(rgb, {0, 0, 1, 1}), gif::GIFException);
 }
 
 TEST(Conversion, OneBitBitmapIsReadMostSignificantBitFirst)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <span>
 
 using surface::Black;
 using surface::Color;
@@ -84,6 +85,24 @@ TEST(UnifyColorMaps, MoreBlackThanWhiteGivesBlackThenWhite)
     EXPECT_EQ(image.PixelDepth(), 1);
     EXPECT_EQ(image.ColorResolution(), 0);
     ExpectOnlyTheGlobalMapHasColours(image);
+}
+
+// A frame counted as it was loaded and written afterwards is counted again as it is now.
+TEST(UnifyColorMaps, WrittenFramesAreCountedAsTheyAreNotAsTheyWereLoaded)
+{
+    const Color pair[] = {Black, White};
+    const uint8_t indices[] = {0, 0, 0, 1};
+    const surface::Bitmap bitmap = surface::Bitmap::indexed8(4, 1, std::span(pair), indices, 4);
+    gif::TGIFImage image;
+    image.AppendFrame(bitmap, {0, 0, 4, 1});
+    image.AppendFrame(bitmap, {0, 0, 4, 1});
+    image.FrameAt(1).SetPixel(0, 0, 1);
+    image.FrameAt(1).SetPixel(1, 0, 1);
+    image.FrameAt(1).SetPixel(2, 0, 1);
+    image.UnifyColorMaps();  // black 3 + 0, white 1 + 4
+    EXPECT_THAT(EntriesOf(image.GlobalColorMap()), ElementsAre(White, Black));
+    EXPECT_THAT(IndicesOf(image.FrameAt(0)), ElementsAre(1, 1, 1, 0));
+    EXPECT_THAT(IndicesOf(image.FrameAt(1)), ElementsAre(0, 0, 0, 0));
 }
 
 TEST(UnifyColorMaps, MoreWhiteThanBlackPutsWhiteFirst)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
 #include <vector>
 
 namespace render {
@@ -166,6 +168,50 @@ TEST_F(RotateTest, StopsAtTheLastWholeWindow)
     Run(Rotate, {}, 8);
     ASSERT_EQ(image.FrameCount(), 10);  // (41 + 32) / 8 + 1
     EXPECT_EQ(AllFrames(image), Windows(8, 10));
+}
+
+// The renderer's strip in its indexed form: black 0, white 1, as frames keep their pixels.
+surface::Bitmap IndexedCopy(const surface::Bitmap& strip)
+{
+    const Rows rows = PictureOf(strip);
+    std::vector<uint8_t> indices;
+    for (const std::string& row : rows)
+        for (const char c : row)
+            indices.push_back(c == '#' ? 1 : 0);
+    const surface::Color pair[] = {surface::Black, surface::White};
+    surface::Bitmap indexed =
+        surface::Bitmap::indexed8(strip.width(), strip.height(), std::span(pair), indices.data(), strip.width());
+    indexed.setBrushColor(surface::Black);
+    return indexed;
+}
+
+// An indexed strip's windows go straight into the frames, a long scroll's later half cut on a
+// second thread: every frame is still its window, in order, stamped like the others, with the
+// looping extension on the image's first frame only.
+TEST_F(RotateTest, IndexedStripsGiveTheSameFramesAsPictures)
+{
+    const struct {
+        int width, height, textWidth, step;
+    } cases[] = {{32, 8, 40, 1}, {32, 8, 41, 8}, {160, 40, 400, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " step " << c.step);
+        image.ClearImage();
+        SetSign(c.width, c.height);
+        MakeMarkedStrip(c.textWidth);
+        const int count = (c.textWidth + c.width) / c.step + 1;
+        const std::vector<Rows> windows = Windows(c.step, count);
+        strip = IndexedCopy(strip);
+        Run(Rotate, {}, c.step);
+        Run(Rotate, {}, c.step);
+        ASSERT_EQ(image.FrameCount(), 2 * count);
+        EXPECT_EQ(Delays(image), Repeat(5 * c.step, 2 * count));
+        EXPECT_EQ(LoopExtensionCounts(image), Join({1}, Repeat(0, 2 * count - 1)));
+        const std::vector<Rows> frames = AllFrames(image);
+        EXPECT_TRUE(std::equal(windows.begin(), windows.end(), frames.begin()));
+        EXPECT_TRUE(std::equal(windows.begin(), windows.end(), frames.begin() + count));
+        for (int i = 0; i < image.FrameCount(); ++i)
+            EXPECT_EQ(image.FrameAt(i).LoadedIndexCounts().size(), 2u);
+    }
 }
 
 TEST_F(RotateTest, EmptyTextScrollsTheBlankMargins)

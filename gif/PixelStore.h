@@ -1,0 +1,46 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace gif {
+
+// Where an image's frames get their pixel buffers. Small buffers are carved one after another
+// out of blocks, so a build of thousands of frames makes a few dozen allocations instead of
+// thousands. A block lives while any frame, or any copy of one, holds a piece of it; then it
+// comes back here, and the next build writes into pages that are already mapped instead of
+// faulting fresh ones in. At most as many blocks wait as are in use, so the memory kept follows
+// the pictures alive, not the largest one ever built.
+class PixelStore : public std::enable_shared_from_this<PixelStore> {
+public:
+    static constexpr size_t BlockBytes = size_t(1) << 20;
+    static constexpr size_t LargestPiece = BlockBytes / 8;  // bigger buffers are allocated alone
+    static constexpr size_t PieceAlignment = 64;            // a cache line: frames never share one
+
+    // Create with std::make_shared: blocks find their way back through a weak reference.
+    PixelStore() = default;
+    PixelStore(const PixelStore&) = delete;
+    PixelStore& operator=(const PixelStore&) = delete;
+
+    // A buffer of `bytes` (> 0) bytes of unspecified content. Its use_count counts the holders of
+    // this buffer alone, not of the block it lies in. Safe to call from any thread.
+    std::shared_ptr<uint8_t[]> Take(size_t bytes);
+
+    size_t BlocksInUse() const;  // handed out, including the one being carved
+    size_t SpareBlocks() const;  // back and waiting for the next build
+
+private:
+    std::shared_ptr<uint8_t[]> NewBlock();
+    static void ReturnBlock(const std::weak_ptr<PixelStore>& store, uint8_t* block);
+    void KeepOrFree(std::unique_ptr<uint8_t[]> memory);
+
+    mutable std::mutex lock_;
+    std::vector<std::unique_ptr<uint8_t[]>> spare_;
+    size_t inUse_ = 0;
+    std::shared_ptr<uint8_t[]> current_;  // the block pieces are being cut from
+    size_t used_ = 0;                     // bytes of current_ already handed out
+};
+
+} // namespace gif
