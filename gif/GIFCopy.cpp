@@ -40,9 +40,10 @@ void TGIFImage::CopyFrom(const TGIFImage* source)
     OnLoop = source->OnLoop;
     OnEndPaint = source->OnEndPaint;
 
+    MemoryStream scratch;
     for (const auto& sourceFrame : source->Images()) {
         auto frame = std::make_unique<TGIFSubImage>(*this);
-        frame->CopyFrom(*sourceFrame);
+        frame->CopyFrom(*sourceFrame, scratch);
         AppendFrame(std::move(frame));
     }
 
@@ -56,6 +57,12 @@ void TGIFImage::CopyFrom(const TGIFImage* source)
 }
 
 void TGIFSubImage::CopyFrom(const TGIFSubImage& source)
+{
+    MemoryStream scratch;
+    CopyFrom(source, scratch);
+}
+
+void TGIFSubImage::CopyFrom(const TGIFSubImage& source, MemoryStream& scratch)
 {
     if (&source == this)
         return;
@@ -71,10 +78,10 @@ void TGIFSubImage::CopyFrom(const TGIFSubImage& source)
 
     // Through their file form, so the copies are of the classes a reader makes of them.
     if (!source.Extensions().IsEmpty()) {
-        MemoryStream blocks;
-        SaveExtensionList(source.Extensions(), blocks);
-        blocks.Seek(0);
-        LoadExtensions(blocks);
+        scratch.Clear();
+        SaveExtensionList(source.Extensions(), scratch);
+        scratch.Seek(0);
+        LoadExtensions(scratch);
     }
 
     if (source.bitmap_)

@@ -126,6 +126,8 @@ public:
     void SaveToStream(OutputStream& stream, surface::Color signColor = surface::White);
     // Copy of another frame (GIFCopy.cpp): its pixels are shared until either frame writes them.
     void CopyFrom(const TGIFSubImage& source);
+    // The same, the extensions passing through `scratch`: an image's copy reuses one for all frames.
+    void CopyFrom(const TGIFSubImage& source, MemoryStream& scratch);
 
     // Called by the local map when its entries change.
     void LocalColorMapChanged();

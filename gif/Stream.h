@@ -63,6 +63,12 @@ public:
     }
     size_t Position() const { return pos_; }
     void Seek(size_t position) { pos_ = position; }
+    // Empties the stream and keeps its memory for the next bytes.
+    void Clear()
+    {
+        data_.clear();
+        pos_ = 0;
+    }
     size_t Size() const { return data_.size(); }
     const std::vector<uint8_t>& Bytes() const { return data_; }
 
