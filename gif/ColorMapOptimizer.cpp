@@ -65,7 +65,7 @@ bool THistogram::CountFrame(TGIFSubImage& frame, FrequentIndices& frequent)
     const bool transparentFrame = TransparentFrame(frame);
     const uint8_t transparentIndex = transparentFrame ? frame.ControlExtension()->TransparentColorIndex() : 0;
     bool transparencyUsed = false;
-    const std::vector<uint32_t>& loaded = frame.LoadedIndexCounts();
+    const std::span<const uint32_t> loaded = frame.LoadedIndexCounts();
     if (!loaded.empty() && !transparentFrame && int(loaded.size()) <= count_ &&
         counted_ + int64_t(frame.DataSize()) < MaxCount) {
         // Counted as the frame was loaded, every pixel within the map.
@@ -110,6 +110,7 @@ void THistogram::AddCounts(std::span<const uint32_t> frameCounts)
     // Merges two lists by source index: the counts so far and the frame's. A histogram of a
     // frame's own map starts empty, and takes the counts as they are.
     if (used_.empty()) {
+        used_.reserve(frameCounts.size());
         for (size_t i = 0; i < frameCounts.size(); ++i)
             if (frameCounts[i] != 0)
                 used_.emplace_back(uint8_t(i), int32_t(frameCounts[i]));

@@ -58,9 +58,12 @@ void TGIFSubImage::LoadFromBitmap(const surface::Bitmap& bitmap, const surface::
     // Counted now, while the pixels are in cache: the colour map optimiser needs every frame's
     // counts, and a pass of its own would read them all from memory again. The sign's frames
     // are in two colours; other tables are left to the optimiser.
-    if (table.size() == 2)
-        if (const int64_t ones = CountOnes(data_.get(), dataSize_); ones >= 0)
-            loadedCounts_ = {uint32_t(dataSize_ - size_t(ones)), uint32_t(ones)};
+    if (table.size() != 2)
+        return;
+    if (const int64_t ones = CountOnes(data_.get(), dataSize_); ones >= 0) {
+        loadedCounts_ = {uint32_t(dataSize_ - size_t(ones)), uint32_t(ones)};
+        loadedCountsSize_ = 2;
+    }
 }
 
 void TGIFSubImage::LoadIndexed(const surface::Bitmap& bitmap)

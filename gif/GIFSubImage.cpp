@@ -81,7 +81,7 @@ void TGIFSubImage::ChangeBounds(int left, int top, int width, int height, NewPix
 void TGIFSubImage::AllocateData(NewPixels pixels)
 {
     data_.reset();
-    loadedCounts_.clear();
+    loadedCountsSize_ = 0;
     dataSize_ = size_t(Width()) * size_t(Height());
     if (dataSize_ == 0 || pixels == NewPixels::None)
         return;
@@ -93,7 +93,7 @@ void TGIFSubImage::AllocateData(NewPixels pixels)
 
 uint8_t* TGIFSubImage::Data()
 {
-    loadedCounts_.clear();
+    loadedCountsSize_ = 0;
     // A count above one may be stale when another holder lets go at the same moment; that costs
     // only an unneeded copy. It can never read one where a copy is needed, as a sharer only
     // comes from copying this frame, which does not run while this frame is written.
@@ -162,7 +162,7 @@ void TGIFSubImage::ClearFrame()
     colorMap_.Clear();
     localPalette_.reset();
     data_.reset();
-    loadedCounts_.clear();
+    loadedCountsSize_ = 0;
     dataSize_ = 0;
     descriptor_.Width = 0;
     descriptor_.Height = 0;

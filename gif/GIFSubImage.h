@@ -6,10 +6,11 @@
 #include "gif/Stream.h"
 #include "surface/Bitmap.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <vector>
+#include <span>
 
 namespace gif {
 
@@ -57,7 +58,7 @@ public:
     size_t DataSize() const { return dataSize_; }
     // Pixels per index of the local map, when the frame counted them as it was loaded and no
     // pixel lies outside the map; empty otherwise. Any write to the pixels forgets them.
-    const std::vector<uint32_t>& LoadedIndexCounts() const { return loadedCounts_; }
+    std::span<const uint32_t> LoadedIndexCounts() const { return {loadedCounts_.data(), loadedCountsSize_}; }
     // No pixels, or a width or height of 0.
     bool Empty() const;
     // Row y / pixel (x, y); allocates a missing buffer first. "Image is empty" for a frame of
@@ -147,7 +148,8 @@ private:
     ImageDescriptor descriptor_;
     std::shared_ptr<uint8_t[]> data_;  // shared with copies of the frame until written
     size_t dataSize_ = 0;              // Width() * Height() once allocated
-    std::vector<uint32_t> loadedCounts_;
+    std::array<uint32_t, 2> loadedCounts_{};  // the first loadedCountsSize_ are known
+    size_t loadedCountsSize_ = 0;
     TGIFLocalColorMap colorMap_;
     TGIFExtensionList extensions_;
     TGIFGraphicControlExtension* controlExtension_ = nullptr;  // not owned

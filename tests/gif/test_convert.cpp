@@ -245,7 +245,8 @@ TEST(Conversion, AnAreaOfAnIndexedPictureIsTakenAsItIsWithItsCounts)
         EXPECT_EQ(IndicesOf(frame), c.expected);
         EXPECT_EQ(EntriesOf(frame.ColorMap()), std::vector<Color>(c.table.begin(), c.table.end()));
         EXPECT_EQ(frame.CachedBitmap(), nullptr);
-        EXPECT_EQ(frame.LoadedIndexCounts(), c.counts);
+        const std::span<const uint32_t> counts = frame.LoadedIndexCounts();
+        EXPECT_EQ(std::vector<uint32_t>(counts.begin(), counts.end()), c.counts);
     }
 
     const surface::Bitmap bitmap = surface::Bitmap::indexed8(4, 3, std::span(pair), indices, 4);
