@@ -149,6 +149,9 @@ int64_t TMainForm::CountBuildFrames(const std::vector<int>& lines, int width, in
 // so it is gone by the time an error leaves.
 void TMainForm::Build(const SignSettings& settings)
 {
+    // The image before is freed already, so that two are never waiting to be.
+    if (builtDisposal_.valid())
+        builtDisposal_.get();
     std::unique_ptr<gif::TGIFImage> image;
     {
         BusyCursor busy;
@@ -163,6 +166,13 @@ void TMainForm::Build(const SignSettings& settings)
     picture->OnFramePaint = [this](const gif::PaintEvent& event) { OnGifPaint(event.frame); };
     Image->SetPicture(std::move(picture));
     ShowMissingCharacters();
+
+    // Freeing thousands of frames is work the window need not wait for. The built image has
+    // never been shown: no player and no callback of the window's looks at it any more, and
+    // the pixels it shares with the copy are counted atomically.
+    constexpr int64_t ThreadPixels = int64_t(1) << 20;
+    if (int64_t(image->FrameCount()) * image->ScreenWidth() * image->ScreenHeight() >= ThreadPixels)
+        builtDisposal_ = std::async(std::launch::async, [built = std::move(image)]() mutable { built.reset(); });
 }
 
 // The build goes on with boxes for characters no font has; the status bar names a few of them

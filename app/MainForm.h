@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -160,6 +161,8 @@ private:
     std::vector<char32_t> missingCharacters_;  // drawn as boxes by the build running now
     // The frame pixel blocks every build takes and every picture gives back.
     std::shared_ptr<gif::PixelStore> framePixels_ = std::make_shared<gif::PixelStore>();
+    // A large built image is freed on another thread once the preview has its copy.
+    std::future<void> builtDisposal_;
     std::vector<std::pair<QWidget*, QRect>> reference_;  // client_'s controls at the reference layout
 };
 

@@ -227,10 +227,23 @@ QImage allocate(int width, int height, QImage::Format format)
 
 void fillImage(QImage& image, const Rect& r, QRgb color)
 {
+    if (r.isEmpty())
+        return;
     RowWriter writer(image);
     const std::vector<QRgb> row(size_t(r.width()), color);
-    for (int y = r.top; y < r.bottom; ++y)
-        writer.write(r.left, y, r.width(), row.data());
+    writer.write(r.left, r.top, r.width(), row.data());
+    // Every row of the rectangle is the same bytes: with whole bytes per pixel the first one
+    // is converted once and copied, which is what a large strip's fill costs.
+    const int depth = image.depth();
+    if (depth < 8) {
+        for (int y = r.top + 1; y < r.bottom; ++y)
+            writer.write(r.left, y, r.width(), row.data());
+        return;
+    }
+    const size_t offset = size_t(r.left) * size_t(depth / 8), bytes = size_t(r.width()) * size_t(depth / 8);
+    const uint8_t* first = image.constScanLine(r.top) + offset;
+    for (int y = r.top + 1; y < r.bottom; ++y)
+        std::memcpy(image.scanLine(y) + offset, first, bytes);
 }
 
 } // namespace

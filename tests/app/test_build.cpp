@@ -203,6 +203,35 @@ TEST(BuildTest, DepthAboveOneRaisesTheWarningAndTheNewPreviewFollows)
     EXPECT_EQ(form->Image->Picture()->FrameCount(), 2);
 }
 
+// Large builds free their built image on another thread, and their pixels come from blocks the
+// pictures before gave back: each preview still holds exactly its own build's frames.
+TEST(BuildTest, LargeBuildsOneAfterAnotherEachShowTheirOwnFrames)
+{
+    const auto form = ShowTestForm();
+    form->WidthEdit->setText(QStringLiteral("20"));
+    form->HeightEdit->setText(QStringLiteral("5"));
+    form->AnimateCheckBox->setChecked(true);
+    for (int build = 0; build < 4; ++build) {
+        const int count = 200 + 50 * build;  // 160 x 40 pixels each: above a million in all
+        const surface::Color first = build % 2 ? surface::White : surface::Black;
+        const surface::Color second = build % 2 ? surface::Black : surface::White;
+        form->addMessage = [&](gif::TGIFImage& image, int) {
+            for (int i = 0; i < count; ++i)
+                AppendFrames(image, 1, i % 3 ? second : first);
+        };
+        form->RefreshButton->click();
+        gif::TGIFImage* picture = form->Image->Picture();
+        ASSERT_NE(picture, nullptr);
+        ASSERT_EQ(picture->FrameCount(), count);
+        for (int i = 0; i < count; ++i) {
+            gif::TGIFSubImage& frame = picture->FrameAt(i);
+            const surface::Color expected = i % 3 ? second : first;
+            ASSERT_EQ(picture->GlobalColorMap().Entry(frame.Pixel(0, 0)), expected) << "build " << build << " frame " << i;
+            ASSERT_EQ(picture->GlobalColorMap().Entry(frame.Pixel(159, 39)), expected);
+        }
+    }
+}
+
 TEST(BuildTest, FailedBuildShowsTheErrorKeepsThePreviewAndRestoresTheCursor)
 {
     const auto form = ShowTestForm();
