@@ -3,6 +3,7 @@
 #include "gif/GIFImage.h"
 #include "gif/IndexRemap.h"
 #include "gif/ListSort.h"
+#include "gif/TwoThreads.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,6 +18,8 @@ namespace {
 
 constexpr int32_t MaxCount = std::numeric_limits<int32_t>::max();
 constexpr int Unassigned = 256;
+// Below this many pixels a second thread costs more than it saves.
+constexpr int64_t ParallelPixels = int64_t(1) << 20;
 
 // 0, 1, ..., 255: a histogram's working list before it is sorted.
 constexpr std::array<int, 256> Indices = [] {
@@ -239,22 +242,45 @@ void TColorMapOptimizer::CollectHistograms()
         if (counted)
             histograms_.push_back(std::move(histogram));
     }
+    // A frame with a map of its own gets a histogram of its own.
+    std::vector<TGIFSubImage*> local;
+    int64_t pixels = 0;
+    bool allCounted = true;
     for (int i = 0; i < image_->FrameCount(); ++i) {
         TGIFSubImage& frame = image_->FrameAt(i);
         if (frame.Empty() || frame.ColorMap().Count() == 0)
             continue;
-        histograms_.push_back(std::make_unique<THistogram>(frame.ColorMap()));
-        transparencyUsed_ |= histograms_.back()->CountFrame(frame, frequent_);
+        local.push_back(&frame);
+        pixels += int64_t(frame.DataSize());
+        allCounted = allCounted && !frame.LoadedIndexCounts().empty() && !TransparentFrame(frame);
     }
+    const size_t first = histograms_.size();
+    histograms_.resize(first + local.size());
+    // Frames counted as they were loaded are only added up: nothing looks at their pixels or
+    // warns, so a large picture's are taken on two threads.
+    parallel_ = allCounted && pixels >= ParallelPixels;
+    bool used[2] = {false, false};
+    SplitInTwo(local.size(), parallel_, [&](size_t begin, size_t end) {
+        FrequentIndices frequent = frequent_;
+        bool& anyUsed = used[begin == 0 ? 0 : 1];
+        for (size_t k = begin; k < end; ++k) {
+            auto histogram = std::make_unique<THistogram>(local[k]->ColorMap());
+            anyUsed |= histogram->CountFrame(*local[k], frequent);
+            histograms_[first + k] = std::move(histogram);
+        }
+    });
+    transparencyUsed_ |= used[0] || used[1];
 }
 
 void TColorMapOptimizer::DropUnused()
 {
+    SplitInTwo(histograms_.size(), parallel_, [this](size_t begin, size_t end) {
+        for (size_t k = begin; k < end; ++k)
+            histograms_[k]->DropUnused();
+    });
     size_t kept = 0;
-    for (auto& histogram : histograms_) {
-        histogram->DropUnused();
+    for (const auto& histogram : histograms_)
         kept += size_t(histogram->Count());
-    }
     list_.clear();
     list_.reserve(kept);
     for (auto& histogram : histograms_)

@@ -95,6 +95,7 @@ private:
     bool transparencyUsed_ = false;
     int newTransparentIndex_ = 0;
     FrequentIndices frequent_;  // carried from frame to frame while counting
+    bool parallel_ = false;     // the frames' histograms are worked on two threads
 };
 
 } // namespace gif

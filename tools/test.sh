@@ -35,7 +35,7 @@ stage "test address,undefined" ctest --test-dir build-asan --no-tests=error --ou
 # Besides the player, the builds that cut frames on two threads and the store they take their
 # pixels from.
 export TSAN_OPTIONS="halt_on_error=1 die_after_fork=0 suppressions=$PWD/tools/tsan.supp"
-threaded_tests="gif_test_pixel_store render_test_effects"
+threaded_tests="gif_test_pixel_store gif_test_optimizer render_test_effects"
 build_threaded_tests() {
     cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMARQUELL_SANITIZE=thread -DMARQUELL_BENCH=OFF >/dev/null
     local targets

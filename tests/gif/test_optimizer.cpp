@@ -105,6 +105,26 @@ TEST(UnifyColorMaps, WrittenFramesAreCountedAsTheyAreNotAsTheyWereLoaded)
     EXPECT_THAT(IndicesOf(image.FrameAt(1)), ElementsAre(0, 0, 0, 0));
 }
 
+// A large picture's frames, counted as they were loaded, are summed up on two threads: the
+// totals and the frames' order are the same as one by one.
+TEST(UnifyColorMaps, ALargePictureCountedOnTwoThreadsTotalsEveryFrameInOrder)
+{
+    const Color pair[] = {Black, White};
+    const std::vector<uint8_t> zeros(80 * 50, 0), ones(80 * 50, 1);
+    const surface::Bitmap black = surface::Bitmap::indexed8(80, 50, std::span(pair), zeros.data(), 80);
+    const surface::Bitmap white = surface::Bitmap::indexed8(80, 50, std::span(pair), ones.data(), 80);
+    gif::TGIFImage image;
+    for (int i = 0; i < 301; ++i)  // 1.2 million pixels, one white frame more than black ones
+        image.AppendFrame(i % 2 ? black : white, {0, 0, 80, 50});
+    image.UnifyColorMaps();
+    EXPECT_THAT(EntriesOf(image.GlobalColorMap()), ElementsAre(White, Black));
+    for (int i = 0; i < image.FrameCount(); ++i) {
+        const std::vector<uint8_t> indices = IndicesOf(image.FrameAt(i));
+        ASSERT_THAT(indices, Each(i % 2 ? 1 : 0)) << "frame " << i;
+        EXPECT_EQ(image.FrameAt(i).ColorMap().Count(), 0);
+    }
+}
+
 TEST(UnifyColorMaps, MoreWhiteThanBlackPutsWhiteFirst)
 {
     gif::TGIFImage image;
