@@ -44,5 +44,5 @@ build_threaded_tests() {
 }
 stage "build thread" build_threaded_tests
 stage "test thread" ctest --test-dir build-tsan --no-tests=error --output-on-failure \
-    -R "^(preview_|${threaded_tests// /|})" -j"$(nproc)"
+    -R "^(preview_|(${threaded_tests// /|})\.)" -j"$(nproc)"
 stages+=("$(printf '%-28s %5d s' "total" "$SECONDS")")
