@@ -164,8 +164,9 @@ int64_t CountMessageFrames(int width, int height, const QString& line, const Ren
     const MessageText text(fields.text);
     Bitmap measure;
     measure.setFont(MessageFont(fields, points, settings));
-    return EffectFrameCount(FindName(settings.effects, fields.effect), width, height, measure.textWidth(text.drawn),
-                            int(CutPieces(text, width, measure).size()), settings.shift8 ? 8 : 1);
+    const int effect = FindName(settings.effects, fields.effect);
+    const int pieces = effect == Rotate ? 0 : int(CutPieces(text, width, measure).size());
+    return EffectFrameCount(effect, width, height, measure.textWidth(text.drawn), pieces, settings.shift8 ? 8 : 1);
 }
 
 void AddMessage(gif::TGIFImage& image, const QString& line, const RenderSettings& settings)
@@ -207,13 +208,17 @@ void AddMessage(gif::TGIFImage& image, const QString& line, const RenderSettings
         return;
     }
 
-    std::vector<QString> pieces = CutPieces(text, w, strip);
+    // Rotate scrolls the whole strip: only the other effects show the text piece by piece.
+    const int effect = FindName(settings.effects, fields.effect);
+    std::vector<QString> pieces;
+    if (effect != Rotate)
+        pieces = CutPieces(text, w, strip);
     for (QString& piece : pieces)
         piece = VisualText(piece, text.direction);
 
     const int step = settings.shift8 ? 8 : 1;
     EffectState state{.image = image,
-                      .effect = FindName(settings.effects, fields.effect),
+                      .effect = effect,
                       .strip = strip,
                       .frame = frame,
                       .frameRect = frameRect,

@@ -35,7 +35,8 @@ struct EffectState {
     surface::Bitmap& frame;    // W by H, black brush; holds the starting picture, then each frame
     surface::Rect frameRect;   // (0, 0, W, H)
     surface::Rect source;      // Rotate's window over the strip; starts equal to frameRect
-    std::vector<QString> pieces;  // display-width parts of the text, in order, each in visual order
+    std::vector<QString> pieces;  // display-width parts of the text, in order, each in visual order;
+                                  // Rotate, which scrolls the whole strip, needs none
     int y = 0;                 // pixels; top of the text's line box, may be negative
     int step = 1;              // pixels of sideways movement per frame: 1, or 8 with 8-pixel shifts
     bool shift8 = false;       // pieces drawn at x = 0 instead of centred
