@@ -3,6 +3,7 @@
 #include "gif/GIFException.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -30,6 +31,36 @@ const uint8_t* FirstOutOfRange(const uint8_t* begin, const uint8_t* end, int lim
             break;
     }
     return std::find_if(p, end, [below](uint8_t v) { return v >= below; });
+}
+
+// Eight pixels as one word, the first in its lowest byte (Pack already needs a little-endian machine).
+uint64_t EightPixels(const uint8_t* at)
+{
+    uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+constexpr uint64_t EightTimes(unsigned pixel)
+{
+    return 0x0101010101010101u * pixel;
+}
+
+// The first pixel from `from` on that differs from pixel, or end. Long runs are the point, so
+// it tests 32 pixels with one branch before finding the one that differs.
+const uint8_t* RunEnd(const uint8_t* from, const uint8_t* end, unsigned pixel)
+{
+    const uint64_t same = EightTimes(pixel);
+    for (; end - from >= 32; from += 32)
+        if (((EightPixels(from) ^ same) | (EightPixels(from + 8) ^ same) | (EightPixels(from + 16) ^ same) |
+             (EightPixels(from + 24) ^ same)) != 0)
+            break;
+    for (; end - from >= 8; from += 8)
+        if (const uint64_t differ = EightPixels(from) ^ same)
+            return from + std::countr_zero(differ) / 8;
+    while (from != end && *from == pixel)
+        ++from;
+    return from;
 }
 
 }  // namespace
@@ -261,6 +292,58 @@ struct TLZWEncoder::EncodeLoop {
         return Rows ? pixel << shift : pixel;
     }
 
+    // A miss at pixel *at, as Miss; when a run of that pixel follows, the run is matched at once
+    // (TakeRun) and at moves to its last pixel. Returns the entry of the string matched at at.
+    template <bool Rows>
+    [[gnu::always_inline]] uint32_t MissThenRun(uint32_t prefix, uint32_t slot, const uint8_t*& at, const uint8_t* end)
+    {
+        const unsigned pixel = *at;
+        const uint32_t next = Miss<Rows>(prefix, slot, pixel);
+        // Short runs cost less pixel by pixel than the detour.
+        if (end - at <= RunFrom || EightPixels(at + 1) != EightTimes(pixel)) [[likely]]
+            return next;
+        const Taken taken = TakeRun<Rows>(at, end);
+        at = taken.last;
+        return taken.entry;
+    }
+
+    // Pixels after a miss that must repeat its pixel for TakeRun to be worth its detour.
+    static constexpr ptrdiff_t RunFrom = 8;
+
+    struct Taken {
+        const uint8_t* last;  // last pixel of the run
+        uint32_t entry;       // string matched there
+    };
+
+    // The string is the one pixel c at `at`, and at least RunFrom more c follow. Pixel by pixel
+    // the string would grow through c, cc, ccc, ... as long as the table holds them, which is
+    // the dictionary's chain for c: the run goes to the chain's end in one step, writes that
+    // string as a miss (the chain grows by one, or the table starts again) and starts again from
+    // c, to the end of the run. Codes, entries and clear codes are those of the loop.
+    template <bool Rows>
+    [[gnu::noinline]] Taken TakeRun(const uint8_t* at, const uint8_t* end)
+    {
+        const unsigned pixel = *at;
+        const uint8_t* const last = RunEnd(at + 1 + RunFrom, end, pixel) - 1;
+        size_t left = size_t(last - at);  // pixels of the run after the string
+        const uint16_t* const run = Dictionary.Run(pixel);
+        int known = Dictionary.KnownRun(pixel);
+        int length = 1;  // of the string, all pixel
+        for (;;) {
+            const size_t step = std::min(left, size_t(known - length));
+            length += int(step);
+            left -= step;
+            if (left == 0)
+                break;
+            const uint32_t entry = run[length - 1];
+            Miss<Rows>(entry, Slot<Rows>(entry, pixel), pixel);
+            --left;
+            length = 1;
+            known = Dictionary.KnownRun(pixel);
+        }
+        return {last, run[length - 1]};
+    }
+
     TLZWEncoder& Encoder;
     LZWDictionary& Dictionary;
     const uint16_t* const Table;
@@ -281,33 +364,46 @@ void TLZWEncoder::EncodeRun(const uint8_t* pixel, const uint8_t* end)
     const uint16_t* const table = loop.Table;
     uint32_t prefix = table_.EntryOf(Prefix);
     for (; pixel != end; ++pixel) {
-        const unsigned p = *pixel;
-        const uint32_t slot = loop.Slot<Rows>(prefix, p);
+        const uint32_t slot = loop.Slot<Rows>(prefix, *pixel);
         const uint32_t child = table[slot];
-        prefix = child != 0 ? child : loop.Miss<Rows>(prefix, slot, p);
+        prefix = child != 0 ? child : loop.MissThenRun<Rows>(prefix, slot, pixel, end);
     }
     Prefix = table_.CodeOf(prefix);
     loop.Store();
 }
 
-// Pixels from..to of Count frames in one loop; their chains of table loads are independent.
-// The steps are spelled out per frame (a fold over the frame index), so that each frame's
-// prefix, table and pixels stay in registers.
+// Count frames in one loop from pixel `from` on, until one of them reaches pixel `to`; their
+// chains of table loads are independent. A run takes a frame ahead of the others: frame k's
+// pixel i is then bases[k][i], past its own start, and at[k] is where it stopped. The steps are
+// spelled out per frame (a fold over the frame index), so that each frame's prefix, table and
+// pixels stay in registers; one index steps them all.
 template <int Count>
-void TLZWEncoder::EncodeGroupRun(TLZWEncoder* const* encoders, size_t from, size_t to)
+void TLZWEncoder::EncodeGroupRun(TLZWEncoder* const* encoders, size_t from, size_t to, size_t* at)
 {
     [&]<size_t... K>(std::index_sequence<K...>) {
         EncodeLoop loops[Count] = {EncodeLoop(*encoders[K])...};
         const uint16_t* const tables[Count] = {loops[K].Table...};
-        const uint8_t* const pixels[Count] = {encoders[K]->Pixels...};
+        const uint8_t* bases[Count] = {encoders[K]->Pixels...};
+        const uint8_t* const ends[Count] = {(encoders[K]->Pixels + to)...};
         uint32_t prefixes[Count] = {encoders[K]->table_.EntryOf(encoders[K]->Prefix)...};
-        for (size_t i = from; i < to; ++i) {
-            const unsigned p[Count] = {pixels[K][i]...};
+        size_t i = from, limit = to;
+        EncodeLoop::Taken taken{};
+        for (; i < limit; ++i) {
+            const unsigned p[Count] = {bases[K][i]...};
             const uint32_t slots[Count] = {(prefixes[K] | p[K])...};
             const uint32_t children[Count] = {tables[K][slots[K]]...};
+            // Nothing here takes the address of a local, so that they all stay in registers.
             ((prefixes[K] = children[K] != 0 ? children[K] : loops[K].template Miss<true>(prefixes[K], slots[K], p[K])),
              ...);
+            // A miss followed by a run takes the run (as MissThenRun), and that frame moves ahead.
+            (((children[K] == 0 && ends[K] - (bases[K] + i) > EncodeLoop::RunFrom &&
+               EightPixels(bases[K] + i + 1) == EightTimes(p[K]))
+                  ? (void)(taken = loops[K].template TakeRun<true>(bases[K] + i, ends[K]), prefixes[K] = taken.entry,
+                           bases[K] = taken.last - i, limit = std::min(limit, size_t(ends[K] - bases[K])))
+                  : (void)0),
+             ...);
         }
+        ((at[K] = size_t(bases[K] + i - encoders[K]->Pixels)), ...);
         ((encoders[K]->Prefix = encoders[K]->table_.CodeOf(prefixes[K]), loops[K].Store()), ...);
     }(std::make_index_sequence<Count>{});
 }
@@ -323,6 +419,7 @@ void TLZWEncoder::CompressGroup(TLZWEncoder* const* encoders, OutputStream* cons
                                 int count)
 {
     size_t common = SIZE_MAX;
+    std::array<size_t, MaxGroup> at{};
     for (int k = 0; k < count; ++k) {
         TLZWEncoder& e = *encoders[k];
         e.Begin(*outs[k], frames[k]);
@@ -332,12 +429,12 @@ void TLZWEncoder::CompressGroup(TLZWEncoder* const* encoders, OutputStream* cons
     }
     static_assert(MaxGroup == 3);
     if (count == 2)
-        EncodeGroupRun<2>(encoders, 1, common);
+        EncodeGroupRun<2>(encoders, 1, common, at.data());
     else
-        EncodeGroupRun<3>(encoders, 1, common);
+        EncodeGroupRun<3>(encoders, 1, common, at.data());
     for (int k = 0; k < count; ++k) {
         TLZWEncoder& e = *encoders[k];
-        e.EncodeRun<true>(e.Pixels + common, e.Pixels + size_t(frames[k].Width) * size_t(frames[k].Height));
+        e.EncodeRun<true>(e.Pixels + at[size_t(k)], e.Pixels + size_t(frames[k].Width) * size_t(frames[k].Height));
         e.TLZWEncoder::EmitCode(e.Prefix);
         e.Finish();
     }

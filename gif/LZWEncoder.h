@@ -119,7 +119,7 @@ private:
     template <bool Rows>
     void EncodeRun(const uint8_t* pixel, const uint8_t* end);
     template <int Count>
-    static void EncodeGroupRun(TLZWEncoder* const* encoders, size_t from, size_t to);
+    static void EncodeGroupRun(TLZWEncoder* const* encoders, size_t from, size_t to, size_t* at);
 
     std::unique_ptr<LZWDictionary> ownTable_;
     LZWDictionary& table_;
