@@ -660,6 +660,72 @@ INSTANTIATE_TEST_SUITE_P(
                 false}),
     [](const testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
 
+// ---- groups on two threads
+
+// Frames of 64 x 16 in groups of three and two by turns, the later ones with long runs.
+struct PipelineInput {
+    std::vector<Frame> frames;
+    std::vector<gif::LZWFrame> input;
+    std::vector<gif::LZWGroupPipeline::Group> groups;
+};
+
+PipelineInput GroupsOfFrames(int groupCount)
+{
+    PipelineInput p;
+    for (int n = 0; n < groupCount; ++n) {
+        const int count = n % 2 ? 2 : 3;
+        p.groups.push_back({int(p.frames.size()), count});
+        for (int k = 0; k < count; ++k)
+            p.frames.push_back(n < groupCount / 2 ? TextLike(64, 16, n + k)
+                                                  : Stretches(1, 64, {{0, 300 + n}, {Noisy, 200}, {1, 500 - n}}, unsigned(n)));
+    }
+    for (const Frame& f : p.frames)
+        p.input.push_back(EncoderFrame(f));
+    return p;
+}
+
+template <class Group>
+void ExpectEachFramesOwnBytes(const Group& group, const PipelineInput& p, size_t n)
+{
+    const gif::LZWGroupPipeline::Group& g = p.groups[n];
+    for (int k = 0; k < g.count; ++k)
+        EXPECT_EQ(Hex({group.Data(k), group.Data(k) + group.Size(k)}), Hex(Compress(p.frames[size_t(g.first + k)])))
+            << "group " << n << ", frame " << k;
+}
+
+constexpr size_t Batch = gif::LZWGroupPipeline::Batch;
+
+TEST(GroupPipeline, HandsEveryGroupOverInOrderWithEachFramesOwnBytes)
+{
+    // Enough batches for the second thread to come back to its first buffer.
+    const PipelineInput p = GroupsOfFrames(int(2 * gif::LZWGroupPipeline::Slots * Batch + Batch + 3));
+    gif::LZWGroupPipeline pipeline(p.input.data(), p.groups);
+    for (size_t n = 0; n < p.groups.size(); ++n)
+        pipeline.Use(n, [&](const auto& group) { ExpectEachFramesOwnBytes(group, p, n); });
+}
+
+TEST(GroupPipeline, AWriterThatFailsOnAGroupGetsTheNextOnesAndMayStopEarly)
+{
+    // Uses fail in the second thread's first batch, at its last group too, which must still hand
+    // the buffer back: the batch after the second thread has gone round all its buffers comes in
+    // it. The second thread, ahead of the writer, is stopped when the pipeline goes early.
+    const size_t round = 2 * gif::LZWGroupPipeline::Slots * Batch;
+    const PipelineInput p = GroupsOfFrames(int(round + 4 * Batch));
+    const auto fails = [](size_t n) { return n == Batch + 1 || n == 2 * Batch - 1; };
+    gif::LZWGroupPipeline pipeline(p.input.data(), p.groups);
+    for (size_t n = 0; n <= round + Batch + 2; ++n) {
+        const auto use = [&](const auto& group) {
+            if (fails(n))
+                throw gif::WriteError();
+            ExpectEachFramesOwnBytes(group, p, n);
+        };
+        if (fails(n))
+            EXPECT_THROW(pipeline.Use(n, use), gif::WriteError) << "group " << n;
+        else
+            pipeline.Use(n, use);
+    }
+}
+
 // ---- the stream
 
 TEST(ImageData, AStreamThatRefusesBytesFailsTheWriteWhereverItStops)
