@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test headless: the plain build, then the
-# whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer, and the player's
-# tests under ThreadSanitizer. Prints each stage's time at the end, also when a stage fails.
+# whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer, and the player's tests
+# and the LZW encoder's (the writer's second thread) under ThreadSanitizer. Prints each stage's
+# time at the end, also when a stage fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -33,12 +34,12 @@ stage "test address,undefined" ctest --test-dir build-asan --no-tests=error --ou
 # not have left the system yet, which the thread checker would otherwise take for a fork of a
 # multi-threaded process and abort the child.
 export TSAN_OPTIONS="halt_on_error=1 die_after_fork=0 suppressions=$PWD/tools/tsan.supp"
-build_player_tests() {
+build_thread_tests() {
     cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMARQUELL_SANITIZE=thread -DMARQUELL_BENCH=OFF >/dev/null
     local targets
     targets=$(for f in tests/preview/test_*.cpp; do basename "$f" .cpp | sed 's/^/preview_/'; done)
-    cmake --build build-tsan -j"$(nproc)" --target $targets
+    cmake --build build-tsan -j"$(nproc)" --target $targets gif_test_lzw
 }
-stage "build thread" build_player_tests
-stage "test thread" ctest --test-dir build-tsan --no-tests=error --output-on-failure -R '^preview_' -j"$(nproc)"
+stage "build thread" build_thread_tests
+stage "test thread" ctest --test-dir build-tsan --no-tests=error --output-on-failure -R '^(preview_|gif_test_lzw)' -j"$(nproc)"
 stages+=("$(printf '%-28s %5d s' "total" "$SECONDS")")
