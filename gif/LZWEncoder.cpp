@@ -302,9 +302,20 @@ struct TLZWEncoder::EncodeLoop {
         // Short runs cost less pixel by pixel than the detour.
         if (end - at <= RunFrom || EightPixels(at + 1) != EightTimes(pixel)) [[likely]]
             return next;
-        const Taken taken = TakeRun<Rows>(at, end);
-        at = taken.last;
-        return taken.entry;
+        at = OutOfLoop<Rows>(at, end);
+        return Dictionary.EntryOf(Encoder.Prefix);
+    }
+
+    // The run at `at` taken (TakeRun) by a call with the state in the encoder: the loop's own
+    // object never has its address taken, so that the compiler keeps it in registers. Returns the
+    // run's last pixel, the encoder's Prefix the string matched there.
+    template <bool Rows>
+    [[gnu::always_inline]] const uint8_t* OutOfLoop(const uint8_t* at, const uint8_t* end)
+    {
+        Store();
+        at = Encoder.TakeRun<Rows>(at, end);
+        Load();
+        return at;
     }
 
     // Pixels after a miss that must repeat its pixel for TakeRun to be worth its detour.
@@ -321,7 +332,7 @@ struct TLZWEncoder::EncodeLoop {
     // string as a miss (the chain grows by one, or the table starts again) and starts again from
     // c, to the end of the run. Codes, entries and clear codes are those of the loop.
     template <bool Rows>
-    [[gnu::noinline]] Taken TakeRun(const uint8_t* at, const uint8_t* end)
+    Taken TakeRun(const uint8_t* at, const uint8_t* end)
     {
         const unsigned pixel = *at;
         const uint8_t* const last = RunEnd(at + 1 + RunFrom, end, pixel) - 1;
@@ -358,6 +369,16 @@ struct TLZWEncoder::EncodeLoop {
 };
 
 template <bool Rows>
+const uint8_t* TLZWEncoder::TakeRun(const uint8_t* at, const uint8_t* end)
+{
+    EncodeLoop loop(*this);
+    const EncodeLoop::Taken taken = loop.TakeRun<Rows>(at, end);
+    loop.Store();
+    Prefix = table_.CodeOf(taken.entry);
+    return taken.last;
+}
+
+template <bool Rows>
 void TLZWEncoder::EncodeRun(const uint8_t* pixel, const uint8_t* end)
 {
     EncodeLoop loop(*this);
@@ -387,7 +408,6 @@ void TLZWEncoder::EncodeGroupRun(TLZWEncoder* const* encoders, size_t from, size
         const uint8_t* const ends[Count] = {(encoders[K]->Pixels + to)...};
         uint32_t prefixes[Count] = {encoders[K]->table_.EntryOf(encoders[K]->Prefix)...};
         size_t i = from, limit = to;
-        EncodeLoop::Taken taken{};
         for (; i < limit; ++i) {
             const unsigned p[Count] = {bases[K][i]...};
             const uint32_t slots[Count] = {(prefixes[K] | p[K])...};
@@ -398,8 +418,9 @@ void TLZWEncoder::EncodeGroupRun(TLZWEncoder* const* encoders, size_t from, size
             // A miss followed by a run takes the run (as MissThenRun), and that frame moves ahead.
             (((children[K] == 0 && ends[K] - (bases[K] + i) > EncodeLoop::RunFrom &&
                EightPixels(bases[K] + i + 1) == EightTimes(p[K]))
-                  ? (void)(taken = loops[K].template TakeRun<true>(bases[K] + i, ends[K]), prefixes[K] = taken.entry,
-                           bases[K] = taken.last - i, limit = std::min(limit, size_t(ends[K] - bases[K])))
+                  ? (void)(bases[K] = loops[K].template OutOfLoop<true>(bases[K] + i, ends[K]) - i,
+                           prefixes[K] = encoders[K]->table_.EntryOf(encoders[K]->Prefix),
+                           limit = std::min(limit, size_t(ends[K] - bases[K])))
                   : (void)0),
              ...);
         }
