@@ -3,7 +3,6 @@
 #include "gif/GIFException.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -393,40 +392,39 @@ void TLZWEncoder::EncodeRun(const uint8_t* pixel, const uint8_t* end)
     loop.Store();
 }
 
-// Count frames in one loop from pixel `from` on, until one of them reaches pixel `to`; their
-// chains of table loads are independent. A run takes a frame ahead of the others: frame k's
-// pixel i is then bases[k][i], past its own start, and at[k] is where it stopped. The steps are
-// spelled out per frame (a fold over the frame index), so that each frame's prefix, table and
-// pixels stay in registers; one index steps them all.
+// Pixels from..to of Count frames in one loop; their chains of table loads are independent.
+// The steps are spelled out per frame (a fold over the frame index), so that each frame's
+// prefix, table and pixels stay in registers. Runs are not taken here (see CompressGroup).
 template <int Count>
-void TLZWEncoder::EncodeGroupRun(TLZWEncoder* const* encoders, size_t from, size_t to, size_t* at)
+void TLZWEncoder::EncodeGroupRun(TLZWEncoder* const* encoders, size_t from, size_t to)
 {
     [&]<size_t... K>(std::index_sequence<K...>) {
         EncodeLoop loops[Count] = {EncodeLoop(*encoders[K])...};
         const uint16_t* const tables[Count] = {loops[K].Table...};
-        const uint8_t* bases[Count] = {encoders[K]->Pixels...};
-        const uint8_t* const ends[Count] = {(encoders[K]->Pixels + to)...};
+        const uint8_t* const pixels[Count] = {encoders[K]->Pixels...};
         uint32_t prefixes[Count] = {encoders[K]->table_.EntryOf(encoders[K]->Prefix)...};
-        size_t i = from, limit = to;
-        for (; i < limit; ++i) {
-            const unsigned p[Count] = {bases[K][i]...};
+        for (size_t i = from; i < to; ++i) {
+            const unsigned p[Count] = {pixels[K][i]...};
             const uint32_t slots[Count] = {(prefixes[K] | p[K])...};
             const uint32_t children[Count] = {tables[K][slots[K]]...};
-            // Nothing here takes the address of a local, so that they all stay in registers.
             ((prefixes[K] = children[K] != 0 ? children[K] : loops[K].template Miss<true>(prefixes[K], slots[K], p[K])),
              ...);
-            // A miss followed by a run takes the run (as MissThenRun), and that frame moves ahead.
-            (((children[K] == 0 && ends[K] - (bases[K] + i) > EncodeLoop::RunFrom &&
-               EightPixels(bases[K] + i + 1) == EightTimes(p[K]))
-                  ? (void)(bases[K] = loops[K].template OutOfLoop<true>(bases[K] + i, ends[K]) - i,
-                           prefixes[K] = encoders[K]->table_.EntryOf(encoders[K]->Prefix),
-                           limit = std::min(limit, size_t(ends[K] - bases[K])))
-                  : (void)0),
-             ...);
         }
-        ((at[K] = size_t(bases[K] + i - encoders[K]->Pixels)), ...);
         ((encoders[K]->Prefix = encoders[K]->table_.CodeOf(prefixes[K]), loops[K].Store()), ...);
     }(std::make_index_sequence<Count>{});
+}
+
+// Whether at least half of the frame's pixels lie in stretches of eight equal ones (counted in
+// aligned words, which is close enough and costs a fraction of the encoding).
+bool TLZWEncoder::MostlyRuns(const LZWFrame& f)
+{
+    const size_t words = size_t(f.Width) * size_t(f.Height) / 8;
+    size_t uniform = 0;
+    for (size_t w = 0; w < words; ++w) {
+        const uint64_t word = EightPixels(f.Pixels + 8 * w);
+        uniform += word == EightTimes(unsigned(word & 0xFF));
+    }
+    return words > 0 && 2 * uniform >= words;
 }
 
 bool TLZWEncoder::CanGroup(const LZWFrame& f)
@@ -440,7 +438,6 @@ void TLZWEncoder::CompressGroup(TLZWEncoder* const* encoders, OutputStream* cons
                                 int count)
 {
     size_t common = SIZE_MAX;
-    std::array<size_t, MaxGroup> at{};
     for (int k = 0; k < count; ++k) {
         TLZWEncoder& e = *encoders[k];
         e.Begin(*outs[k], frames[k]);
@@ -448,14 +445,20 @@ void TLZWEncoder::CompressGroup(TLZWEncoder* const* encoders, OutputStream* cons
         e.Prefix = frames[k].Pixels[0];
         common = std::min(common, size_t(frames[k].Width) * size_t(frames[k].Height));
     }
+    // Frames of a group follow one another in an animation and look alike. Mostly long runs go
+    // faster one frame at a time, where a run takes one step (TakeRun), than in the lockstep loop,
+    // which goes pixel by pixel: taking runs there too costs it more on text than it saves
+    // (measured by bench_lzw and bench_save).
+    if (MostlyRuns(frames[0]))
+        common = 1;
     static_assert(MaxGroup == 3);
     if (count == 2)
-        EncodeGroupRun<2>(encoders, 1, common, at.data());
+        EncodeGroupRun<2>(encoders, 1, common);
     else
-        EncodeGroupRun<3>(encoders, 1, common, at.data());
+        EncodeGroupRun<3>(encoders, 1, common);
     for (int k = 0; k < count; ++k) {
         TLZWEncoder& e = *encoders[k];
-        e.EncodeRun<true>(e.Pixels + at[size_t(k)], e.Pixels + size_t(frames[k].Width) * size_t(frames[k].Height));
+        e.EncodeRun<true>(e.Pixels + common, e.Pixels + size_t(frames[k].Width) * size_t(frames[k].Height));
         e.TLZWEncoder::EmitCode(e.Prefix);
         e.Finish();
     }

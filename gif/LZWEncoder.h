@@ -123,7 +123,8 @@ private:
     template <bool Rows>
     [[gnu::noinline]] const uint8_t* TakeRun(const uint8_t* at, const uint8_t* end);
     template <int Count>
-    static void EncodeGroupRun(TLZWEncoder* const* encoders, size_t from, size_t to, size_t* at);
+    static void EncodeGroupRun(TLZWEncoder* const* encoders, size_t from, size_t to);
+    static bool MostlyRuns(const LZWFrame& frame);
 
     std::unique_ptr<LZWDictionary> ownTable_;
     LZWDictionary& table_;
