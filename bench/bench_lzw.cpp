@@ -299,12 +299,15 @@ int main(int argc, char** argv)
             }
     return bench::Run(argc, argv, 10, [](const bench::Results& results) {
         std::printf(
-            "ours (the file writer) and one frame at a time against giflib, processor time (below 1 is faster):\n");
+            "ours (the file writer) and one frame at a time against giflib, processor time (below 1 is faster);\n"
+            "the writer also by the wall clock, since it encodes frame groups on two threads:\n");
         for (size_t i = 0; i < Workloads().size(); ++i) {
             const std::string index = "/" + std::to_string(i);
             const double giflib = results.CpuSeconds("BM_Giflib" + index);
             const std::string name = Workloads()[i].name;
             bench::PrintRatio((name + ", ours vs giflib").c_str(), results.CpuSeconds("BM_Ours" + index), giflib);
+            bench::PrintRatio((name + ", ours vs giflib, wall clock").c_str(), results.Seconds("BM_Ours" + index),
+                              results.Seconds("BM_Giflib" + index));
             bench::PrintRatio((name + ", one by one vs giflib").c_str(), results.CpuSeconds("BM_OursOneByOne" + index),
                               giflib);
         }

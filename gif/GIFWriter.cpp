@@ -179,31 +179,40 @@ void TGIFImage::SaveToStream(OutputStream& stream, surface::Color signColor)
         for (int i = 0; i < count; ++i)
             frames.push_back(EncoderFrame(FrameAt(i), pixelDepth));
 
-        // Runs of frames that allow it are encoded together ahead of their turn (see
-        // TLZWEncoder::CompressGroup); any other frame goes straight to the stream.
+        // Runs of frames that allow it are encoded together (see TLZWEncoder::CompressGroup),
+        // the groups on two threads in turns (LZWGroupPipeline); any other frame goes straight
+        // to the stream.
+        std::vector<LZWGroupPipeline::Group> groups;
+        for (int i = 0; i < count;) {
+            const LZWFrame& f = frames[size_t(i)];
+            const int n = f.Width * f.Height >= GroupFromPixels ? LZWFrameGroup::GroupSize(&f, count - i) : 0;
+            if (n > 0)
+                groups.push_back({i, n});
+            i += std::max(n, 1);
+        }
+        LZWGroupPipeline pipeline(frames.data(), groups);
         auto table = std::make_unique<LZWDictionary>();
-        std::unique_ptr<LZWFrameGroup> group;  // made when a frame is large enough to group
-        int groupFrom = 0, grouped = 0;
-        for (int i = 0; i < count; ++i) {
-            if (SaveFrameHead(FrameAt(i), stream, signColor)) {
-                if (i >= groupFrom + grouped) {
-                    groupFrom = i;
-                    grouped = 0;
-                    if (frames[size_t(i)].Width * frames[size_t(i)].Height >= GroupFromPixels) {
-                        if (!group)
-                            group = std::make_unique<LZWFrameGroup>();
-                        grouped = group->Encode(&frames[size_t(i)], count - i);
+        size_t nextGroup = 0;
+        for (int i = 0; i < count;) {
+            if (nextGroup < groups.size() && groups[nextGroup].first == i) {
+                const int n = groups[nextGroup].count;
+                pipeline.Use(nextGroup++, [&](const auto& group) {
+                    for (int k = 0; k < n; ++k) {
+                        SaveFrameHead(FrameAt(i + k), stream, signColor);  // a frame with pixels
+                        stream.WriteBuffer(group.Data(k), group.Size(k));
+                        WriteProgress(*this, int(std::lround((i + k + 1) * 100.0 / count)));
                     }
-                }
-                if (grouped > 0) {
-                    stream.WriteBuffer(group->Data(i - groupFrom), group->Size(i - groupFrom));
-                } else {
-                    const LZWFrame& f = frames[size_t(i)];
-                    TLZWEncoder encoder(*table);
-                    encoder.Compress(stream, f.BitsPerPixel, f.Width, f.Height, f.Interlaced, f.Pixels, f.ColorLimit);
-                }
+                });
+                i += n;
+                continue;
+            }
+            if (SaveFrameHead(FrameAt(i), stream, signColor)) {
+                const LZWFrame& f = frames[size_t(i)];
+                TLZWEncoder encoder(*table);
+                encoder.Compress(stream, f.BitsPerPixel, f.Width, f.Height, f.Interlaced, f.Pixels, f.ColorLimit);
             }
             WriteProgress(*this, int(std::lround((i + 1) * 100.0 / count)));
+            ++i;
         }
         TGIFTrailer(*this).SaveToStream(stream);
     } catch (...) {

@@ -32,6 +32,36 @@ const uint8_t* FirstOutOfRange(const uint8_t* begin, const uint8_t* end, int lim
     return std::find_if(p, end, [below](uint8_t v) { return v >= below; });
 }
 
+// Eight pixels as one word, the first in its lowest byte (Pack already needs a little-endian machine).
+uint64_t EightPixels(const uint8_t* at)
+{
+    uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+constexpr uint64_t EightTimes(unsigned pixel)
+{
+    return 0x0101010101010101u * pixel;
+}
+
+// The first pixel from `from` on that differs from pixel, or end. Long runs are the point, so
+// it tests 32 pixels with one branch before finding the one that differs.
+const uint8_t* RunEnd(const uint8_t* from, const uint8_t* end, unsigned pixel)
+{
+    const uint64_t same = EightTimes(pixel);
+    for (; end - from >= 32; from += 32)
+        if (((EightPixels(from) ^ same) | (EightPixels(from + 8) ^ same) | (EightPixels(from + 16) ^ same) |
+             (EightPixels(from + 24) ^ same)) != 0)
+            break;
+    for (; end - from >= 8; from += 8)
+        if (const uint64_t differ = EightPixels(from) ^ same)
+            return from + std::countr_zero(differ) / 8;
+    while (from != end && *from == pixel)
+        ++from;
+    return from;
+}
+
 }  // namespace
 
 inline void TGIFEncoder::Pack(uint64_t& bits, int& count, uint8_t*& cursor, int code, int width, TGIFWriter& writer)
@@ -261,6 +291,69 @@ struct TLZWEncoder::EncodeLoop {
         return Rows ? pixel << shift : pixel;
     }
 
+    // A miss at pixel *at, as Miss; when a run of that pixel follows, the run is matched at once
+    // (TakeRun) and at moves to its last pixel. Returns the entry of the string matched at at.
+    template <bool Rows>
+    [[gnu::always_inline]] uint32_t MissThenRun(uint32_t prefix, uint32_t slot, const uint8_t*& at, const uint8_t* end)
+    {
+        const unsigned pixel = *at;
+        const uint32_t next = Miss<Rows>(prefix, slot, pixel);
+        // Short runs cost less pixel by pixel than the detour.
+        if (end - at <= RunFrom || EightPixels(at + 1) != EightTimes(pixel)) [[likely]]
+            return next;
+        at = OutOfLoop<Rows>(at, end);
+        return Dictionary.EntryOf(Encoder.Prefix);
+    }
+
+    // The run at `at` taken (TakeRun) by a call with the state in the encoder: the loop's own
+    // object never has its address taken, so that the compiler keeps it in registers. Returns the
+    // run's last pixel, the encoder's Prefix the string matched there.
+    template <bool Rows>
+    [[gnu::always_inline]] const uint8_t* OutOfLoop(const uint8_t* at, const uint8_t* end)
+    {
+        Store();
+        at = Encoder.TakeRun<Rows>(at, end);
+        Load();
+        return at;
+    }
+
+    // Pixels after a miss that must repeat its pixel for TakeRun to be worth its detour.
+    static constexpr ptrdiff_t RunFrom = 8;
+
+    struct Taken {
+        const uint8_t* last;  // last pixel of the run
+        uint32_t entry;       // string matched there
+    };
+
+    // The string is the one pixel c at `at`, and at least RunFrom more c follow. Pixel by pixel
+    // the string would grow through c, cc, ccc, ... as long as the table holds them, which is
+    // the dictionary's chain for c: the run goes to the chain's end in one step, writes that
+    // string as a miss (the chain grows by one, or the table starts again) and starts again from
+    // c, to the end of the run. Codes, entries and clear codes are those of the loop.
+    template <bool Rows>
+    Taken TakeRun(const uint8_t* at, const uint8_t* end)
+    {
+        const unsigned pixel = *at;
+        const uint8_t* const last = RunEnd(at + 1 + RunFrom, end, pixel) - 1;
+        size_t left = size_t(last - at);  // pixels of the run after the string
+        const uint16_t* const run = Dictionary.Run(pixel);
+        int known = Dictionary.KnownRun(pixel);
+        int length = 1;  // of the string, all pixel
+        for (;;) {
+            const size_t step = std::min(left, size_t(known - length));
+            length += int(step);
+            left -= step;
+            if (left == 0)
+                break;
+            const uint32_t entry = run[length - 1];
+            Miss<Rows>(entry, Slot<Rows>(entry, pixel), pixel);
+            --left;
+            length = 1;
+            known = Dictionary.KnownRun(pixel);
+        }
+        return {last, run[length - 1]};
+    }
+
     TLZWEncoder& Encoder;
     LZWDictionary& Dictionary;
     const uint16_t* const Table;
@@ -275,16 +368,25 @@ struct TLZWEncoder::EncodeLoop {
 };
 
 template <bool Rows>
+const uint8_t* TLZWEncoder::TakeRun(const uint8_t* at, const uint8_t* end)
+{
+    EncodeLoop loop(*this);
+    const EncodeLoop::Taken taken = loop.TakeRun<Rows>(at, end);
+    loop.Store();
+    Prefix = table_.CodeOf(taken.entry);
+    return taken.last;
+}
+
+template <bool Rows>
 void TLZWEncoder::EncodeRun(const uint8_t* pixel, const uint8_t* end)
 {
     EncodeLoop loop(*this);
     const uint16_t* const table = loop.Table;
     uint32_t prefix = table_.EntryOf(Prefix);
     for (; pixel != end; ++pixel) {
-        const unsigned p = *pixel;
-        const uint32_t slot = loop.Slot<Rows>(prefix, p);
+        const uint32_t slot = loop.Slot<Rows>(prefix, *pixel);
         const uint32_t child = table[slot];
-        prefix = child != 0 ? child : loop.Miss<Rows>(prefix, slot, p);
+        prefix = child != 0 ? child : loop.MissThenRun<Rows>(prefix, slot, pixel, end);
     }
     Prefix = table_.CodeOf(prefix);
     loop.Store();
@@ -292,7 +394,7 @@ void TLZWEncoder::EncodeRun(const uint8_t* pixel, const uint8_t* end)
 
 // Pixels from..to of Count frames in one loop; their chains of table loads are independent.
 // The steps are spelled out per frame (a fold over the frame index), so that each frame's
-// prefix, table and pixels stay in registers.
+// prefix, table and pixels stay in registers. Runs are not taken here (see CompressGroup).
 template <int Count>
 void TLZWEncoder::EncodeGroupRun(TLZWEncoder* const* encoders, size_t from, size_t to)
 {
@@ -310,6 +412,19 @@ void TLZWEncoder::EncodeGroupRun(TLZWEncoder* const* encoders, size_t from, size
         }
         ((encoders[K]->Prefix = encoders[K]->table_.CodeOf(prefixes[K]), loops[K].Store()), ...);
     }(std::make_index_sequence<Count>{});
+}
+
+// Whether at least half of the frame's pixels lie in stretches of eight equal ones (counted in
+// aligned words, which is close enough and costs a fraction of the encoding).
+bool TLZWEncoder::MostlyRuns(const LZWFrame& f)
+{
+    const size_t words = size_t(f.Width) * size_t(f.Height) / 8;
+    size_t uniform = 0;
+    for (size_t w = 0; w < words; ++w) {
+        const uint64_t word = EightPixels(f.Pixels + 8 * w);
+        uniform += word == EightTimes(unsigned(word & 0xFF));
+    }
+    return words > 0 && 2 * uniform >= words;
 }
 
 bool TLZWEncoder::CanGroup(const LZWFrame& f)
@@ -330,6 +445,12 @@ void TLZWEncoder::CompressGroup(TLZWEncoder* const* encoders, OutputStream* cons
         e.Prefix = frames[k].Pixels[0];
         common = std::min(common, size_t(frames[k].Width) * size_t(frames[k].Height));
     }
+    // Frames of a group follow one another in an animation and look alike. Mostly long runs go
+    // faster one frame at a time, where a run takes one step (TakeRun), than in the lockstep loop,
+    // which goes pixel by pixel: taking runs there too costs it more on text than it saves
+    // (measured by bench_lzw and bench_save).
+    if (MostlyRuns(frames[0]))
+        common = 1;
     static_assert(MaxGroup == 3);
     if (count == 2)
         EncodeGroupRun<2>(encoders, 1, common);

@@ -118,8 +118,13 @@ private:
     void StartTable();
     template <bool Rows>
     void EncodeRun(const uint8_t* pixel, const uint8_t* end);
+    // The run of the pixel at `at` after a miss, taken out of the compression loop, whose state
+    // waits in the encoder meanwhile. Returns the run's last pixel; Prefix is the string there.
+    template <bool Rows>
+    [[gnu::noinline]] const uint8_t* TakeRun(const uint8_t* at, const uint8_t* end);
     template <int Count>
     static void EncodeGroupRun(TLZWEncoder* const* encoders, size_t from, size_t to);
+    static bool MostlyRuns(const LZWFrame& frame);
 
     std::unique_ptr<LZWDictionary> ownTable_;
     LZWDictionary& table_;

@@ -32,10 +32,10 @@ stage "test address,undefined" ctest --test-dir build-asan --no-tests=error --ou
 # A test forks to start a thread under a process limit in the child; the parent's thread may
 # not have left the system yet, which the thread checker would otherwise take for a fork of a
 # multi-threaded process and abort the child.
-# Besides the player, the builds that cut frames on two threads and the store they take their
-# pixels from.
 export TSAN_OPTIONS="halt_on_error=1 die_after_fork=0 suppressions=$PWD/tools/tsan.supp"
-threaded_tests="gif_test_pixel_store gif_test_optimizer render_test_effects"
+# Besides the player: the builds that cut frames on two threads, the store they take their
+# pixels from, and the writer that encodes on two.
+threaded_tests="gif_test_pixel_store gif_test_optimizer gif_test_lzw render_test_effects"
 build_threaded_tests() {
     cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMARQUELL_SANITIZE=thread -DMARQUELL_BENCH=OFF >/dev/null
     local targets

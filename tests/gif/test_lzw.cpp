@@ -13,10 +13,14 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -493,6 +497,233 @@ TEST(FrameGroups, AGroupTakesRunsOfTwoOrThreeFramesThatAllowIt)
     // Eight bits per pixel and a bad index are left to be encoded alone, and so is a frame
     // with no partner; a group holds at most three frames.
     EXPECT_THAT(sizes, testing::ElementsAre(2, 0, 0, 0, 3, 2));
+}
+
+// ---- long runs of one index
+
+// The codes of an LZW encoder with the writer's choices, one pixel and one string at a time
+// with a map for the table, in the frame's encoding order; and the pixels at which it cleared
+// the table, as positions in that order.
+struct PlainCodes {
+    std::vector<int> codes;
+    std::vector<size_t> clearsAt;
+    std::vector<uint8_t> order;  // the pixels in encoding order
+};
+
+PlainCodes EncodePlainly(const Frame& f)
+{
+    PlainCodes out;
+    if (f.interlaced) {
+        for (const auto& [start, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
+            for (int y = start; y < f.height; y += step)
+                out.order.insert(out.order.end(), f.pixels.begin() + y * f.width, f.pixels.begin() + (y + 1) * f.width);
+    } else {
+        out.order = f.pixels;
+    }
+    const int clear = 1 << std::max(f.bitsPerPixel, 2);
+    std::map<std::pair<int, int>, int> table;
+    int next = clear + 2;
+    out.codes.push_back(clear);
+    int prefix = out.order.at(0);
+    for (size_t i = 1; i < out.order.size(); ++i) {
+        const int pixel = out.order[i];
+        if (const auto found = table.find({prefix, pixel}); found != table.end()) {
+            prefix = found->second;
+            continue;
+        }
+        out.codes.push_back(prefix);
+        if (next == 4095) {
+            out.codes.push_back(clear);
+            out.clearsAt.push_back(i);
+            table.clear();
+            next = clear + 2;
+        } else {
+            table[{prefix, pixel}] = next++;
+        }
+        prefix = pixel;
+    }
+    out.codes.push_back(prefix);
+    out.codes.push_back(clear + 1);
+    return out;
+}
+
+std::vector<int> CodeValues(const std::vector<uint8_t>& data)
+{
+    std::vector<int> values;
+    for (const CodeStream::Code& code : Parse(data).codes)
+        values.push_back(code.value);
+    return values;
+}
+
+// A frame `width` pixels wide of stretches of one index each, or of noise (a random index below
+// the limit for every pixel) where the index is Noisy; the last row is filled with the last one.
+constexpr int Noisy = -1;
+struct Stretch {
+    int index, length;
+};
+
+Frame Stretches(int bitsPerPixel, int width, const std::vector<Stretch>& stretches, unsigned seed = 1)
+{
+    Frame f{bitsPerPixel, width, 0, {}, 1 << bitsPerPixel};
+    std::mt19937 random(seed);
+    for (const Stretch& s : stretches)
+        for (int i = 0; i < s.length; ++i)
+            f.pixels.push_back(uint8_t(s.index == Noisy ? random() & unsigned(f.colorLimit - 1) : unsigned(s.index)));
+    f.pixels.resize((f.pixels.size() + size_t(width) - 1) / size_t(width) * size_t(width), f.pixels.back());
+    f.height = int(f.pixels.size() / size_t(width));
+    return f;
+}
+
+// Runs of a and b by turns, of lengths around the point where a run is taken in one step and far
+// beyond it, in a random order.
+Frame Alternating(int bitsPerPixel, int width, int a, int b, unsigned seed)
+{
+    static constexpr int Lengths[] = {1, 2, 7, 8, 9, 10, 16, 17, 40, 300, 2000};
+    std::mt19937 random(seed);
+    std::vector<Stretch> stretches;
+    for (int i = 0; i < 120; ++i)
+        stretches.push_back({i % 2 ? b : a, Lengths[random() % std::size(Lengths)]});
+    return Stretches(bitsPerPixel, width, stretches);
+}
+
+Frame Interlaced(Frame f)
+{
+    f.interlaced = true;
+    return f;
+}
+
+struct RunCase {
+    const char* name;
+    std::vector<Frame> frames;
+    bool clearsInARun;  // the table fills up in the middle of a long run
+};
+
+void PrintTo(const RunCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LongRuns : public testing::TestWithParam<RunCase> {};
+
+// Runs are matched along the table's chain of repetitions, not pixel by pixel; the codes must be
+// those of the plain encoder, alone, through one table for all frames and in a group.
+TEST_P(LongRuns, GiveTheCodesOfThePlainEncoderOnEveryPath)
+{
+    const RunCase& c = GetParam();
+    gif::LZWDictionary table;
+    std::vector<std::vector<uint8_t>> alone;
+    bool clearedInARun = false;
+    for (const Frame& f : c.frames) {
+        SCOPED_TRACE(testing::Message() << "frame " << alone.size());
+        const PlainCodes plain = EncodePlainly(f);
+        alone.push_back(Compress(f));
+        EXPECT_EQ(CodeValues(alone.back()), plain.codes);
+        EXPECT_EQ(Hex(Compress(f, true, &table)), Hex(alone.back())) << "one table for all frames";
+        for (const size_t at : plain.clearsAt)
+            clearedInARun |= at >= 16 && at + 16 < plain.order.size() &&
+                             std::all_of(plain.order.begin() + std::ptrdiff_t(at - 16),
+                                         plain.order.begin() + std::ptrdiff_t(at + 16),
+                                         [&](uint8_t p) { return p == plain.order[at]; });
+    }
+    EXPECT_EQ(clearedInARun, c.clearsInARun);
+
+    std::vector<gif::LZWFrame> input;
+    for (const Frame& f : c.frames)
+        input.push_back(EncoderFrame(f));
+    if (input.size() < 2 || !std::all_of(input.begin(), input.end(), gif::TLZWEncoder::CanGroup))
+        return;
+    gif::LZWFrameGroup group;
+    ASSERT_EQ(group.Encode(input.data(), int(input.size())), int(input.size()));
+    for (size_t k = 0; k < input.size(); ++k)
+        EXPECT_EQ(Hex({group.Data(int(k)), group.Data(int(k)) + group.Size(int(k))}), Hex(alone[k]))
+            << "frame " << k << " in a group";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LongRuns,
+    testing::Values(
+        RunCase{"OnePixelFrames", {Uniform(1, 1, 1, 0), Uniform(2, 1, 1, 3), Uniform(4, 1, 1, 9)}, false},
+        // a run of 64000 pixels outgrows its chain hundreds of times; eight bits index the table
+        // by code rather than by row
+        RunCase{"RunsLongerThanTheirChain", {Uniform(1, 320, 200, 0), Uniform(4, 320, 200, 15), Uniform(8, 320, 200, 255)},
+                false},
+        RunCase{"RunsAcrossAClear",
+                {Stretches(8, 500, {{Noisy, 3900}, {7, 60000}}),
+                 Stretches(1, 500, {{Noisy, 40000}, {1, 60000}, {Noisy, 30000}, {0, 60000}}, 2)},
+                true},
+        RunCase{"AlternatingRunsOfTwoIndices", {Alternating(1, 160, 0, 1, 3), Alternating(4, 97, 3, 9, 4)}, false},
+        RunCase{"InterlacedRowsCutTheRuns", {Interlaced(Alternating(2, 40, 2, 0, 5))}, false},
+        // one frame runs ahead of the others in the group, the shortest ends in a run
+        RunCase{"GroupOfTextAndABlankFrame", {Uniform(1, 160, 40, 0), TextLike(160, 40, 0), TextLike(160, 40, 1)}, false},
+        RunCase{"GroupOfDifferentSizes",
+                {Stretches(1, 64, {{1, 5}, {0, 3000}}), Stretches(2, 64, {{Noisy, 500}, {2, 2000}}), Uniform(1, 16, 4, 1)},
+                false}),
+    [](const testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
+
+// ---- groups on two threads
+
+// Frames of 64 x 16 in groups of three and two by turns, the later ones with long runs.
+struct PipelineInput {
+    std::vector<Frame> frames;
+    std::vector<gif::LZWFrame> input;
+    std::vector<gif::LZWGroupPipeline::Group> groups;
+};
+
+PipelineInput GroupsOfFrames(int groupCount)
+{
+    PipelineInput p;
+    for (int n = 0; n < groupCount; ++n) {
+        const int count = n % 2 ? 2 : 3;
+        p.groups.push_back({int(p.frames.size()), count});
+        for (int k = 0; k < count; ++k)
+            p.frames.push_back(n < groupCount / 2 ? TextLike(64, 16, n + k)
+                                                  : Stretches(1, 64, {{0, 300 + n}, {Noisy, 200}, {1, 500 - n}}, unsigned(n)));
+    }
+    for (const Frame& f : p.frames)
+        p.input.push_back(EncoderFrame(f));
+    return p;
+}
+
+template <class Group>
+void ExpectEachFramesOwnBytes(const Group& group, const PipelineInput& p, size_t n)
+{
+    const gif::LZWGroupPipeline::Group& g = p.groups[n];
+    for (int k = 0; k < g.count; ++k)
+        EXPECT_EQ(Hex({group.Data(k), group.Data(k) + group.Size(k)}), Hex(Compress(p.frames[size_t(g.first + k)])))
+            << "group " << n << ", frame " << k;
+}
+
+constexpr size_t Batch = gif::LZWGroupPipeline::Batch;
+
+TEST(GroupPipeline, HandsEveryGroupOverInOrderWithEachFramesOwnBytes)
+{
+    // Enough batches for the second thread to come back to its first buffer.
+    const PipelineInput p = GroupsOfFrames(int(2 * gif::LZWGroupPipeline::Slots * Batch + Batch + 3));
+    gif::LZWGroupPipeline pipeline(p.input.data(), p.groups);
+    for (size_t n = 0; n < p.groups.size(); ++n)
+        pipeline.Use(n, [&](const auto& group) { ExpectEachFramesOwnBytes(group, p, n); });
+}
+
+TEST(GroupPipeline, AWriterThatFailsOnAGroupGetsTheNextOnesAndMayStopEarly)
+{
+    // Uses fail in the second thread's first batch, at its last group too, which must still hand
+    // the buffer back: the batch after the second thread has gone round all its buffers comes in
+    // it. The second thread, ahead of the writer, is stopped when the pipeline goes early.
+    const size_t round = 2 * gif::LZWGroupPipeline::Slots * Batch;
+    const PipelineInput p = GroupsOfFrames(int(round + 4 * Batch));
+    const auto fails = [](size_t n) { return n == Batch + 1 || n == 2 * Batch - 1; };
+    gif::LZWGroupPipeline pipeline(p.input.data(), p.groups);
+    for (size_t n = 0; n <= round + Batch + 2; ++n) {
+        const auto use = [&](const auto& group) {
+            if (fails(n))
+                throw gif::WriteError();
+            ExpectEachFramesOwnBytes(group, p, n);
+        };
+        if (fails(n))
+            EXPECT_THROW(pipeline.Use(n, use), gif::WriteError) << "group " << n;
+        else
+            pipeline.Use(n, use);
+    }
 }
 
 // ---- the stream

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -453,6 +454,54 @@ TEST(FileWriter, IsTheHeaderThenEachFrameAsItWritesItselfThenTheTrailer)
     }
     expected.push_back(0x3B);
     EXPECT_EQ(Hex(file), Hex(expected));
+}
+
+// Frames from 64 x 16 on are encoded in groups, every other group on a second thread: long
+// stretches of them, broken by an interlaced frame and an empty one, which are encoded alone.
+void MakeLarge(gif::TGIFImage& image, int frames)
+{
+    image.SetScreenWidth(160);
+    image.SetScreenHeight(40);
+    for (int i = 0; i < frames; ++i) {
+        if (i == 17) {
+            auto empty = std::make_unique<gif::TGIFSubImage>(image);
+            AddControl(*empty, 3);
+            image.AppendFrame(std::move(empty));
+            continue;
+        }
+        gif::TGIFSubImage& frame = Append(image, 160, 40, TextLike(160, 40, i));
+        if (i == 10)
+            frame.SetDescriptorPacked(0x40);
+        AddControl(frame, 5);
+    }
+    SetGlobalMap(image, {Black, White}, true);
+}
+
+TEST(FileWriter, LargeFramesEncodedOnTwoThreadsAreStillEachFramesOwnBytesInOrder)
+{
+    gif::TGIFImage image;
+    MakeLarge(image, 40);
+    const std::vector<uint8_t> file = Saved(image);
+    std::vector<uint8_t> expected = Slice(file, 0, 13 + 6);
+    for (int i = 0; i < image.FrameCount(); ++i) {
+        gif::MemoryStream frame;
+        image.FrameAt(i).SaveToStream(frame);
+        expected = expected + frame.Bytes();
+    }
+    expected.push_back(0x3B);
+    EXPECT_EQ(Hex(file), Hex(expected));
+}
+
+TEST(FileWriter, AStreamThatRefusesBytesEndsASaveOfLargeFramesWhileTheSecondThreadIsAhead)
+{
+    gif::TGIFImage image;
+    MakeLarge(image, 40);
+    const std::vector<uint8_t> full = Saved(image);
+    for (const size_t room : {size_t(0), full.size() / 9, full.size() / 2, full.size() - 2}) {
+        RefusingStream stream(room);
+        EXPECT_THROW(image.SaveToStream(stream), gif::WriteError) << "room for " << room << " of " << full.size();
+        EXPECT_TRUE(std::equal(stream.taken.begin(), stream.taken.end(), full.begin())) << "room " << room;
+    }
 }
 
 // ---- the sign's colour

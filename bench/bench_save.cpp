@@ -1,0 +1,76 @@
+// Save: the time of writing the window's picture as a GIF file, for the largest sign the window
+// allows and, for reference, the sign it starts with. Each picture is built through the window as
+// Save builds it (animated), then written to memory again and again: the writer takes any stream,
+// so the file system stays out of the figure. Against it, in the same run: the floor of touching
+// every frame's pixels once, a memcpy of frames x W x H bytes.
+#include "app/CheckBox.h"
+#include "app/FontSource.h"
+#include "app/MainForm.h"
+#include "app/Names.h"
+#include "app/PreviewImage.h"
+#include "app/SpinEdit.h"
+#include "support_bench.h"
+#include "gif/GIFImage.h"
+#include "gif/Stream.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct Case {
+    const char* name;
+    int panelsWide, panelsHigh;
+    int length;  // characters of the message, or 0 for the text the window starts with
+    int iterations;
+};
+
+// Rotate, step 1, is the window's first effect and what it starts with.
+constexpr Case Cases[] = {{"4x1_panels_start_text_rotate_1", 4, 1, 0, 200},
+                          {"20x5_panels_999_chars_rotate_1", 20, 5, 999, 5}};
+
+void Save(benchmark::State& state, app::TMainForm& form, const Case& c)
+{
+    form.AnimateCheckBox->setChecked(true);
+    form.WidthEdit->setText(QString::number(c.panelsWide));
+    form.HeightEdit->setText(QString::number(c.panelsHigh));
+    form.Edit->setText(c.length > 0 ? bench::SignMessage(c.length) : app::StartText);
+    gif::TGIFImage& picture = *form.Image->Picture();
+    const surface::Color signColor = form.Image->Look().color;
+    // One stream for every save: from the second on, its buffer is as large as the file.
+    gif::MemoryStream file;
+    for (auto _ : state) {
+        file.Seek(0);
+        picture.SaveToStream(file, signColor);
+    }
+    const size_t pixels = size_t(picture.FrameCount()) * size_t(picture.ScreenWidth()) * size_t(picture.ScreenHeight());
+    state.counters["frames"] = picture.FrameCount();
+    state.counters["pixels"] = double(pixels);
+    state.counters["file_bytes"] = double(file.Position());
+    state.counters["floor_ms"] = bench::MemcpySeconds(pixels) * 1e3;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    bench::StartHeadless();
+    QApplication application(argc, argv);
+    app::TMainForm form(app::FontSource::Installed());
+    for (const Case& c : Cases)
+        benchmark::RegisterBenchmark(c.name, [&form, &c](benchmark::State& state) { Save(state, form, c); })
+            ->Iterations(c.iterations)
+            ->Unit(benchmark::kMillisecond);
+    return bench::Run(argc, argv, 10, [](const bench::Results& results) {
+        std::printf("one save against a memcpy of frames x W x H bytes (goal for the largest sign: at most 5 x),\n"
+                    "wall clock and the saving thread's processor time:\n");
+        for (const Case& c : Cases) {
+            const double floor = results.Counter(c.name, "floor_ms") / 1e3;
+            bench::PrintRatio(c.name, results.Seconds(c.name), floor);
+            bench::PrintRatio((std::string(c.name) + " (processor time)").c_str(), results.CpuSeconds(c.name), floor);
+        }
+    });
+}
