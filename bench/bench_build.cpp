@@ -42,11 +42,14 @@ void Keystroke(benchmark::State& state, app::TMainForm& form, const Case& c)
     form.WidthEdit->setText(QString::number(c.panelsWide));
     form.HeightEdit->setText(QString::number(c.panelsHigh));
     form.Edit->setText(bench::SignMessage(c.length - 1));
-    // Timed keystrokes run as typing does, on the heap the previous build left; the peak is
-    // measured on one more keystroke after the freed pages went back to the system, so that
-    // memory the build reuses still counts.
+    // Timed keystrokes run as typing does, on the heap and the pixel blocks the previous builds
+    // left: one untimed keystroke first, as the sign's first picture was made on fresh pages
+    // and another case may have run in between. The peak is measured on one more keystroke
+    // after the freed pages went back to the system, so that memory the build reuses still
+    // counts.
     const QString texts[2] = {bench::SignMessage(c.length), bench::SignMessage(c.length - 1)};
     int keystroke = 0;
+    form.Edit->setText(texts[keystroke++ % 2]);
     for (auto _ : state)
         form.Edit->setText(texts[keystroke++ % 2]);
     bench::ResetPeakResident();
