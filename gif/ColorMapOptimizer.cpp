@@ -113,7 +113,8 @@ void THistogram::AddCounts(std::span<const uint32_t> frameCounts)
     // Merges two lists by source index: the counts so far and the frame's. A histogram of a
     // frame's own map starts empty, and takes the counts as they are.
     if (used_.empty()) {
-        used_.reserve(frameCounts.size());
+        // A frame uses a few of its map's entries: the list holds those, not room for all.
+        used_.reserve(size_t(std::count_if(frameCounts.begin(), frameCounts.end(), [](uint32_t c) { return c != 0; })));
         for (size_t i = 0; i < frameCounts.size(); ++i)
             if (frameCounts[i] != 0)
                 used_.emplace_back(uint8_t(i), int32_t(frameCounts[i]));

@@ -31,7 +31,8 @@ constexpr uint8_t LocalTableBits = LocalTableFlag | LocalSortFlag | 0x07;
 
 // Frames are encoded together from this size on. Below it, down to the smallest sign (32 x 8),
 // the overlap saves no more than the group's own tables cost (measured by bench_lzw, grouped
-// against one by one); from 64 x 16 on it saves a tenth to a third of the encoding.
+// against one by one); from 64 x 16 on it saves up to a fifth of the encoding, less on the
+// largest signs, whose mostly black frames one by one take a whole run in one step.
 constexpr int GroupFromPixels = 64 * 16;
 
 void WriteProgress(const TGIFImage& image, int percent)
