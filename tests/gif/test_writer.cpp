@@ -402,6 +402,20 @@ TEST(FileWriter, AFrameOnItsOwnWritesExtensionsDescriptorTableAndData)
                                        Bytes({0x02, 0x02, 0x84, 0x51, 0x00})));
 }
 
+// The file the writer should make of the image: the file's own header and global table (a
+// two-colour map), then each frame as it writes itself alone, then the trailer.
+std::vector<uint8_t> FrameByFrame(gif::TGIFImage& image, const std::vector<uint8_t>& file)
+{
+    std::vector<uint8_t> expected = Slice(file, 0, 13 + 6);
+    for (int i = 0; i < image.FrameCount(); ++i) {
+        gif::MemoryStream frame;
+        image.FrameAt(i).SaveToStream(frame);
+        expected = expected + frame.Bytes();
+    }
+    expected.push_back(0x3B);
+    return expected;
+}
+
 TEST(FileWriter, EightBitsPerPixel)
 {
     gif::TGIFImage image;
@@ -446,14 +460,7 @@ TEST(FileWriter, IsTheHeaderThenEachFrameAsItWritesItselfThenTheTrailer)
     SetGlobalMap(image, {Black, White}, true);
     const std::vector<uint8_t> file = Saved(image);
 
-    std::vector<uint8_t> expected = Slice(file, 0, 13 + 6);
-    for (int i = 0; i < image.FrameCount(); ++i) {
-        gif::MemoryStream frame;
-        image.FrameAt(i).SaveToStream(frame);
-        expected = expected + frame.Bytes();
-    }
-    expected.push_back(0x3B);
-    EXPECT_EQ(Hex(file), Hex(expected));
+    EXPECT_EQ(Hex(file), Hex(FrameByFrame(image, file)));
 }
 
 // Frames from 64 x 16 on are encoded in groups, every other group on a second thread: long
@@ -482,14 +489,7 @@ TEST(FileWriter, LargeFramesEncodedOnTwoThreadsAreStillEachFramesOwnBytesInOrder
     gif::TGIFImage image;
     MakeLarge(image, 40);
     const std::vector<uint8_t> file = Saved(image);
-    std::vector<uint8_t> expected = Slice(file, 0, 13 + 6);
-    for (int i = 0; i < image.FrameCount(); ++i) {
-        gif::MemoryStream frame;
-        image.FrameAt(i).SaveToStream(frame);
-        expected = expected + frame.Bytes();
-    }
-    expected.push_back(0x3B);
-    EXPECT_EQ(Hex(file), Hex(expected));
+    EXPECT_EQ(Hex(file), Hex(FrameByFrame(image, file)));
 }
 
 TEST(FileWriter, AStreamThatRefusesBytesEndsASaveOfLargeFramesWhileTheSecondThreadIsAhead)
