@@ -11,6 +11,7 @@
 #include "app/StatusBar.h"
 
 #include "gif/GIFImage.h"
+#include "gif/TwoThreads.h"
 #include "preview/GIFPainter.h"
 
 #include <QApplication>
@@ -170,8 +171,7 @@ void TMainForm::Build(const SignSettings& settings)
     // Freeing thousands of frames is work the window need not wait for. The built image has
     // never been shown: no player and no callback of the window's looks at it any more, and
     // the pixels it shares with the copy are counted atomically.
-    constexpr int64_t ThreadPixels = int64_t(1) << 20;
-    if (int64_t(image->FrameCount()) * image->ScreenWidth() * image->ScreenHeight() >= ThreadPixels)
+    if (int64_t(image->FrameCount()) * image->ScreenWidth() * image->ScreenHeight() >= gif::TwoThreadsFromPixels)
         builtDisposal_ = std::async(std::launch::async, [built = std::move(image)]() mutable { built.reset(); });
 }
 

@@ -18,8 +18,6 @@ namespace {
 
 constexpr int32_t MaxCount = std::numeric_limits<int32_t>::max();
 constexpr int Unassigned = 256;
-// Below this many pixels a second thread costs more than it saves.
-constexpr int64_t ParallelPixels = int64_t(1) << 20;
 
 // 0, 1, ..., 255: a histogram's working list before it is sorted.
 constexpr std::array<int, 256> Indices = [] {
@@ -259,7 +257,7 @@ void TColorMapOptimizer::CollectHistograms()
     histograms_.resize(first + local.size());
     // Frames counted as they were loaded are only added up: nothing looks at their pixels or
     // warns, so a large picture's are taken on two threads.
-    parallel_ = allCounted && pixels >= ParallelPixels;
+    parallel_ = allCounted && pixels >= TwoThreadsFromPixels;
     bool used[2] = {false, false};
     SplitInTwo(local.size(), parallel_, [&](size_t begin, size_t end) {
         FrequentIndices frequent = frequent_;

@@ -1,8 +1,12 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <future>
 
 namespace gif {
+
+// Work on fewer pixels than this costs more with a second thread than it saves.
+constexpr int64_t TwoThreadsFromPixels = int64_t(1) << 20;
 
 // Runs work(begin, end) over [0, n): with `parallel`, the second half on another thread while
 // this one does the first; else all of it here. Returns once both halves are done, rethrowing

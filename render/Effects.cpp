@@ -1,12 +1,12 @@
 #include "render/Effects.h"
 
 #include "gif/GIFImage.h"
+#include "gif/TwoThreads.h"
 #include "render/Stamp.h"
 #include "render/WriteText.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <future>
 #include <memory>
 #include <vector>
 
@@ -43,30 +43,22 @@ void ShowPiece(EffectState& s)
 
 // Rotate's frames from an indexed strip: each is the strip's window as it is, straight into the
 // frame's pixels. Frame k depends on nothing but the strip and k, so a long scroll is cut on two
-// threads: a second one makes the later half's frames, which the image then takes in order.
+// threads, and the image then takes the frames in order.
 void RotateIndexedStrip(EffectState& s, int64_t delay)
 {
     const int count = (s.strip.width() - s.source.right) / s.step + 1;
     const bool firstOfImage = s.image.Empty();
-    const auto cut = [&s, delay, firstOfImage](int k) {
-        auto frame = std::make_unique<gif::TGIFSubImage>(s.image);
-        frame->LoadFromBitmap(s.strip, s.source.translated(k * s.step, 0));
-        StampFrame(*frame, delay, firstOfImage && k == 0);
-        return frame;
-    };
-    // Below this a thread costs more than it saves.
-    constexpr int64_t ParallelPixels = int64_t(1) << 20;
-    const int split = int64_t(count) * s.frameRect.width() * s.frameRect.height() >= ParallelPixels ? count / 2 : count;
-    auto later = std::async(split < count ? std::launch::async : std::launch::deferred, [&cut, split, count] {
-        std::vector<std::unique_ptr<gif::TGIFSubImage>> frames;
-        frames.reserve(size_t(count - split));
-        for (int k = split; k < count; ++k)
-            frames.push_back(cut(k));
-        return frames;
+    std::vector<std::unique_ptr<gif::TGIFSubImage>> frames(static_cast<size_t>(count));
+    const bool large = int64_t(count) * s.frameRect.width() * s.frameRect.height() >= gif::TwoThreadsFromPixels;
+    gif::SplitInTwo(frames.size(), large, [&](size_t begin, size_t end) {
+        for (size_t k = begin; k < end; ++k) {
+            auto frame = std::make_unique<gif::TGIFSubImage>(s.image);
+            frame->LoadFromBitmap(s.strip, s.source.translated(int(k) * s.step, 0));
+            StampFrame(*frame, delay, firstOfImage && k == 0);
+            frames[k] = std::move(frame);
+        }
     });
-    for (int k = 0; k < split; ++k)
-        s.image.AppendFrame(cut(k));
-    for (auto& frame : later.get())
+    for (auto& frame : frames)
         s.image.AppendFrame(std::move(frame));
     s.source = s.source.translated(count * s.step, 0);
 }
