@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libvulkan-dev libxkbcommon-dev
-  libfreetype-dev libfontconfig-dev libfribidi-dev
+  libfreetype-dev libfontconfig-dev libfribidi-dev libmimalloc-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-spleen fonts-terminus-otb xfonts-base
   xfonts-unifont fonts-unifont fonts-misaki fonts-droid-fallback
