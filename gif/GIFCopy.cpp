@@ -74,6 +74,9 @@ void TGIFSubImage::CopyFrom(const TGIFSubImage& source, MemoryStream& scratch)
     descriptor_.PackedFields = source.descriptor_.PackedFields;
     SetTransparent(source.Transparent());
     data_ = source.data_;
+    // The same pixels, so the same counts.
+    loadedCounts_ = source.loadedCounts_;
+    loadedCountsSize_ = source.loadedCountsSize_;
     ColorMap().Assign(source.ColorMap());
 
     // Through their file form, so the copies are of the classes a reader makes of them.

@@ -119,12 +119,17 @@ bool SaveFrameHead(TGIFSubImage& frame, OutputStream& stream, surface::Color sig
 LZWFrame EncoderFrame(const TGIFSubImage& frame, int pixelDepth)
 {
     const int localCount = frame.ColorMap().Count();
+    const int limit = localCount > 0 ? localCount : 1 << pixelDepth;
+    // A frame counted as it was loaded, and not written since, holds only the indices it
+    // counted: the encoder need not look for others.
+    const size_t counted = frame.LoadedIndexCounts().size();
     return {frame.Empty() ? nullptr : frame.Data(),
             frame.Width(),
             frame.Height(),
             frame.Interlaced(),
             localCount > 0 ? BitsForColorCount(localCount) : pixelDepth,
-            localCount > 0 ? localCount : 1 << pixelDepth};
+            limit,
+            counted > 0 && counted <= size_t(limit)};
 }
 
 // Data sub-blocks of at most 255 bytes each, without the terminator.
@@ -210,7 +215,7 @@ void TGIFImage::SaveToStream(OutputStream& stream, surface::Color signColor)
             if (SaveFrameHead(FrameAt(i), stream, signColor)) {
                 const LZWFrame& f = frames[size_t(i)];
                 TLZWEncoder encoder(*table);
-                encoder.Compress(stream, f.BitsPerPixel, f.Width, f.Height, f.Interlaced, f.Pixels, f.ColorLimit);
+                encoder.Compress(stream, f);
             }
             WriteProgress(*this, int(std::lround((i + 1) * 100.0 / count)));
             ++i;
@@ -229,7 +234,7 @@ void TGIFSubImage::SaveToStream(OutputStream& stream, surface::Color signColor)
         return;
     const LZWFrame f = EncoderFrame(*this, Image().PixelDepth());
     TLZWEncoder encoder;
-    encoder.Compress(stream, f.BitsPerPixel, f.Width, f.Height, f.Interlaced, f.Pixels, f.ColorLimit);
+    encoder.Compress(stream, f);
 }
 
 void TGIFColorMap::WriteColorTable(OutputStream& stream, surface::Color signColor) const

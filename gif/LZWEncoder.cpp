@@ -9,26 +9,36 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace gif {
 
 namespace {
 
-// First pixel at or above limit, or end. Checked ahead of the compression loop, in blocks the
-// compiler vectorises, so the loop itself carries no per-pixel test.
+// First pixel at or above limit, or end. Checked ahead of the compression loop, 64 pixels to a
+// branch, so the loop itself carries no per-pixel test.
 const uint8_t* FirstOutOfRange(const uint8_t* begin, const uint8_t* end, int limit)
 {
     if (limit > 255)
         return end;
-    const auto below = uint8_t(std::max(limit, 0));
-    constexpr size_t Block = 64;
+    if (limit <= 0)
+        return begin;
+    const auto below = uint8_t(limit);
     const uint8_t* p = begin;
-    for (; size_t(end - p) >= Block; p += Block) {
-        uint8_t highest = 0;
-        for (size_t i = 0; i < Block; ++i)
-            highest = std::max(highest, p[i]);
-        if (highest >= below)
+#if defined(__SSE2__)
+    // A saturating subtraction of limit - 1 leaves a non-zero byte exactly where a pixel is at or
+    // above limit.
+    const __m128i highestValid = _mm_set1_epi8(char(below - 1));
+    const auto load = [](const uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+    for (; end - p >= 64; p += 64) {
+        const __m128i highest = _mm_max_epu8(_mm_max_epu8(load(p), load(p + 16)), _mm_max_epu8(load(p + 32), load(p + 48)));
+        const __m128i over = _mm_subs_epu8(highest, highestValid);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(over, _mm_setzero_si128())) != 0xFFFF)
             break;
     }
+#endif
     return std::find_if(p, end, [below](uint8_t v) { return v >= below; });
 }
 
@@ -87,9 +97,14 @@ void TGIFEncoder::ColorError()
 void TGIFEncoder::Compress(OutputStream& stream, int bitsPerPixel, int width, int height, bool interlaced,
                            const uint8_t* pixels, int colorLimit)
 {
-    Begin(stream, {pixels, width, height, interlaced, bitsPerPixel, colorLimit});
+    Compress(stream, {pixels, width, height, interlaced, bitsPerPixel, colorLimit});
+}
+
+void TGIFEncoder::Compress(OutputStream& stream, const LZWFrame& frame)
+{
+    Begin(stream, frame);
     try {
-        if (pixels != nullptr && height > 0 && width > 0)
+        if (frame.Pixels != nullptr && frame.Height > 0 && frame.Width > 0)
             EncodePixels();
         Finish();
     } catch (const WriteError&) {
@@ -104,6 +119,7 @@ void TGIFEncoder::Compress(OutputStream& stream, int bitsPerPixel, int width, in
 void TGIFEncoder::Begin(OutputStream& stream, const LZWFrame& frame)
 {
     ColorLimit = frame.ColorLimit;
+    InRange = frame.InRange;
     MinCodeSize = uint8_t(std::max(frame.BitsPerPixel, 2));
     InitialWidth = MinCodeSize + 1;
     stream.WriteByte(MinCodeSize);
@@ -203,7 +219,7 @@ void TLZWEncoder::EncodePixels()
     StartTable();
     bool started = false;
     ForEachRun([&](const uint8_t* begin, const uint8_t* end) {
-        const uint8_t* valid = FirstOutOfRange(begin, end, ColorLimit);
+        const uint8_t* valid = InRange ? end : FirstOutOfRange(begin, end, ColorLimit);
         if (!started && begin != end) {
             if (begin == valid)
                 ColorError();
@@ -431,7 +447,7 @@ bool TLZWEncoder::CanGroup(const LZWFrame& f)
 {
     const size_t n = size_t(std::max(f.Width, 0)) * size_t(std::max(f.Height, 0));
     return f.Pixels != nullptr && n > 0 && !f.Interlaced && f.ColorLimit <= 16 &&
-           FirstOutOfRange(f.Pixels, f.Pixels + n, f.ColorLimit) == f.Pixels + n;
+           (f.InRange || FirstOutOfRange(f.Pixels, f.Pixels + n, f.ColorLimit) == f.Pixels + n);
 }
 
 void TLZWEncoder::CompressGroup(TLZWEncoder* const* encoders, OutputStream* const* outs, const LZWFrame* frames,

@@ -17,6 +17,7 @@ struct LZWFrame {
     bool Interlaced = false;
     int BitsPerPixel = 1;             // 1..8
     int ColorLimit = 2;               // indices below it are valid
+    bool InRange = false;             // every index is known to be below ColorLimit: none is checked
 };
 
 // Turns one frame's pixel indices into GIF image data: the LZW minimum code size byte, the
@@ -34,6 +35,7 @@ public:
     //           "Color not in color table", leaving the bytes written so far and no terminator
     void Compress(OutputStream& stream, int bitsPerPixel, int width, int height, bool interlaced,
                   const uint8_t* pixels, int colorLimit);
+    void Compress(OutputStream& stream, const LZWFrame& frame);
 
 protected:
     // Compress in three steps: the minimum code size byte and the encoder's state, the codes,
@@ -59,6 +61,7 @@ protected:
     static void Pack(uint64_t& bits, int& count, uint8_t*& cursor, int code, int width, TGIFWriter& writer);
 
     int ColorLimit = 0;
+    bool InRange = false;  // the frame's indices need no check against ColorLimit
     uint8_t MinCodeSize = 2;  // 2..8
     int InitialWidth = 3;     // bits, MinCodeSize + 1
     int CodeWidth = 3;        // bits, InitialWidth..12

@@ -322,7 +322,10 @@ INSTANTIATE_TEST_SUITE_P(Table, ColorOutsideTheLimit,
                                          ColorCase{"IndexEqualToALimitBelowThePowerOfTwo",
                                                    WithPixel(Limited(Uniform(2, 8, 2, 2), 3), 11, 3)},
                                          ColorCase{"EightBitsLimit200",
-                                                   WithPixel(Limited(Noise(8, 40, 40, 6), 200), 1000, 200)}),
+                                                   WithPixel(Limited(Noise(8, 40, 40, 6), 200), 1000, 200)},
+                                         // the highest index a map can hold, 254 before it, in whole blocks of 64
+                                         ColorCase{"IndexAtTheLimit255AfterIndicesJustBelow",
+                                                   WithPixel(Limited(Uniform(8, 40, 40, 254), 255), 1599, 255)}),
                          [](const testing::TestParamInfo<ColorCase>& info) { return std::string(info.param.name); });
 
 TEST(ImageData, IndicesJustBelowTheLimitAreAccepted)

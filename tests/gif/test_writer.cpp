@@ -14,7 +14,9 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <span>
 #include <utility>
+#include <vector>
 
 using surface::Black;
 using surface::Color;
@@ -612,6 +614,30 @@ TEST(FileWriter, AColorOutsideTheTableEndsTheSaveWithoutTrailer)
     EXPECT_GT(stream.Size(), 56u);
     EXPECT_NE(stream.Bytes().back(), 0x3B);
     EXPECT_THAT(progress, ElementsAre(0, 50, 0));
+}
+
+// Frames counted as they were loaded, and their copies, skip the encoder's range check: a write
+// to the pixels must bring it back, for small frames encoded one by one and large ones in groups.
+TEST(FileWriter, AFrameWrittenAfterItWasCountedIsCheckedAgain)
+{
+    const Color pair[] = {Black, White};
+    for (const auto& [width, height] : {std::pair{32, 8}, std::pair{160, 40}}) {
+        std::vector<uint8_t> strip(size_t(width + 2) * size_t(height));
+        for (size_t k = 0; k < strip.size(); ++k)
+            strip[k] = uint8_t(k % 7 == 0);
+        const auto bitmap = surface::Bitmap::indexed8(width + 2, height, std::span(pair), strip.data(), width + 2);
+        gif::TGIFImage image;
+        for (int x = 0; x < 3; ++x)
+            image.AppendFrame(bitmap, {x, 0, x + width, height});
+        gif::TGIFImage copy;
+        copy.CopyFrom(&image);
+        ASSERT_EQ(copy.FrameAt(1).LoadedIndexCounts().size(), 2u);
+
+        copy.FrameAt(1).Data()[width + 3] = 2;
+        gif::MemoryStream stream;
+        EXPECT_EQ(ErrorOf([&] { copy.SaveToStream(stream); }), "Color not in color table") << width;
+        EXPECT_EQ(ErrorOf([&] { image.SaveToStream(stream); }), "(no error)") << width;
+    }
 }
 
 TEST(FileWriter, ProgressIsReportedAtTheStartAfterEachFrameAndAtTheEnd)
