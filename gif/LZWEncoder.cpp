@@ -434,13 +434,16 @@ void TLZWEncoder::EncodeGroupRun(TLZWEncoder* const* encoders, size_t from, size
 // aligned words, which is close enough and costs a fraction of the encoding).
 bool TLZWEncoder::MostlyRuns(const LZWFrame& f)
 {
+    // Every fourth group of eight pixels is enough to tell: the answer only picks the faster
+    // loop, both write the same codes.
+    constexpr size_t Stride = 4;
     const size_t words = size_t(f.Width) * size_t(f.Height) / 8;
-    size_t uniform = 0;
-    for (size_t w = 0; w < words; ++w) {
+    size_t sampled = 0, uniform = 0;
+    for (size_t w = 0; w < words; w += Stride, ++sampled) {
         const uint64_t word = EightPixels(f.Pixels + 8 * w);
         uniform += word == EightTimes(unsigned(word & 0xFF));
     }
-    return words > 0 && 2 * uniform >= words;
+    return sampled > 0 && 2 * uniform >= sampled;
 }
 
 bool TLZWEncoder::CanGroup(const LZWFrame& f)
