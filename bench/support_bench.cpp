@@ -8,6 +8,9 @@
 #include <ctime>
 #include <fstream>
 #include <malloc.h>
+#if MARQUELL_MIMALLOC
+#include <mimalloc.h>
+#endif
 #include <stdexcept>
 #include <unistd.h>
 
@@ -141,8 +144,13 @@ long PeakResidentKilobytes()
 void ResetPeakResident()
 {
     // Freed heap pages go back to the system first: otherwise work that reuses what the work
-    // before it freed shows no growth at all.
+    // before it freed shows no growth at all. Under mimalloc, whose malloc and free replace the C
+    // library's, that is its own collection; glibc's trim would find nothing to return.
+#if MARQUELL_MIMALLOC
+    mi_collect(true);
+#else
     malloc_trim(0);
+#endif
     // Writing 5 to clear_refs resets the peak resident size to the present one.
     std::ofstream file("/proc/self/clear_refs");
     file << "5";
