@@ -281,6 +281,22 @@ TEST(BuildTest, ABuildBeyondTheMemoryBudgetIsRefusedAndThePreviewAndListStay)
     EXPECT_EQ(form->Image->Picture()->FrameCount(), frames);
 }
 
+// The window's own budget: the system's MemAvailable in bytes, as the file states it (read here
+// the slow way), give or take what other processes took or gave back in between.
+TEST(BuildTest, TheMemoryBudgetIsTheSystemsAvailableMemory)
+{
+    QFile meminfo(QStringLiteral("/proc/meminfo"));
+    ASSERT_TRUE(meminfo.open(QIODevice::ReadOnly));
+    const QRegularExpressionMatch field =
+        QRegularExpression(QStringLiteral("^MemAvailable:\\s+(\\d+) kB$"), QRegularExpression::MultilineOption)
+            .match(QString::fromLatin1(meminfo.readAll()));
+    ASSERT_TRUE(field.hasMatch());
+    const double stated = field.captured(1).toDouble() * 1024;
+    const std::optional<uint64_t> budget = app::AvailableMemory();
+    ASSERT_TRUE(budget.has_value());
+    EXPECT_NEAR(double(*budget), stated, std::max(stated / 10, 64.0 * 1024 * 1024));
+}
+
 TEST(BuildTest, RunningOutOfMemorySaysWhichBuildAndHowLargeAndKeepsThePreview)
 {
     const auto form = ShowTestForm();
