@@ -192,13 +192,14 @@ void THistogram::RemapPixels(bool transparencyUsed, int newTransparentIndex)
         keepsNumbers = keepsNumbers && e.SourceIndex == e.NewIndex;
     }
     for (TGIFSubImage* frame : frames_) {
-        std::array<uint8_t, 256> frameTable = table;
         const bool transparent = transparencyUsed && TransparentFrame(*frame);
         const int transparentIndex = transparent ? frame->ControlExtension()->TransparentColorIndex() : 0;
-        if (transparent)
-            frameTable[size_t(transparentIndex)] = uint8_t(newTransparentIndex);
-        if (!keepsNumbers || (transparent && transparentIndex != newTransparentIndex))
+        if (!keepsNumbers || (transparent && transparentIndex != newTransparentIndex)) {
+            std::array<uint8_t, 256> frameTable = table;
+            if (transparent)
+                frameTable[size_t(transparentIndex)] = uint8_t(newTransparentIndex);
             RemapIndices(frame->Data(), frame->DataSize(), frameTable);
+        }
         if (transparent)
             frame->ControlExtension()->SetTransparentColorIndex(newTransparentIndex);
     }

@@ -4,6 +4,7 @@
 #include "gif/GIFImage.h"
 #include "gif/IndexCounting.h"
 
+#include <array>
 #include <cstring>
 
 namespace gif {
@@ -49,16 +50,19 @@ void TGIFSubImage::LoadFromBitmap(const surface::Bitmap& bitmap, const surface::
     ClearFrame();
     ChangeBounds(Left(), Top(), area.width(), Height(), NewPixels::Unset);
     ChangeBounds(Left(), Top(), Width(), area.height(), NewPixels::Unset);
-    const std::vector<surface::Color> table = bitmap.colorTable();
-    colorMap_.ImportTriples(table.data(), int(table.size()));
+    std::array<surface::Color, 256> table;
+    const int colors = bitmap.colorTable(table);
+    colorMap_.ImportTriples(table.data(), colors);
     const size_t width = size_t(area.width());
-    for (int y = 0; y < area.height(); ++y)
-        std::memcpy(data_.get() + size_t(y) * width, bitmap.scanLine(area.top + y) + area.left, width);
+    const ptrdiff_t stride = bitmap.bytesPerLine();
+    const uint8_t* row = bitmap.scanLine(area.top) + area.left;
+    for (int y = 0; y < area.height(); ++y, row += stride)
+        std::memcpy(data_.get() + size_t(y) * width, row, width);
 
     // Counted now, while the pixels are in cache: the colour map optimiser needs every frame's
     // counts, and a pass of its own would read them all from memory again. The sign's frames
     // are in two colours; other tables are left to the optimiser.
-    if (table.size() != 2)
+    if (colors != 2)
         return;
     if (const int64_t ones = CountOnes(data_.get(), dataSize_); ones >= 0) {
         loadedCounts_ = {uint32_t(dataSize_ - size_t(ones)), uint32_t(ones)};

@@ -1,6 +1,8 @@
 #include "gif/GIFImage.h"
 #include "gif/GIFWriter.h"
 
+#include <memory>
+#include <typeinfo>
 
 namespace gif {
 
@@ -79,10 +81,27 @@ void TGIFSubImage::CopyFrom(const TGIFSubImage& source, MemoryStream& scratch)
     loadedCountsSize_ = source.loadedCountsSize_;
     ColorMap().Assign(source.ColorMap());
 
-    // Through their file form, so the copies are of the classes a reader makes of them.
-    if (!source.Extensions().IsEmpty()) {
+    // Through their file form, so the copies are of the classes a reader makes of them. An
+    // animation's frames mostly carry only a control block, which is copied as a reader would
+    // make it, without the round trip.
+    const TGIFExtensionList& extensions = source.Extensions();
+    const auto controlBlock = [&extensions](int i) {
+        return typeid(extensions[i]) == typeid(TGIFGraphicControlExtension)
+                   ? static_cast<const TGIFGraphicControlExtension*>(&extensions[i])
+                   : nullptr;
+    };
+    bool onlyControlBlocks = true;
+    for (int i = 0; i < extensions.Count() && onlyControlBlocks; ++i)
+        onlyControlBlocks = controlBlock(i) != nullptr;
+    if (onlyControlBlocks) {
+        for (int i = 0; i < extensions.Count(); ++i) {
+            auto copy = std::make_unique<TGIFGraphicControlExtension>(*this);
+            copy->LoadFrom(*controlBlock(i));
+            AddExtension(std::move(copy));
+        }
+    } else {
         scratch.Clear();
-        SaveExtensionList(source.Extensions(), scratch);
+        SaveExtensionList(extensions, scratch);
         scratch.Seek(0);
         LoadExtensions(scratch);
     }

@@ -87,6 +87,13 @@ void TGIFGraphicControlExtension::LoadFromStream(MemoryStream& stream)
         SubImage().SetTransparent(true);
 }
 
+void TGIFGraphicControlExtension::LoadFrom(const TGIFGraphicControlExtension& source)
+{
+    block_ = source.block_;
+    if (TransparentFlag())
+        SubImage().SetTransparent(true);
+}
+
 uint16_t TGIFGraphicControlExtension::DelayTime() const
 {
     return uint16_t(block_[DelayLow] | block_[DelayHigh] << 8);

@@ -51,6 +51,8 @@ public:
     uint8_t ExtensionLabel() const override { return Label; }
     void SaveToStream(OutputStream& stream) const override;
     void LoadFromStream(MemoryStream& stream) override;
+    // Takes source's block as LoadFromStream takes it from source's file form.
+    void LoadFrom(const TGIFGraphicControlExtension& source);
 
     uint16_t DelayTime() const;  // hundredths of a second
     void SetDelayTime(int value);  // keeps the low 16 bits

@@ -465,14 +465,20 @@ int Bitmap::bytesPerLine() const
 
 std::vector<Color> Bitmap::colorTable() const
 {
-    std::vector<Color> table;
+    std::array<Color, 256> table;
+    const int n = colorTable(table);
+    return {table.begin(), table.begin() + n};
+}
+
+int Bitmap::colorTable(std::array<Color, 256>& table) const
+{
     if (!IsIndexedFormat(image_.format()))
-        return table;
-    const QList<QRgb> colors = image_.colorTable();
-    table.reserve(size_t(colors.size()));
-    for (QRgb c : colors)
-        table.push_back(toColor(c));
-    return table;
+        return 0;
+    const QList<QRgb> colors = image_.colorTable();  // shared with the image, not copied
+    const int n = int(std::min<qsizetype>(colors.size(), qsizetype(table.size())));
+    for (int i = 0; i < n; ++i)
+        table[size_t(i)] = toColor(colors[i]);
+    return n;
 }
 
 void Bitmap::stretchDraw(const Rect& dst, const Bitmap& src)

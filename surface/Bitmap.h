@@ -84,6 +84,8 @@ public:
     int bytesPerLine() const;
     // Colour table of an indexed bitmap (empty for true colour).
     std::vector<Color> colorTable() const;
+    // The same into table, without allocating: the number of entries, 0..256.
+    int colorTable(std::array<Color, 256>& table) const;
 
     void setFont(const FontSpec& f) { font_ = f; }
     const FontSpec& font() const { return font_; }

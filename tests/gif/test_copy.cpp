@@ -357,7 +357,11 @@ TEST(FrameCopy, TakesDescriptorTransparencyAndLocalMap)
     EXPECT_EQ(EntriesOf(copy.ColorMap()), local);
     EXPECT_TRUE(copy.ColorMap().Sorted());
     ASSERT_NE(copy.ControlExtension(), nullptr);
+    EXPECT_EQ(&copy.ControlExtension()->SubImage(), &copy);
     EXPECT_EQ(copy.ControlExtension()->TransparentColorIndex(), 2);
+    EXPECT_TRUE(copy.ControlExtension()->TransparentFlag());
+    EXPECT_EQ(copy.ControlExtension()->DelayTime(), 5);
+    EXPECT_EQ(copy.Extensions().Count(), 1);
 }
 
 TEST(FrameCopy, OfAnEmptyFrameIsEmptyWithoutExtensions)
