@@ -1,5 +1,8 @@
 #include "gif/PixelStore.h"
 
+#include <sys/mman.h>
+
+#include <new>
 #include <utility>
 
 namespace gif {
@@ -30,12 +33,15 @@ std::shared_ptr<uint8_t[]> PixelStore::Take(size_t bytes)
 // Called with lock_ held.
 std::shared_ptr<uint8_t[]> PixelStore::NewBlock()
 {
-    std::unique_ptr<uint8_t[]> memory;
+    Block memory;
     if (!spare_.empty()) {
         memory = std::move(spare_.back());
         spare_.pop_back();
     } else {
-        memory = std::make_unique_for_overwrite<uint8_t[]>(BlockBytes + PieceAlignment);
+        void* mapped = ::mmap(nullptr, MappedBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED)
+            throw std::bad_alloc();
+        memory.reset(static_cast<uint8_t*>(mapped));
     }
     ++inUse_;
     return std::shared_ptr<uint8_t[]>(memory.release(), [store = weak_from_this()](uint8_t* block) {
@@ -43,14 +49,19 @@ std::shared_ptr<uint8_t[]> PixelStore::NewBlock()
     });
 }
 
+void PixelStore::Unmap::operator()(uint8_t* block) const
+{
+    ::munmap(block, MappedBytes);
+}
+
 void PixelStore::ReturnBlock(const std::weak_ptr<PixelStore>& store, uint8_t* block)
 {
-    std::unique_ptr<uint8_t[]> memory(block);
+    Block memory(block);
     if (const auto alive = store.lock())
         alive->KeepOrFree(std::move(memory));
 }
 
-void PixelStore::KeepOrFree(std::unique_ptr<uint8_t[]> memory)
+void PixelStore::KeepOrFree(Block memory)
 {
     std::lock_guard guard(lock_);
     --inUse_;

@@ -12,7 +12,8 @@ namespace gif {
 // thousands. A block lives while any frame, or any copy of one, holds a piece of it; then it
 // comes back here, and the next build writes into pages that are already mapped instead of
 // faulting fresh ones in. At most as many blocks wait as are in use, so the memory kept follows
-// the pictures alive, not the largest one ever built.
+// the pictures alive, not the largest one ever built. Blocks are mapped from the system and
+// unmapped when freed: whatever the allocator, the memory of a freed block is returned at once.
 class PixelStore : public std::enable_shared_from_this<PixelStore> {
 public:
     static constexpr size_t BlockBytes = size_t(1) << 20;
@@ -32,12 +33,18 @@ public:
     size_t SpareBlocks() const;  // back and waiting for the next build
 
 private:
+    static constexpr size_t MappedBytes = BlockBytes + PieceAlignment;
+    struct Unmap {
+        void operator()(uint8_t* block) const;
+    };
+    using Block = std::unique_ptr<uint8_t[], Unmap>;
+
     std::shared_ptr<uint8_t[]> NewBlock();
     static void ReturnBlock(const std::weak_ptr<PixelStore>& store, uint8_t* block);
-    void KeepOrFree(std::unique_ptr<uint8_t[]> memory);
+    void KeepOrFree(Block memory);
 
     mutable std::mutex lock_;
-    std::vector<std::unique_ptr<uint8_t[]>> spare_;
+    std::vector<Block> spare_;
     size_t inUse_ = 0;
     std::shared_ptr<uint8_t[]> current_;  // the block pieces are being cut from
     size_t used_ = 0;                     // bytes of current_ already handed out

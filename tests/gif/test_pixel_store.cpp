@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -61,6 +66,25 @@ TEST(PixelStore, BlocksComeBackForTheNextPictureAndFollowItsSize)
     second.clear();
     EXPECT_LE(store->SpareBlocks(), store->BlocksInUse());
     EXPECT_EQ(third[PerBlock - 1].use_count(), 1);
+}
+
+// A block the store does not keep goes back to the system at once, not into the allocator's
+// free lists: after a large picture, a small one takes little memory whatever the allocator keeps.
+TEST(PixelStore, ABlockNotKeptIsReturnedToTheSystem)
+{
+    uint8_t* piece = nullptr;
+    {
+        auto store = std::make_shared<PixelStore>();
+        const auto buffer = store->Take(Frame);
+        piece = buffer.get();
+        std::memset(piece, 1, Frame);
+    }
+    const auto pageSize = uintptr_t(::sysconf(_SC_PAGESIZE));
+    unsigned char resident = 0;
+    const int result = ::mincore(reinterpret_cast<void*>(uintptr_t(piece) & ~(pageSize - 1)), 1, &resident);
+    const int error = errno;
+    EXPECT_EQ(result, -1) << "the block's page is still mapped";
+    EXPECT_EQ(error, ENOMEM);
 }
 
 TEST(PixelStore, LargeBuffersStandAloneAndBuffersOutliveTheirStore)
