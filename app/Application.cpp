@@ -1,6 +1,6 @@
 #include "app/Application.h"
 
-#include "app/ErrorBox.h"
+#include "app/widgets/ErrorBox.h"
 
 #include <exception>
 

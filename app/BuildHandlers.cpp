@@ -1,14 +1,14 @@
 // The build, the frame counter and Save: the handlers that turn the messages into the preview
 // picture and the preview picture into a file.
-#include "app/BuildMemory.h"
-#include "app/CheckBox.h"
-#include "app/ListBox.h"
+#include "sign/BuildMemory.h"
+#include "app/widgets/CheckBox.h"
+#include "app/widgets/ListBox.h"
 #include "app/MainForm.h"
-#include "app/Names.h"
-#include "app/PreviewImage.h"
-#include "app/SignBuild.h"
-#include "app/SpinEdit.h"
-#include "app/StatusBar.h"
+#include "sign/Names.h"
+#include "app/widgets/PreviewImage.h"
+#include "sign/SignBuild.h"
+#include "app/widgets/SpinEdit.h"
+#include "app/widgets/StatusBar.h"
 
 #include "gif/GIFImage.h"
 #include "gif/TwoThreads.h"
@@ -95,9 +95,9 @@ struct BuildSize {
 
 } // namespace
 
-SignSettings TMainForm::Settings() const
+sign::SignSettings TMainForm::Settings() const
 {
-    SignSettings settings;
+    sign::SignSettings settings;
     for (int i = 0; i < ListBox->Count(); ++i)
         settings.messages.append(ListBox->Line(i));
     settings.selected = ListBox->ItemIndex();
@@ -115,25 +115,25 @@ void TMainForm::RefreshButtonClick()
     UpdateListBox();
     missingCharacters_.clear();
 
-    const SignSettings settings = Settings();
-    const std::vector<int> lines = MessagesToBuild(settings);
-    const int width = SignWidth(settings);
-    const int height = SignHeight(settings);
+    const sign::SignSettings settings = Settings();
+    const std::vector<int> lines = sign::MessagesToBuild(settings);
+    const int width = sign::SignWidth(settings);
+    const int height = sign::SignHeight(settings);
     const BuildSize size{lines, width, height, settings.render.animate, CountBuildFrames(lines, width, height)};
     if (const std::optional<uint64_t> budget = MemoryBudget ? MemoryBudget() : std::nullopt;
-        budget && BuildBytes(size.frames, width, height) > *budget)
-        throw BuildMemoryError(QStringLiteral("%1 is not built: it would need %2, and %3 of memory is free. "
+        budget && sign::BuildBytes(size.frames, width, height) > *budget)
+        throw sign::BuildMemoryError(QStringLiteral("%1 is not built: it would need %2, and %3 of memory is free. "
                                          "The previous preview is kept; a shorter text, fewer messages or a "
                                          "smaller sign make a smaller build.")
-                              .arg(size.Described(), ApproximateSize(BuildBytes(size.frames, width, height)),
-                                   ApproximateSize(*budget))
+                              .arg(size.Described(), sign::ApproximateSize(sign::BuildBytes(size.frames, width, height)),
+                                   sign::ApproximateSize(*budget))
                               .toStdString());
     try {
         Build(settings);
     } catch (const std::bad_alloc&) {
-        throw BuildMemoryError(QStringLiteral("%1 ran out of memory: it needs %2. The previous preview is kept; a "
+        throw sign::BuildMemoryError(QStringLiteral("%1 ran out of memory: it needs %2. The previous preview is kept; a "
                                          "shorter text, fewer messages or a smaller sign make a smaller build.")
-                              .arg(size.Described(), ApproximateSize(BuildBytes(size.frames, width, height)))
+                              .arg(size.Described(), sign::ApproximateSize(sign::BuildBytes(size.frames, width, height)))
                               .toStdString());
     }
 }
@@ -148,7 +148,7 @@ int64_t TMainForm::CountBuildFrames(const std::vector<int>& lines, int width, in
 
 // Everything that takes memory in proportion to the frames: the built image lives only here,
 // so it is gone by the time an error leaves.
-void TMainForm::Build(const SignSettings& settings)
+void TMainForm::Build(const sign::SignSettings& settings)
 {
     // The image before is freed already, so that two are never waiting to be.
     if (builtDisposal_.valid())
@@ -156,7 +156,7 @@ void TMainForm::Build(const SignSettings& settings)
     std::unique_ptr<gif::TGIFImage> image;
     {
         BusyCursor busy;
-        image = BuildSign(
+        image = sign::BuildSign(
             settings, [this](gif::TGIFImage& image, int index) { AddMessage(image, index); }, framePixels_);
     }
     if (const int depth = image->PixelDepth(); depth > 1)
@@ -212,8 +212,8 @@ void TMainForm::SaveButtonClick()
         if (SaveDialog->exec() == QDialog::Accepted && !SaveDialog->selectedFiles().isEmpty()) {
             const QString path = SaveDialog->selectedFiles().constFirst();
             SaveProgress progress(*Image->Picture(), *StatusBar);
-            SaveSign(*Image->Picture(), path, Image->Look().color);
-            setWindowTitle(TitlePrefix + path);
+            sign::SaveSign(*Image->Picture(), path, Image->Look().color);
+            setWindowTitle(sign::TitlePrefix + path);
         }
     } catch (...) {
         if (!wasAnimated)

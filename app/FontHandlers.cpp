@@ -1,8 +1,8 @@
 // The font and size choice: the installed preferred fonts, the sizes a font exists in, and the
 // size the message is drawn in.
-#include "app/ComboBox.h"
+#include "app/widgets/ComboBox.h"
 #include "app/MainForm.h"
-#include "app/SizeComboBox.h"
+#include "app/widgets/SizeComboBox.h"
 
 #include "render/MessageLine.h"
 

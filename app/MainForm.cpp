@@ -1,17 +1,17 @@
 #include "app/MainForm.h"
 
-#include "app/CheckBox.h"
-#include "app/ComboBox.h"
-#include "app/ListBox.h"
-#include "app/Names.h"
-#include "app/Panel.h"
-#include "app/PreviewImage.h"
-#include "app/SaveFileDialog.h"
-#include "app/SignBuild.h"
-#include "app/SizeComboBox.h"
-#include "app/SpinEdit.h"
-#include "app/StatusBar.h"
-#include "app/WholeCharacters.h"
+#include "app/widgets/CheckBox.h"
+#include "app/widgets/ComboBox.h"
+#include "app/widgets/ListBox.h"
+#include "sign/Names.h"
+#include "app/widgets/Panel.h"
+#include "app/widgets/PreviewImage.h"
+#include "app/widgets/SaveFileDialog.h"
+#include "sign/SignBuild.h"
+#include "app/widgets/SizeComboBox.h"
+#include "app/widgets/SpinEdit.h"
+#include "app/widgets/StatusBar.h"
+#include "app/widgets/WholeCharacters.h"
 
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -68,7 +68,7 @@ QFont ColumnFont(bool bold)
 
 } // namespace
 
-TMainForm::TMainForm(FontSource fonts, QWidget* parent) : QMainWindow(parent), fonts_(std::move(fonts))
+TMainForm::TMainForm(sign::FontSource fonts, QWidget* parent) : QMainWindow(parent), fonts_(std::move(fonts))
 {
     CreateClientArea();
     CreatePreview();
@@ -168,18 +168,18 @@ void TMainForm::CreateMessageControls()
     EffectComboBox = Placed(new ComboBox(client_), "EffectComboBox", {17, 295, 96, 24},
                             QStringLiteral("Special effect"));
     FontComboBox = Placed(new ComboBox(client_), "FontComboBox", {119, 295, 129, 24}, QStringLiteral("Font name"));
-    FontComboBox->SetItems(PreferredFonts);
+    FontComboBox->SetItems(sign::PreferredFonts);
     SizeComboBox = Placed(new app::SizeComboBox(client_), "SizeComboBox", {254, 295, 51, 24},
                           QStringLiteral("Font size"));
     StyleComboBox = Placed(new ComboBox(client_), "StyleComboBox", {311, 295, 99, 24}, QStringLiteral("Font style"));
-    StyleComboBox->SetItems(StyleNames);
+    StyleComboBox->SetItems(sign::StyleNames);
     StyleComboBox->SetItemIndex(0);
     RefreshButton = Button(client_, "RefreshButton", QStringLiteral("Refresh"), {678, 295, 75, 25});
     RefreshButton->hide();
     Edit = Placed(new QLineEdit(client_), "Edit", {17, 325, 616, 24}, QStringLiteral("Message text"));
-    Edit->setMaxLength(MaxTextLength);
+    Edit->setMaxLength(sign::MaxTextLength);
     Edit->setValidator(new WholeCharacters(Edit));
-    Edit->setText(StartText);
+    Edit->setText(sign::StartText);
     Edit->setFocus();
     SaveButton = Button(client_, "SaveButton", QStringLiteral("Save..."), {678, 324, 75, 25},
                         QStringLiteral("Save the animation to a GIF file"));
@@ -204,15 +204,15 @@ void TMainForm::CreateSettings()
                               QStringLiteral("Check this box to vertically center the text on the display"));
     VerticalCheckBox->setChecked(true);
     Label3 = Label(GroupBox1, "Label3", QStringLiteral("Display width"), {392, 25, 88, 16});
-    WidthEdit = Placed(new SpinEdit(MinWidthPanels, MaxWidthPanels, GroupBox1), "WidthEdit", {486, 21, 41, 26},
+    WidthEdit = Placed(new SpinEdit(sign::MinWidthPanels, sign::MaxWidthPanels, GroupBox1), "WidthEdit", {486, 21, 41, 26},
                        QStringLiteral("Number of display panels in width"));
     WidthEdit->setText(QStringLiteral("4"));
     Label4 = Label(GroupBox1, "Label4", QStringLiteral("Height"), {543, 25, 42, 16});
-    HeightEdit = Placed(new SpinEdit(MinHeightPanels, MaxHeightPanels, GroupBox1), "HeightEdit", {591, 21, 41, 26},
+    HeightEdit = Placed(new SpinEdit(sign::MinHeightPanels, sign::MaxHeightPanels, GroupBox1), "HeightEdit", {591, 21, 41, 26},
                         QStringLiteral("Number of display panels in height"));
     HeightEdit->setText(QStringLiteral("1"));
     Label2 = Label(GroupBox1, "Label2", QStringLiteral("Delay"), {442, 56, 38, 16});
-    DelayEdit = Placed(new SpinEdit(MinDelay, MaxDelay, GroupBox1), "DelayEdit", {486, 53, 41, 26},
+    DelayEdit = Placed(new SpinEdit(sign::MinDelay, sign::MaxDelay, GroupBox1), "DelayEdit", {486, 53, 41, 26},
                        QStringLiteral("Delay in 0.01s between horizontal pixel shifts (1= very fast, 50 = very slow)"));
     DelayEdit->setText(QStringLiteral("5"));
     Label5 = Label(GroupBox1, "Label5", QStringLiteral("x 0.01 seconds"), {529, 56, 99, 16});
@@ -284,13 +284,13 @@ void TMainForm::ConnectEvents()
 void TMainForm::FormCreate()
 {
     RemoveMissingFonts();
-    setWindowTitle(TitlePrefix);
+    setWindowTitle(sign::TitlePrefix);
     SizeList.clear();
-    CurrentSize = StartSize;
-    SizeComboBox->SetText(QString::number(StartSize));
+    CurrentSize = sign::StartSize;
+    SizeComboBox->SetText(QString::number(sign::StartSize));
     FontComboBox->SetItemIndex(0);
     FontComboBoxChange();
-    EffectComboBox->SetItems(EffectNames);
+    EffectComboBox->SetItems(sign::EffectNames);
     EffectComboBox->SetItemIndex(0);
     ListBox->SetItemIndex(0);
     UpdateListBox();

@@ -1,6 +1,6 @@
 #pragma once
-#include "app/BuildMemory.h"
-#include "app/FontSource.h"
+#include "sign/BuildMemory.h"
+#include "sign/FontSource.h"
 #include "gif/PixelStore.h"
 
 #include <QMainWindow>
@@ -23,6 +23,9 @@ class QPushButton;
 namespace render {
 struct RenderSettings;
 }
+namespace sign {
+struct SignSettings;
+}
 
 namespace app {
 
@@ -34,7 +37,6 @@ class PreviewImage;
 class SizeComboBox;
 class SpinEdit;
 class StatusBar;
-struct SignSettings;
 
 // The main window: the message list, the controls that edit the selected message and the
 // sign's settings, and the preview strip. The controls are the program's only settings store.
@@ -42,7 +44,7 @@ struct SignSettings;
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TMainForm(FontSource fonts, QWidget* parent = nullptr);
+    explicit TMainForm(sign::FontSource fonts, QWidget* parent = nullptr);
 
     // Gives the window the reference client size, centred in `available` (a screen's area
     // free of panels), or as much of it as fits there, frame included.
@@ -60,7 +62,7 @@ public:
 
     // Bytes a build may take, asked before each build; none when unknown. A build estimated
     // beyond it is refused. Tests set a small one.
-    std::function<std::optional<uint64_t>()> MemoryBudget = AvailableMemory;
+    std::function<std::optional<uint64_t>()> MemoryBudget = sign::AvailableMemory;
 
     // The controls, owned by the window. Each carries its own name as its object name.
     Panel* Panel1;
@@ -149,12 +151,12 @@ private:
     void RemoveMissingFonts();
     void ShowMissingCharacters();
     // The build's settings and each message's rendering settings, as the controls hold them.
-    SignSettings Settings() const;
+    sign::SignSettings Settings() const;
     render::RenderSettings MessageSettings() const;
     int64_t CountBuildFrames(const std::vector<int>& lines, int width, int height);
-    void Build(const SignSettings& settings);
+    void Build(const sign::SignSettings& settings);
 
-    FontSource fonts_;
+    sign::FontSource fonts_;
     QWidget* client_;     // the window's area above the status bar
     int CurrentSize = 6;  // points, above 0
     QStringList SizeList;

@@ -1,8 +1,8 @@
 // The message list: a line per message, written from the edit controls and loaded back into them.
-#include "app/ComboBox.h"
-#include "app/ListBox.h"
+#include "app/widgets/ComboBox.h"
+#include "app/widgets/ListBox.h"
 #include "app/MainForm.h"
-#include "app/SizeComboBox.h"
+#include "app/widgets/SizeComboBox.h"
 
 #include "render/MessageLine.h"
 

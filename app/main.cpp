@@ -1,6 +1,6 @@
 #include "app/Application.h"
-#include "app/CommandLine.h"
-#include "app/FontSource.h"
+#include "cli/CommandLine.h"
+#include "sign/FontSource.h"
 #include "app/MainForm.h"
 
 #include <QCoreApplication>
@@ -23,7 +23,7 @@ bool HasDisplay()
 }
 
 // The command line needs no display: a core application only, no window system.
-int RunCommandLine(int argc, char* argv[])
+int StartCommandLine(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
     QStringList arguments = QCoreApplication::arguments().mid(1);
@@ -31,7 +31,7 @@ int RunCommandLine(int argc, char* argv[])
         arguments.removeFirst();
     QTextStream out(stdout);
     QTextStream err(stderr);
-    return app::RunCommandLine(arguments, app::FontSource::Installed(), out, err);
+    return cli::RunCommandLine(arguments, sign::FontSource::Installed(), out, err);
 }
 
 } // namespace
@@ -41,8 +41,8 @@ int main(int argc, char* argv[])
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
-    if (app::WantsCommandLine(arguments))
-        return RunCommandLine(argc, argv);
+    if (cli::WantsCommandLine(arguments))
+        return StartCommandLine(argc, argv);
     if (!HasDisplay()) {
         std::fputs("marquell: no display found; start it from a desktop session or under xvfb-run build/app/marquell\n"
                    "To build a GIF without a window: marquell render --help\n",
@@ -51,7 +51,7 @@ int main(int argc, char* argv[])
     }
     app::Application application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Marquell"));
-    app::TMainForm form(app::FontSource::Installed());
+    app::TMainForm form(sign::FontSource::Installed());
     form.show();
     return application.exec();
 }

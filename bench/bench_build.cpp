@@ -3,11 +3,11 @@
 // in the same run: the floor of touching every frame's pixels once, a memcpy of frames x W x H
 // bytes (and of x 4, the frames as 32-bit bitmaps), and the peak memory the build adds.
 // Text is set programmatically: the time is the build's, from the edit's signal to the picture.
-#include "app/CheckBox.h"
-#include "app/FontSource.h"
+#include "app/widgets/CheckBox.h"
+#include "sign/FontSource.h"
 #include "app/MainForm.h"
-#include "app/PreviewImage.h"
-#include "app/SpinEdit.h"
+#include "app/widgets/PreviewImage.h"
+#include "app/widgets/SpinEdit.h"
 #include "support_bench.h"
 #include "gif/GIFImage.h"
 
@@ -72,7 +72,7 @@ int main(int argc, char** argv)
 {
     bench::StartHeadless();
     QApplication application(argc, argv);
-    app::TMainForm form(app::FontSource::Installed());
+    app::TMainForm form(sign::FontSource::Installed());
     for (const Case& c : Cases)
         benchmark::RegisterBenchmark(c.name, [&form, &c](benchmark::State& state) { Keystroke(state, form, c); })
             ->Iterations(c.iterations)

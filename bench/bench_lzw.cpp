@@ -10,8 +10,8 @@
 // scrolling text, show where grouping pays; the writer groups only frames of that size.
 #include "support_bench.h"
 #include "gif/GIFImage.h"
-#include "gif/LZWEncoder.h"
-#include "gif/LZWFrameGroup.h"
+#include "gif/write/LZWEncoder.h"
+#include "gif/write/LZWFrameGroup.h"
 #include "gif/Stream.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 // The player's cost on the user-interface thread per frame, for the largest sign (160 x 40),
 // against the shortest frame time (3 units, 36 ms); the preview control's cost per frame in each
 // look against a budget of 2 ms; and the memory of a long animation.
-#include "app/PreviewImage.h"
+#include "app/widgets/PreviewImage.h"
 #include "support_bench.h"
 #include "gif/GIFImage.h"
 #include "preview/GIFImageDraw.h"

@@ -3,12 +3,12 @@
 // Save builds it (animated), then written to memory again and again: the writer takes any stream,
 // so the file system stays out of the figure. Against it, in the same run: the floor of touching
 // every frame's pixels once, a memcpy of frames x W x H bytes.
-#include "app/CheckBox.h"
-#include "app/FontSource.h"
+#include "app/widgets/CheckBox.h"
+#include "sign/FontSource.h"
 #include "app/MainForm.h"
-#include "app/Names.h"
-#include "app/PreviewImage.h"
-#include "app/SpinEdit.h"
+#include "sign/Names.h"
+#include "app/widgets/PreviewImage.h"
+#include "app/widgets/SpinEdit.h"
 #include "support_bench.h"
 #include "gif/GIFImage.h"
 #include "gif/Stream.h"
@@ -37,7 +37,7 @@ void Save(benchmark::State& state, app::TMainForm& form, const Case& c)
     form.AnimateCheckBox->setChecked(true);
     form.WidthEdit->setText(QString::number(c.panelsWide));
     form.HeightEdit->setText(QString::number(c.panelsHigh));
-    form.Edit->setText(c.length > 0 ? bench::SignMessage(c.length) : app::StartText);
+    form.Edit->setText(c.length > 0 ? bench::SignMessage(c.length) : sign::StartText);
     gif::TGIFImage& picture = *form.Image->Picture();
     const surface::Color signColor = form.Image->Look().color;
     // One stream for every save: from the second on, its buffer is as large as the file.
@@ -59,7 +59,7 @@ int main(int argc, char** argv)
 {
     bench::StartHeadless();
     QApplication application(argc, argv);
-    app::TMainForm form(app::FontSource::Installed());
+    app::TMainForm form(sign::FontSource::Installed());
     for (const Case& c : Cases)
         benchmark::RegisterBenchmark(c.name, [&form, &c](benchmark::State& state) { Save(state, form, c); })
             ->Iterations(c.iterations)

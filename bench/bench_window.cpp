@@ -3,11 +3,11 @@
 // for the default sign and the largest the window allows. Each repetition is one keystroke, the
 // next one deleting what it typed. It needs a display: tools/bench_window.sh runs it on a private
 // X server with the xcb platform, since the offscreen platform puts nothing on a screen.
-#include "app/CheckBox.h"
-#include "app/FontSource.h"
+#include "app/widgets/CheckBox.h"
+#include "sign/FontSource.h"
 #include "app/MainForm.h"
-#include "app/PreviewImage.h"
-#include "app/SpinEdit.h"
+#include "app/widgets/PreviewImage.h"
+#include "app/widgets/SpinEdit.h"
 #include "support_bench.h"
 #include "gif/GIFImage.h"
 
@@ -67,7 +67,7 @@ private:
 
 class Window {
 public:
-    Window() : form_(app::FontSource::Installed()), paint_(*form_.Image)
+    Window() : form_(sign::FontSource::Installed()), paint_(*form_.Image)
     {
         form_.AnimateCheckBox->setChecked(true);
         form_.show();

@@ -1,8 +1,8 @@
 // Bitmap-to-frame conversion: true colour is reduced onto the 216-colour cube.
-#include "gif/ColorCube.h"
-#include "gif/CubeReduction.h"
+#include "gif/color/ColorCube.h"
+#include "gif/color/CubeReduction.h"
 #include "gif/GIFImage.h"
-#include "gif/IndexCounting.h"
+#include "gif/color/IndexCounting.h"
 
 #include <array>
 #include <cstring>

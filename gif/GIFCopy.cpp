@@ -1,5 +1,5 @@
 #include "gif/GIFImage.h"
-#include "gif/GIFWriter.h"
+#include "gif/write/GIFWriter.h"
 
 #include <memory>
 #include <typeinfo>

@@ -1,6 +1,6 @@
 #include "gif/GIFImage.h"
 
-#include "gif/ColorMapOptimizer.h"
+#include "gif/color/ColorMapOptimizer.h"
 #include "uithread/HandOver.h"
 #include "uithread/UiThread.h"
 

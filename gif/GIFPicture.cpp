@@ -1,5 +1,5 @@
 // Frame pictures and the palettes they are drawn with.
-#include "gif/ColorCube.h"
+#include "gif/color/ColorCube.h"
 #include "gif/GIFImage.h"
 
 #include <algorithm>

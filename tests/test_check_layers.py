@@ -38,6 +38,25 @@ class CheckLayers(unittest.TestCase):
         self.assertTrue(any(f.startswith("preview/P.cpp:1: preview includes render") for f in found), found)
         self.assertTrue(any(f.startswith("surface/S.cpp:1: surface includes gif") for f in found), found)
 
+    def test_wrong_way_includes_into_the_sign_libraries_fail(self):
+        found = self.offences({
+            "sign/S.cpp": '#include "app/MainForm.h"\n#include "render/Renderer.h"\n',
+            "render/R.cpp": '#include "sign/SignBuild.h"\n',
+            "cli/C.cpp": '#include "app/widgets/ListBox.h"\n#include "sign/SignBuild.h"\n',
+            "app/widgets/W.cpp": '#include "app/MainForm.h"\n#include "app/widgets/X.h"\n',
+            "app/MainForm.cpp": '#include "cli/CommandLine.h"\n#include "app/widgets/W.h"\n',
+            "app/main.cpp": '#include "cli/CommandLine.h"\n#include "app/MainForm.h"\n',
+        })
+        self.assertEqual(sorted(found), sorted([
+            "sign/S.cpp:1: sign includes app (sign may use gif, render, surface, uithread)",
+            "render/R.cpp:1: render includes sign (render may use gif, surface)",
+            "cli/C.cpp:1: cli includes widgets (cli may use gif, render, sign, surface, uithread)",
+            "app/widgets/W.cpp:1: widgets includes app "
+            "(widgets may use gif, preview, render, sign, surface, uithread)",
+            "app/MainForm.cpp:1: app includes cli "
+            "(app may use gif, preview, render, sign, surface, uithread, widgets)",
+        ]))
+
     def test_project_tree_is_clean(self):
         root = pathlib.Path(__file__).resolve().parent.parent
         self.assertEqual(list(check_layers.offences(root)), [])

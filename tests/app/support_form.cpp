@@ -1,7 +1,7 @@
 #include "support_form.h"
 
-#include "app/ListBox.h"
-#include "app/PreviewImage.h"
+#include "app/widgets/ListBox.h"
+#include "app/widgets/PreviewImage.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -12,7 +12,7 @@
 
 namespace app::testing {
 
-FontSource FakeFonts::Source() const
+sign::FontSource FakeFonts::Source() const
 {
     return {[families = families] { return families; },
             [reports = reports](const QString& family) { return reports.value(family); },

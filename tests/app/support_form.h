@@ -1,5 +1,5 @@
 #pragma once
-#include "app/FontSource.h"
+#include "sign/FontSource.h"
 #include "app/MainForm.h"
 
 #include <QList>
@@ -24,7 +24,7 @@ struct FakeFonts {
     QMap<QString, std::vector<surface::FontReport>> reports;
     int pixelsPerInch = 96;
 
-    FontSource Source() const;
+    sign::FontSource Source() const;
 };
 
 // A report whose height without leading is that many points at 96 pixels per inch.

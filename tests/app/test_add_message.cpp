@@ -1,9 +1,9 @@
 // The renderer draws a message line with the settings the window's controls hold.
 #include "support_form.h"
 
-#include "app/CheckBox.h"
-#include "app/ComboBox.h"
-#include "app/SpinEdit.h"
+#include "app/widgets/CheckBox.h"
+#include "app/widgets/ComboBox.h"
+#include "app/widgets/SpinEdit.h"
 
 #include "gif/GIFExtensions.h"
 #include "gif/GIFImage.h"

@@ -1,17 +1,17 @@
 // The build, the preview and Save, driven through the real window: what each control change
 // builds, the frame counter, the depth warning, and what a save writes and restores.
-#include "support_file_size_limit.h"
+#include "sign/support_file_size_limit.h"
 #include "support_form.h"
-#include "support_small_filesystem.h"
-#include "support_unprivileged.h"
+#include "sign/support_small_filesystem.h"
+#include "sign/support_unprivileged.h"
 
-#include "app/AtomicFileStream.h"
-#include "app/BuildMemory.h"
-#include "app/CheckBox.h"
-#include "app/ListBox.h"
-#include "app/PreviewImage.h"
-#include "app/SpinEdit.h"
-#include "app/StatusBar.h"
+#include "sign/AtomicFileStream.h"
+#include "sign/BuildMemory.h"
+#include "app/widgets/CheckBox.h"
+#include "app/widgets/ListBox.h"
+#include "app/widgets/PreviewImage.h"
+#include "app/widgets/SpinEdit.h"
+#include "app/widgets/StatusBar.h"
 #include "gif/GIFImage.h"
 #include "render/Stamp.h"
 #include "surface/Bitmap.h"
@@ -247,7 +247,7 @@ QString BuildError(TestForm& form)
 {
     try {
         form.RefreshButton->click();
-    } catch (const BuildMemoryError& e) {
+    } catch (const sign::BuildMemoryError& e) {
         return QString::fromUtf8(e.what());
     }
     return {};
@@ -292,7 +292,7 @@ TEST(BuildTest, TheMemoryBudgetIsTheSystemsAvailableMemory)
             .match(QString::fromLatin1(meminfo.readAll()));
     ASSERT_TRUE(field.hasMatch());
     const double stated = field.captured(1).toDouble() * 1024;
-    const std::optional<uint64_t> budget = app::AvailableMemory();
+    const std::optional<uint64_t> budget = sign::AvailableMemory();
     ASSERT_TRUE(budget.has_value());
     EXPECT_NEAR(double(*budget), stated, std::max(stated / 10, 64.0 * 1024 * 1024));
 }
@@ -404,7 +404,7 @@ protected:
         AnswerDialog(path);
         try {
             form->SaveButton->click();
-        } catch (const FileError& e) {
+        } catch (const sign::FileError& e) {
             return QString::fromUtf8(e.what());
         }
         return {};

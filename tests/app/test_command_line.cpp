@@ -4,14 +4,14 @@
 #include "support_form.h"
 #include "support_program.h"
 
-#include "app/CheckBox.h"
-#include "app/ComboBox.h"
-#include "app/FontSource.h"
-#include "app/ListBox.h"
-#include "app/Names.h"
-#include "app/PreviewImage.h"
-#include "app/SizeComboBox.h"
-#include "app/SpinEdit.h"
+#include "app/widgets/CheckBox.h"
+#include "app/widgets/ComboBox.h"
+#include "sign/FontSource.h"
+#include "app/widgets/ListBox.h"
+#include "sign/Names.h"
+#include "app/widgets/PreviewImage.h"
+#include "app/widgets/SizeComboBox.h"
+#include "app/widgets/SpinEdit.h"
 #include "gif/GIFImage.h"
 #include "gif/support_decode.h"
 #include "render/MessageLine.h"
@@ -72,7 +72,7 @@ std::string FirstDifference(const QByteArray& actual, const QByteArray& expected
 
 std::unique_ptr<TMainForm> ShowRealForm()
 {
-    auto form = std::make_unique<TMainForm>(FontSource::Installed());
+    auto form = std::make_unique<TMainForm>(sign::FontSource::Installed());
     form->show();
     form->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -204,7 +204,7 @@ void SaveThroughDialog(TMainForm& form, const QString& path)
     });
     watcher.start();
     Click(form.SaveButton);
-    EXPECT_EQ(form.windowTitle(), TitlePrefix + path);
+    EXPECT_EQ(form.windowTitle(), sign::TitlePrefix + path);
 }
 
 // The file's bytes against the window's, then both decoders against the window's animation.
@@ -365,7 +365,7 @@ TEST(CommandLineTest, HelpShowsAnExampleAndVersionIsTheWindowsVersion)
     EXPECT_TRUE(help.out.contains("Example:\n  marquell render ")) << help.out.toStdString();
 
     // "Marquell 0.19 - ": the window title carries the same version.
-    const QString version = TitlePrefix.section(QLatin1Char(' '), 1, 1);
+    const QString version = sign::TitlePrefix.section(QLatin1Char(' '), 1, 1);
     for (const QStringList& arguments : {QStringList{QStringLiteral("render"), QStringLiteral("--version")},
                                          QStringList{QStringLiteral("--version")}}) {
         const Outcome run = Marquell(arguments);
@@ -474,7 +474,7 @@ TEST(CommandLineTest, AFontNotOfferedDrawsWithTheFirstAsTheWindowDoesAndWarns)
     const QString out = dir.filePath(QStringLiteral("sign.gif"));
     const Outcome run = Marquell({QStringLiteral("render"), list, QStringLiteral("-o"), out});
     EXPECT_EQ(run.exitCode, 0);
-    const QString first = FontSource::Installed().InstalledOf(PreferredFonts).value(0);
+    const QString first = sign::FontSource::Installed().InstalledOf(sign::PreferredFonts).value(0);
     EXPECT_EQ(run.err.toStdString(), QStringLiteral("marquell: warning: %1:1:13: font \"Missing Font\" is not "
                                                     "offered here; drawing with \"%2\", as the window does\n")
                                          .arg(list, first)

@@ -4,8 +4,8 @@
 // writes, and read back by giflib; the preview strip is read back from the server's screen.
 #include "support_e2e_xwd.h"
 
-#include "app/FontSource.h"
-#include "app/Names.h"
+#include "sign/FontSource.h"
+#include "sign/Names.h"
 #include "gif/GIFImage.h"
 #include "render/MessageLine.h"
 #include "render/Renderer.h"
@@ -81,9 +81,9 @@ bool AllBlack(const LedPicture& picture)
 
 QStringList InstalledPreferredFonts()
 {
-    const QStringList installed = FontSource::Installed().families();
+    const QStringList installed = sign::FontSource::Installed().families();
     QStringList fonts;
-    for (const QString& font : PreferredFonts)
+    for (const QString& font : sign::PreferredFonts)
         if (installed.contains(font, Qt::CaseInsensitive))
             fonts << font;
     return fonts;
@@ -601,7 +601,7 @@ TEST(EndToEndTest, TypedMessageIsPreviewedPlayedAndSavedAsTheAnimation)
     ASSERT_EQ(windows.size(), 1) << "another program shows its window on display " << server.displayName().toStdString()
                                  << ", which should be ours alone; " << last.Describe();
     const QString window = windows.first();
-    EXPECT_EQ(x.WindowName(window, &last), TitlePrefix) << last.Describe();
+    EXPECT_EQ(x.WindowName(window, &last), sign::TitlePrefix) << last.Describe();
     const std::optional<QRect> geometry = x.Geometry(window, &last);
     ASSERT_TRUE(geometry) << last.Describe();
     EXPECT_EQ(geometry->width(), 770) << last.Describe();
@@ -652,11 +652,11 @@ TEST(EndToEndTest, TypedMessageIsPreviewedPlayedAndSavedAsTheAnimation)
     QString title;
     ASSERT_TRUE(Poll(StepTimeoutMs, [&] {
         title = x.WindowName(window, &last);
-        return title != TitlePrefix || !program.Running();
+        return title != sign::TitlePrefix || !program.Running();
     })) << "the title did not change after the save; last: "
         << last.Describe() << "; files in the folder: "
         << QDir(saveDir).entryList(QDir::Files).join(QLatin1Char(' ')).toStdString() << screen.Kept();
-    EXPECT_EQ(title, TitlePrefix + savePath);
+    EXPECT_EQ(title, sign::TitlePrefix + savePath);
 
     QFile saved(savePath);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << savePath.toStdString() << ": " << saved.errorString().toStdString();

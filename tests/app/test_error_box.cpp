@@ -1,5 +1,5 @@
 // The error box that shows an error a handler let escape.
-#include "app/ErrorBox.h"
+#include "app/widgets/ErrorBox.h"
 
 #include <QApplication>
 #include <QMessageBox>

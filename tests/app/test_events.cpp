@@ -2,11 +2,11 @@
 // new text in Edit; and the build each control's event issues.
 #include "support_form.h"
 
-#include "app/CheckBox.h"
-#include "app/ComboBox.h"
-#include "app/ListBox.h"
-#include "app/SizeComboBox.h"
-#include "app/StatusBar.h"
+#include "app/widgets/CheckBox.h"
+#include "app/widgets/ComboBox.h"
+#include "app/widgets/ListBox.h"
+#include "app/widgets/SizeComboBox.h"
+#include "app/widgets/StatusBar.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -3,9 +3,9 @@
 // rebuilds and a screen of twice the pixels.
 #include "support_form.h"
 
-#include "app/PreviewImage.h"
-#include "app/SpinEdit.h"
-#include "app/StatusBar.h"
+#include "app/widgets/PreviewImage.h"
+#include "app/widgets/SpinEdit.h"
+#include "app/widgets/StatusBar.h"
 #include "gif/GIFImage.h"
 #include "preview/SignLook.h"
 #include "render/Stamp.h"

@@ -2,9 +2,9 @@
 // Down, and the builds each of them issues.
 #include "support_form.h"
 
-#include "app/ComboBox.h"
-#include "app/ListBox.h"
-#include "app/SizeComboBox.h"
+#include "app/widgets/ComboBox.h"
+#include "app/widgets/ListBox.h"
+#include "app/widgets/SizeComboBox.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -2,11 +2,11 @@
 // default sign, other scripts, and characters that no installed font has.
 #include "support_form.h"
 
-#include "app/ComboBox.h"
-#include "app/PreviewImage.h"
-#include "app/SizeComboBox.h"
-#include "app/SpinEdit.h"
-#include "app/StatusBar.h"
+#include "app/widgets/ComboBox.h"
+#include "app/widgets/PreviewImage.h"
+#include "app/widgets/SizeComboBox.h"
+#include "app/widgets/SpinEdit.h"
+#include "app/widgets/StatusBar.h"
 #include "gif/GIFImage.h"
 #include "surface/Bitmap.h"
 
@@ -21,7 +21,7 @@ namespace {
 
 std::unique_ptr<TMainForm> ShowInstalledFonts()
 {
-    auto form = std::make_unique<TMainForm>(FontSource::Installed());
+    auto form = std::make_unique<TMainForm>(sign::FontSource::Installed());
     form->show();
     form->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));

@@ -2,8 +2,8 @@
 // they issue.
 #include "support_form.h"
 
-#include "app/ComboBox.h"
-#include "app/SizeComboBox.h"
+#include "app/widgets/ComboBox.h"
+#include "app/widgets/SizeComboBox.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

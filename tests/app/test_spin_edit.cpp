@@ -2,7 +2,7 @@
 // left, stepped by keys and buttons, and a build for every change of their text.
 #include "support_form.h"
 
-#include "app/SpinEdit.h"
+#include "app/widgets/SpinEdit.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -2,13 +2,13 @@
 // installed-font filter, the first message line, the tab order and the hints in the status bar.
 #include "support_form.h"
 
-#include "app/CheckBox.h"
-#include "app/ComboBox.h"
-#include "app/ListBox.h"
-#include "app/Panel.h"
-#include "app/SizeComboBox.h"
-#include "app/SpinEdit.h"
-#include "app/StatusBar.h"
+#include "app/widgets/CheckBox.h"
+#include "app/widgets/ComboBox.h"
+#include "app/widgets/ListBox.h"
+#include "app/widgets/Panel.h"
+#include "app/widgets/SizeComboBox.h"
+#include "app/widgets/SpinEdit.h"
+#include "app/widgets/StatusBar.h"
 
 #include <QFileDialog>
 #include <QFontMetrics>

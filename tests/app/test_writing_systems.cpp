@@ -2,9 +2,9 @@
 // a character, and a right-to-left message is saved in reading order.
 #include "support_form.h"
 
-#include "app/ComboBox.h"
-#include "app/SizeComboBox.h"
-#include "app/SpinEdit.h"
+#include "app/widgets/ComboBox.h"
+#include "app/widgets/SizeComboBox.h"
+#include "app/widgets/SpinEdit.h"
 #include "surface/Bitmap.h"
 
 #include <QClipboard>

@@ -1,6 +1,6 @@
 #include "support_model.h"
 
-#include "gif/ColorCube.h"
+#include "gif/color/ColorCube.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

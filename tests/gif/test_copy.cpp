@@ -4,7 +4,7 @@
 #include "support_model.h"
 
 #include "gif/GIFImage.h"
-#include "gif/GIFWriter.h"
+#include "gif/write/GIFWriter.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -4,9 +4,9 @@
 #include "support_model.h"
 
 #include "gif/GIFException.h"
-#include "gif/LZWBlockWriter.h"
-#include "gif/LZWEncoder.h"
-#include "gif/LZWFrameGroup.h"
+#include "gif/write/LZWBlockWriter.h"
+#include "gif/write/LZWEncoder.h"
+#include "gif/write/LZWFrameGroup.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

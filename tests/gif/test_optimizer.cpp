@@ -1,6 +1,6 @@
 #include "support_model.h"
 
-#include "gif/ColorMapOptimizer.h"
+#include "gif/color/ColorMapOptimizer.h"
 #include "gif/ListSort.h"
 
 #include <gmock/gmock.h>

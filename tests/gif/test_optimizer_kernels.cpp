@@ -1,6 +1,6 @@
 // The block-wise pixel loops of the optimiser against plain per-pixel loops.
-#include "gif/IndexCounting.h"
-#include "gif/IndexRemap.h"
+#include "gif/color/IndexCounting.h"
+#include "gif/color/IndexRemap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,192 @@
+#include "app/widgets/PreviewImage.h"
+#include "sign/Names.h"
+
+#include "app/widgets/ErrorBox.h"
+
+#include "gif/GIFImage.h"
+#include "preview/GIFImageDraw.h"
+
+#include <QActionGroup>
+#include <QColorDialog>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace app {
+namespace {
+
+surface::Color ColorOf(QColor color)
+{
+    return {uint8_t(color.red()), uint8_t(color.green()), uint8_t(color.blue())};
+}
+
+} // namespace
+
+PreviewImage::PreviewImage(QWidget* parent) : QWidget(parent)
+{
+    // A click gives it the focus, so that the menu key opens its menu; the tab key passes it by.
+    setFocusPolicy(Qt::ClickFocus);
+    CreateMenu();
+}
+
+PreviewImage::~PreviewImage() = default;
+
+void PreviewImage::CreateMenu()
+{
+    PreviewMenu = new QMenu(this);
+    PreviewMenu->setObjectName(QStringLiteral("PreviewMenu"));
+    ShowAsLedsItem = PreviewMenu->addAction(QStringLiteral("Show as LEDs"));
+    ShowAsLedsItem->setObjectName(QStringLiteral("ShowAsLedsItem"));
+    ShowAsLedsItem->setCheckable(true);
+    connect(ShowAsLedsItem, &QAction::toggled, this, [this](bool on) {
+        look_.leds = on;
+        update();
+    });
+    EvenLedSizeItem = PreviewMenu->addAction(QStringLiteral("Even LED size"));
+    EvenLedSizeItem->setObjectName(QStringLiteral("EvenLedSizeItem"));
+    EvenLedSizeItem->setCheckable(true);
+    connect(EvenLedSizeItem, &QAction::toggled, this, [this](bool on) {
+        look_.evenLedSize = on;
+        update();
+    });
+
+    SignColourMenu = PreviewMenu->addMenu(QStringLiteral("Sign colour"));
+    SignColourMenu->setObjectName(QStringLiteral("SignColourMenu"));
+    auto* colours = new QActionGroup(SignColourMenu);
+    for (const sign::SignColourName& colour : sign::SignColours)
+        AddColour(*colours, QLatin1String(colour.name) + QLatin1String("Item"), QLatin1String(colour.name),
+                  QColor(colour.color.r, colour.color.g, colour.color.b));
+    CustomColourItem = SignColourMenu->addAction(QStringLiteral("Custom…"));
+    CustomColourItem->setObjectName(QStringLiteral("CustomColourItem"));
+    CustomColourItem->setCheckable(true);
+    colours->addAction(CustomColourItem);
+    connect(CustomColourItem, &QAction::triggered, this, &PreviewImage::CustomColourItemClick);
+    colourItem_ = colours->actions().constFirst();
+    colourItem_->setChecked(true);
+}
+
+void PreviewImage::AddColour(QActionGroup& group, const QString& name, const QString& caption, QColor color)
+{
+    QAction* item = SignColourMenu->addAction(caption);
+    item->setObjectName(name);
+    item->setCheckable(true);
+    group.addAction(item);
+    connect(item, &QAction::triggered, this, [this, item, color] {
+        colourItem_ = item;
+        look_.color = ColorOf(color);
+        update();
+    });
+}
+
+void PreviewImage::CustomColourItemClick()
+{
+    const surface::Color current = look_.color;
+    const QColor chosen =
+        QColorDialog::getColor(QColor(current.r, current.g, current.b), this, QStringLiteral("Sign colour"));
+    if (!chosen.isValid()) {
+        colourItem_->setChecked(true);
+        return;
+    }
+    colourItem_ = CustomColourItem;
+    look_.color = ColorOf(chosen);
+    update();
+}
+
+void PreviewImage::SetPicture(std::unique_ptr<gif::TGIFImage> picture)
+{
+    std::unique_ptr<gif::TGIFImage> old = std::move(picture_);
+    picture_ = std::move(picture);
+    // A new frame changes only what the picture covers.
+    if (picture_)
+        picture_->OnChange = [this] { shown_.isEmpty() ? update() : update(shown_); };
+    shown_ = QRect();
+    old.reset();
+    update();
+}
+
+QRect PreviewImage::PictureRect() const
+{
+    if (!picture_ || picture_->ScreenWidth() <= 0 || picture_->ScreenHeight() <= 0)
+        return {};
+    const QSize sign(picture_->ScreenWidth(), picture_->ScreenHeight());
+    if (look_ == preview::SignLook{}) {
+        const double scale = std::min(double(width()) / sign.width(), double(height()) / sign.height());
+        return QRect(0, 0, int(sign.width() * scale + 0.5), int(sign.height() * scale + 0.5));
+    }
+    preview::LedLayout layout;
+    preview::LayOut(sign, DeviceSize(), look_.evenLedSize, layout);
+    const double ratio = devicePixelRatioF();
+    return QRect(0, 0, int(std::ceil(layout.Size().width() / ratio)), int(std::ceil(layout.Size().height() / ratio)));
+}
+
+QSize PreviewImage::DeviceSize() const
+{
+    const double ratio = devicePixelRatioF();
+    return QSize(int(width() * ratio), int(height() * ratio));
+}
+
+const QImage& PreviewImage::SignPicture()
+{
+    const QSize size(picture_->ScreenWidth(), picture_->ScreenHeight());
+    if (sign_.size() != size)
+        sign_ = QImage(size, QImage::Format_RGB32);
+    // Black, as a player's first picture starts, for whatever the frames leave uncovered.
+    sign_.fill(Qt::black);
+    QPainter painter(&sign_);
+    preview::Draw(*picture_, painter, sign_.rect(), preview::SystemPlayerClock(), threadStart_);
+    return sign_;
+}
+
+void PreviewImage::paintEvent(QPaintEvent*)
+{
+    if (!picture_ || picture_->ScreenWidth() <= 0 || picture_->ScreenHeight() <= 0)
+        return;
+    QPainter painter(this);
+    try {
+        if (look_ == preview::SignLook{}) {
+            shown_ = PictureRect();
+            if (!shown_.isEmpty())
+                preview::Draw(*picture_, painter, shown_, preview::SystemPlayerClock(), threadStart_);
+            return;
+        }
+        const QImage& shown = leds_.Render(SignPicture(), look_, DeviceSize(), devicePixelRatioF());
+        const QSizeF size = shown.deviceIndependentSize();
+        shown_ = QRect(0, 0, int(std::ceil(size.width())), int(std::ceil(size.height())));
+        if (!shown.isNull())
+            painter.drawImage(QPoint(0, 0), shown);
+    } catch (const preview::PlayerStartError& error) {
+        // A modal box may not open inside a paint.
+        QTimer::singleShot(0, this, [message = QString::fromUtf8(error.what())] { ShowErrorBox(message); });
+    }
+}
+
+void PreviewImage::contextMenuEvent(QContextMenuEvent* event)
+{
+    PopUpMenu(event->globalPos());
+}
+
+// Some window systems turn the menu key into a context menu event, others leave it a key; the
+// menu opens once either way.
+void PreviewImage::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Menu) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const QRect picture = PictureRect();
+    PopUpMenu(mapToGlobal((picture.isEmpty() ? rect() : picture).center()));
+}
+
+void PreviewImage::PopUpMenu(QPoint globalPosition)
+{
+    if (!PreviewMenu->isVisible())
+        PreviewMenu->popup(globalPosition);
+}
+
+} // namespace app

@@ -1,0 +1,110 @@
+#include "sign/BuildMemory.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <string>
+#include <string_view>
+
+namespace sign {
+namespace {
+
+// A frame's objects besides its pixels (descriptor, extensions, colour map, list entry): an
+// allowance above the 600 bytes or so a frame was seen to take in a long build.
+constexpr uint64_t FrameBookkeeping = 1024;
+// Copies of the frames alive at once: the built image and the preview's copy.
+constexpr uint64_t Copies = 2;
+
+// The start of a file under /proc, with plain system calls: this runs on every keystroke, and
+// opening a QFile costs more than the kernel takes to write these few lines.
+std::optional<std::string> ProcText(const char* path, size_t most)
+{
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::string text(most, '\0');
+    size_t got = 0;
+    ssize_t n = 0;
+    while (got < most && (n = ::read(fd, text.data() + got, most - got)) > 0)
+        got += size_t(n);
+    ::close(fd);
+    if (n < 0)
+        return std::nullopt;
+    text.resize(got);
+    return text;
+}
+
+// The number after a field's name ("MemAvailable:     123 kB"), if the field is there.
+std::optional<uint64_t> FieldNumber(std::string_view text, std::string_view field)
+{
+    const size_t at = text.find(field);
+    if (at == std::string_view::npos || (at > 0 && text[at - 1] != '\n'))
+        return std::nullopt;
+    const char* p = text.data() + at + field.size();
+    const char* end = text.data() + text.size();
+    while (p != end && *p == ' ')
+        ++p;
+    uint64_t value = 0;
+    const auto [stop, error] = std::from_chars(p, end, value);
+    if (error != std::errc() || stop == p)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<uint64_t> MemAvailable()
+{
+    // The field is among the first lines; the whole file is about 1.5 kB.
+    const std::optional<std::string> meminfo = ProcText("/proc/meminfo", 4096);
+    if (!meminfo)
+        return std::nullopt;
+    const std::optional<uint64_t> kilobytes = FieldNumber(*meminfo, "MemAvailable:");
+    return kilobytes ? std::optional(*kilobytes * 1024) : std::nullopt;
+}
+
+// What the address-space limit leaves above what the process has mapped now.
+std::optional<uint64_t> AddressSpaceLeft()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return std::nullopt;
+    const std::optional<std::string> statm = ProcText("/proc/self/statm", 256);
+    if (!statm)
+        return std::nullopt;
+    uint64_t pages = 0;
+    const auto [stop, error] = std::from_chars(statm->data(), statm->data() + statm->size(), pages);
+    if (error != std::errc() || stop == statm->data())
+        return std::nullopt;
+    const uint64_t mapped = pages * uint64_t(::sysconf(_SC_PAGESIZE));
+    return mapped < limit.rlim_cur ? limit.rlim_cur - mapped : 0;
+}
+
+} // namespace
+
+uint64_t BuildBytes(int64_t frames, int width, int height)
+{
+    return uint64_t(std::max<int64_t>(frames, 0)) * Copies * (uint64_t(width) * uint64_t(height) + FrameBookkeeping);
+}
+
+std::optional<uint64_t> AvailableMemory()
+{
+    const std::optional<uint64_t> system = MemAvailable();
+    const std::optional<uint64_t> addressSpace = AddressSpaceLeft();
+    if (system && addressSpace)
+        return std::min(*system, *addressSpace);
+    return system ? system : addressSpace;
+}
+
+QString ApproximateSize(uint64_t bytes)
+{
+    const double b = double(bytes);
+    if (b >= 1e9)
+        return QStringLiteral("about %1 GB").arg(b / 1e9, 0, 'f', 1);
+    if (b >= 1e6)
+        return QStringLiteral("about %1 MB").arg(b / 1e6, 0, 'f', 0);
+    return QStringLiteral("about %1 KB").arg(std::max(1.0, b / 1e3), 0, 'f', 0);
+}
+
+} // namespace sign

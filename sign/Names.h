@@ -1,0 +1,48 @@
+#pragma once
+#include "surface/Geometry.h"
+
+#include <QStringList>
+
+namespace sign {
+
+// The window title from start-up on; a save appends the file's full path.
+inline const QString TitlePrefix = QStringLiteral("Marquell 0.19 - ");
+
+// The point size of the message being edited at start-up.
+inline constexpr int StartSize = 6;
+// Characters of a message text: what Edit holds.
+inline constexpr int MaxTextLength = 1000;
+// Edit's text at start-up.
+inline const QString StartText = QStringLiteral("Enter message text here and use the Animate checkbox to preview it");
+
+// The effects in the order of their numbers, 0 to 10.
+inline const QStringList EffectNames = {
+    QStringLiteral("Rotate"),    QStringLiteral("Hold"),      QStringLiteral("Flash"),   QStringLiteral("Wipe left"),
+    QStringLiteral("Wipe right"), QStringLiteral("Wipe up"),  QStringLiteral("Wipe down"), QStringLiteral("Roll left"),
+    QStringLiteral("Roll right"), QStringLiteral("Roll up"),  QStringLiteral("Roll down")};
+
+// The fonts offered when installed, best first; a name that begins another must stand before it.
+inline const QStringList PreferredFonts = {
+    QStringLiteral("PC8X8"),          QStringLiteral("00 Vextrel"),     QStringLiteral("01 Vextrel"),
+    QStringLiteral("Acknowledge -BRK-"), QStringLiteral("Amiga"),       QStringLiteral("CG Mono"),
+    QStringLiteral("Dina"),           QStringLiteral("Edit Undo -BRK-"), QStringLiteral("InsertCoin"),
+    QStringLiteral("Lini"),           QStringLiteral("Pixelite"),       QStringLiteral("ProFontWindows"),
+    QStringLiteral("ProggySquareSZ"), QStringLiteral("Raize"),          QStringLiteral("Sheldon"),
+    QStringLiteral("Sheldon Narrow"), QStringLiteral("Terminal"),       QStringLiteral("WebbyCaps"),
+    QStringLiteral("Fixedsys"),       QStringLiteral("MS Sans Serif"),  QStringLiteral("System")};
+
+// The styles in the order of their numbers, 0 to 3.
+inline const QStringList StyleNames = {QStringLiteral("Regular"), QStringLiteral("Italic"), QStringLiteral("Bold"),
+                                       QStringLiteral("Bold Italic")};
+
+// The sign colours offered by name, white first: the lit entry of the saved colour table.
+struct SignColourName {
+    const char* name;
+    surface::Color color;
+};
+inline constexpr SignColourName SignColours[] = {
+    {"White", {0xFF, 0xFF, 0xFF}}, {"Red", {0xFF, 0x00, 0x00}},  {"Amber", {0xFF, 0xBF, 0x00}},
+    {"Green", {0x00, 0xFF, 0x00}}, {"Blue", {0x00, 0x00, 0xFF}},
+};
+
+} // namespace sign

@@ -1,0 +1,59 @@
+#include "sign/SignBuild.h"
+
+#include "sign/AtomicFileStream.h"
+
+#include "gif/GIFImage.h"
+
+#include <algorithm>
+
+namespace sign {
+
+int SignWidth(const SignSettings& settings)
+{
+    return std::clamp(settings.widthPanels, MinWidthPanels, MaxWidthPanels) * 8;
+}
+
+int SignHeight(const SignSettings& settings)
+{
+    return std::clamp(settings.heightPanels, MinHeightPanels, MaxHeightPanels) * 8;
+}
+
+std::vector<int> MessagesToBuild(const SignSettings& settings)
+{
+    if (!settings.render.animate || !settings.allMessages)
+        return {settings.selected};
+    std::vector<int> lines;
+    for (int i = 0; i < settings.messages.size(); ++i)
+        lines.push_back(i);
+    return lines;
+}
+
+std::unique_ptr<gif::TGIFImage> BuildSign(const SignSettings& settings, const AddMessageFn& addMessage,
+                                          std::shared_ptr<gif::PixelStore> framePixels)
+{
+    auto image = std::make_unique<gif::TGIFImage>();
+    if (framePixels)
+        image->UseFramePixels(std::move(framePixels));
+    image->SetScreenWidth(SignWidth(settings));
+    image->SetScreenHeight(SignHeight(settings));
+    for (const int line : MessagesToBuild(settings))
+        addMessage(*image, line);
+    image->UnifyColorMaps();
+    return image;
+}
+
+std::unique_ptr<gif::TGIFImage> BuildSign(const SignSettings& settings)
+{
+    return BuildSign(settings, [&settings](gif::TGIFImage& image, int index) {
+        render::AddMessage(image, settings.messages.at(index), settings.render);
+    });
+}
+
+void SaveSign(gif::TGIFImage& image, const QString& path, surface::Color signColor)
+{
+    AtomicFileStream file(path);
+    image.SaveToStream(file, signColor);
+    file.Commit();
+}
+
+} // namespace sign
