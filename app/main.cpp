@@ -51,6 +51,7 @@ int main(int argc, char* argv[])
     }
     app::Application application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Marquell"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(MARQUELL_APP_ID));
     app::TMainForm form(sign::FontSource::Installed());
     form.show();
     return application.exec();

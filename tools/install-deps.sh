@@ -12,7 +12,7 @@ packages=(
   xfonts-unifont fonts-unifont fonts-misaki fonts-droid-fallback
   libgif-dev python3 python3-pil netpbm imagemagick
   xvfb xauth xdotool x11-apps
-  desktop-file-utils man-db groff-base
+  desktop-file-utils man-db groff-base appstream mandoc librsvg2-bin
 )
 
 missing=()
