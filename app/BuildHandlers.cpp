@@ -197,6 +197,7 @@ void TMainForm::ShowMissingCharacters()
 void TMainForm::OnGifPaint(int frame)
 {
     const gif::TGIFImage* picture = Image->Picture();
+    Image->SetShownFrame(frame);
     StatusBar->SetText(QStringLiteral("%1 of %2").arg(frame).arg(picture ? picture->FrameCount() : 0));
 }
 

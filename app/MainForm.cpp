@@ -29,13 +29,16 @@ namespace app {
 namespace {
 
 // Names the widget after its control, puts it at the reference layout's place (pixels at
-// 96 dpi, relative to its parent) and gives it its hint.
+// 96 dpi, relative to its parent) and gives it its hint: in the status bar, as a tooltip and as
+// the description a screen reader reads after the control's name.
 template <class Widget>
 Widget* Placed(Widget* widget, const char* name, const QRect& geometry, const QString& hint = {})
 {
     widget->setObjectName(QLatin1String(name));
     widget->setGeometry(geometry);
     widget->setStatusTip(hint);
+    widget->setToolTip(hint);
+    widget->setAccessibleDescription(hint);
     return widget;
 }
 
@@ -141,6 +144,7 @@ void TMainForm::CreatePreview()
     Panel1 = Placed(new Panel(QStringLiteral("Preview"), client_), "Panel1", {0, 0, 770, 130});
     Image = new PreviewImage(Panel1);
     Image->setObjectName(QStringLiteral("Image"));
+    Image->setAccessibleName(QStringLiteral("Preview"));
     Panel1->SetClient(Image);
 }
 
@@ -152,6 +156,7 @@ void TMainForm::CreateMessageList()
     ListBox = Placed(new app::ListBox(client_), "ListBox", {17, 170, 648, 116},
                      QStringLiteral("List of messages to display"));
     ListBox->setFont(ColumnFont(false));
+    ListBox->setAccessibleName(QStringLiteral("Messages"));
     ListBox->InsertLine(0, QString());
     InsertButton = Button(client_, "InsertButton", QStringLiteral("Insert"), {678, 168, 75, 25},
                           QStringLiteral("Insert a new message"));
@@ -169,14 +174,20 @@ void TMainForm::CreateMessageControls()
                             QStringLiteral("Special effect"));
     FontComboBox = Placed(new ComboBox(client_), "FontComboBox", {119, 295, 129, 24}, QStringLiteral("Font name"));
     FontComboBox->SetItems(sign::PreferredFonts);
+    // A screen reader names a combo box by its value unless told its role.
+    EffectComboBox->setAccessibleName(QStringLiteral("Effect"));
+    FontComboBox->setAccessibleName(QStringLiteral("Font"));
     SizeComboBox = Placed(new app::SizeComboBox(client_), "SizeComboBox", {254, 295, 51, 24},
                           QStringLiteral("Font size"));
     StyleComboBox = Placed(new ComboBox(client_), "StyleComboBox", {311, 295, 99, 24}, QStringLiteral("Font style"));
+    SizeComboBox->setAccessibleName(QStringLiteral("Size"));
+    StyleComboBox->setAccessibleName(QStringLiteral("Style"));
     StyleComboBox->SetItems(sign::StyleNames);
     StyleComboBox->SetItemIndex(0);
     RefreshButton = Button(client_, "RefreshButton", QStringLiteral("Refresh"), {678, 295, 75, 25});
     RefreshButton->hide();
     Edit = Placed(new QLineEdit(client_), "Edit", {17, 325, 616, 24}, QStringLiteral("Message text"));
+    Edit->setAccessibleName(QStringLiteral("Message"));
     Edit->setMaxLength(sign::MaxTextLength);
     Edit->setValidator(new WholeCharacters(Edit));
     Edit->setText(sign::StartText);
@@ -207,14 +218,18 @@ void TMainForm::CreateSettings()
     WidthEdit = Placed(new SpinEdit(sign::MinWidthPanels, sign::MaxWidthPanels, GroupBox1), "WidthEdit", {486, 21, 41, 26},
                        QStringLiteral("Number of display panels in width"));
     WidthEdit->setText(QStringLiteral("4"));
+    // Without a name of its own a field in a group box is announced by the box's title.
+    WidthEdit->setAccessibleName(Label3->text());
     Label4 = Label(GroupBox1, "Label4", QStringLiteral("Height"), {543, 25, 42, 16});
     HeightEdit = Placed(new SpinEdit(sign::MinHeightPanels, sign::MaxHeightPanels, GroupBox1), "HeightEdit", {591, 21, 41, 26},
                         QStringLiteral("Number of display panels in height"));
     HeightEdit->setText(QStringLiteral("1"));
+    HeightEdit->setAccessibleName(Label4->text());
     Label2 = Label(GroupBox1, "Label2", QStringLiteral("Delay"), {442, 56, 38, 16});
     DelayEdit = Placed(new SpinEdit(sign::MinDelay, sign::MaxDelay, GroupBox1), "DelayEdit", {486, 53, 41, 26},
                        QStringLiteral("Delay in 0.01s between horizontal pixel shifts (1= very fast, 50 = very slow)"));
     DelayEdit->setText(QStringLiteral("5"));
+    DelayEdit->setAccessibleName(Label2->text());
     Label5 = Label(GroupBox1, "Label5", QStringLiteral("x 0.01 seconds"), {529, 56, 99, 16});
 }
 
@@ -240,13 +255,14 @@ void TMainForm::CreateSaveDialog()
     SaveDialog->setOption(QFileDialog::DontUseNativeDialog);
 }
 
+// The preview joins the chain last, so that the keyboard reaches its menu without changing
+// where the controls' own order leads.
 void TMainForm::SetTabOrder()
 {
-    QWidget* const order[] = {Edit,          AnimateCheckBox, AllMessagesCheckBox, Shift8CheckBox,
-                                    VerticalCheckBox, WidthEdit,    HeightEdit,          DelayEdit,
-                                    ListBox,       InsertButton,    DeleteButton,        UpButton,
-                                    DownButton,    SaveButton,      EffectComboBox,      FontComboBox,
-                                    SizeComboBox,  StyleComboBox};
+    QWidget* const order[] = {Edit,         AnimateCheckBox, AllMessagesCheckBox, Shift8CheckBox, VerticalCheckBox,
+                              WidthEdit,    HeightEdit,      DelayEdit,           ListBox,        InsertButton,
+                              DeleteButton, UpButton,        DownButton,          SaveButton,     EffectComboBox,
+                              FontComboBox, SizeComboBox,    StyleComboBox,       Image};
     QWidget* previous = nullptr;
     for (QWidget* next : order) {
         if (previous)

@@ -1,5 +1,6 @@
 #include "app/widgets/ComboBox.h"
 
+#include "app/widgets/ComboBoxAccessible.h"
 #include "app/widgets/ItemHeightDelegate.h"
 
 #include <QSignalBlocker>
@@ -8,6 +9,7 @@ namespace app {
 
 ComboBox::ComboBox(QWidget* parent) : QComboBox(parent)
 {
+    InstallComboBoxAccessible();
     setItemDelegate(new ItemHeightDelegate(16, this));
     connect(this, &QComboBox::currentIndexChanged, this, &ComboBox::Change);
 }

@@ -6,6 +6,8 @@
 #include "gif/GIFImage.h"
 #include "preview/GIFImageDraw.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QActionGroup>
 #include <QColorDialog>
 #include <QContextMenuEvent>
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace app {
 namespace {
@@ -26,12 +29,35 @@ surface::Color ColorOf(QColor color)
     return {uint8_t(color.red()), uint8_t(color.green()), uint8_t(color.blue())};
 }
 
+// The preview to a screen reader: a picture, described by the frame it shows at the moment
+// it is asked.
+class PreviewAccessible : public QAccessibleWidget {
+public:
+    explicit PreviewAccessible(PreviewImage* preview) : QAccessibleWidget(preview, QAccessible::Graphic) {}
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Description)
+            return static_cast<const PreviewImage*>(widget())->FrameDescription();
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+QAccessibleInterface* CreatePreviewAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(PreviewImage::staticMetaObject.className()))
+        return new PreviewAccessible(static_cast<PreviewImage*>(object));
+    return nullptr;
+}
+
 } // namespace
 
 PreviewImage::PreviewImage(QWidget* parent) : QWidget(parent)
 {
-    // A click gives it the focus, so that the menu key opens its menu; the tab key passes it by.
-    setFocusPolicy(Qt::ClickFocus);
+    // Tab reaches it too (last in the window's chain), so that the keyboard opens its menu.
+    setFocusPolicy(Qt::StrongFocus);
+    static std::once_flag accessibleInstalled;
+    std::call_once(accessibleInstalled, [] { QAccessible::installFactory(CreatePreviewAccessible); });
     CreateMenu();
 }
 
@@ -106,8 +132,16 @@ void PreviewImage::SetPicture(std::unique_ptr<gif::TGIFImage> picture)
     if (picture_)
         picture_->OnChange = [this] { shown_.isEmpty() ? update() : update(shown_); };
     shown_ = QRect();
+    shownFrame_ = 0;
     old.reset();
     update();
+}
+
+QString PreviewImage::FrameDescription() const
+{
+    if (!picture_ || picture_->FrameCount() == 0)
+        return QStringLiteral("no picture");
+    return QStringLiteral("frame %1 of %2").arg(shownFrame_ + 1).arg(picture_->FrameCount());
 }
 
 QRect PreviewImage::PictureRect() const
@@ -172,10 +206,11 @@ void PreviewImage::contextMenuEvent(QContextMenuEvent* event)
 }
 
 // Some window systems turn the menu key into a context menu event, others leave it a key; the
-// menu opens once either way.
+// menu opens once either way. Shift+F10 is the menu key of keyboards without one.
 void PreviewImage::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() != Qt::Key_Menu) {
+    const bool shiftF10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
+    if (event->key() != Qt::Key_Menu && !shiftF10) {
         QWidget::keyPressEvent(event);
         return;
     }

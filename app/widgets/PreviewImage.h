@@ -19,9 +19,10 @@ namespace app {
 // top-left corner, each LED pixel a sharp square. An animated picture plays from its first paint;
 // the control repaints whenever the picture signals a change. An animation whose player cannot
 // start is shown still, and the standard error box says why once the paint is over. Its context
-// menu (right click, or the menu key while it has the focus) changes how the sign is shown: "Show
-// as LEDs", "Even LED size" and "Sign colour", which Save writes too. The look lasts while the
-// window does.
+// menu (right click, or the menu key or Shift+F10 while it has the focus) changes how the sign is
+// shown: "Show as LEDs", "Even LED size" and "Sign colour", which Save writes too. The look lasts
+// while the window does. Screen readers find it as a picture whose description names the frame
+// shown, asked for when they read it: an animation tells them nothing frame by frame.
 class PreviewImage : public QWidget {
     Q_OBJECT
 public:
@@ -35,6 +36,10 @@ public:
     // with its aspect ratio; otherwise what the look draws, rounded out to whole logical pixels.
     QRect PictureRect() const;
     const preview::SignLook& Look() const { return look_; }
+    // The frame the player is about to show, 0-based; a new picture starts at its first.
+    void SetShownFrame(int frame) { shownFrame_ = frame; }
+    // What the control shows, for screen readers: "frame 47 of 363", or "no picture".
+    QString FrameDescription() const;
     // How the players of later pictures start their threads; tests make it fail.
     void SetThreadStart(preview::ThreadStart start) { threadStart_ = std::move(start); }
 
@@ -63,6 +68,7 @@ private:
     preview::ThreadStart threadStart_ = preview::StartThread;
     preview::SignLook look_;
     QAction* colourItem_ = nullptr;  // the "Sign colour" item in effect
+    int shownFrame_ = 0;
     QRect shown_;  // what the last paint covered; empty before the picture's first paint
     QImage sign_;
     preview::LedPicture leds_;

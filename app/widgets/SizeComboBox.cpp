@@ -1,6 +1,7 @@
 #include "app/widgets/SizeComboBox.h"
 
 #include "app/widgets/FocusExit.h"
+#include "app/widgets/ComboBoxAccessible.h"
 #include "app/widgets/ItemHeightDelegate.h"
 
 #include <QAbstractItemView>
@@ -28,6 +29,7 @@ bool ClosesList(const QKeyEvent& event)
 
 SizeComboBox::SizeComboBox(QWidget* parent) : QComboBox(parent)
 {
+    InstallComboBoxAccessible();
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);

@@ -159,7 +159,7 @@ TEST_P(ControlTest, SitsInItsPlaceWithItsCaptionAndHint)
     EXPECT_EQ(control->geometry(), c.geometry);
     EXPECT_EQ(CaptionOf(control), c.caption);
     EXPECT_EQ(control->statusTip(), c.hint);
-    EXPECT_EQ(control->toolTip(), QString());
+    EXPECT_EQ(control->toolTip(), c.hint);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -273,18 +273,20 @@ TEST(StartUpTest, SaveDialogAsksForAGifFile)
     EXPECT_FALSE(dialog->isVisible());
 }
 
-TEST(StartUpTest, TabWalksTheControlsInOrder)
+TEST(StartUpTest, TabWalksTheControlsInOrderThenThePreview)
 {
     const auto form = ShowForm();
     QStringList order;
-    for (int i = 0; i < 19; ++i) {
+    for (int i = 0; i < 20; ++i) {
         order.append(QApplication::focusWidget()->objectName());
         Press(Qt::Key_Tab);
     }
-    EXPECT_EQ(order, (QStringList{"Edit", "AnimateCheckBox", "AllMessagesCheckBox", "Shift8CheckBox",
-                                  "VerticalCheckBox", "WidthEdit", "HeightEdit", "DelayEdit", "ListBox",
-                                  "InsertButton", "DeleteButton", "UpButton", "DownButton", "SaveButton",
-                                  "EffectComboBox", "FontComboBox", "SizeComboBox", "StyleComboBox", "Edit"}));
+    EXPECT_EQ(
+        order,
+        (QStringList{"Edit",         "AnimateCheckBox", "AllMessagesCheckBox", "Shift8CheckBox", "VerticalCheckBox",
+                     "WidthEdit",    "HeightEdit",      "DelayEdit",           "ListBox",        "InsertButton",
+                     "DeleteButton", "UpButton",        "DownButton",          "SaveButton",     "EffectComboBox",
+                     "FontComboBox", "SizeComboBox",    "StyleComboBox",       "Image",          "Edit"}));
 }
 
 TEST(StartUpTest, ResizingWidensThePreviewAndKeepsTheStatusBarAtTheBottom)
