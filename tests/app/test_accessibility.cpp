@@ -4,6 +4,7 @@
 
 #include "app/widgets/CheckBox.h"
 #include "app/widgets/ComboBox.h"
+#include "app/widgets/Panel.h"
 #include "app/widgets/PreviewImage.h"
 #include "app/widgets/SizeComboBox.h"
 #include "app/widgets/StatusBar.h"
@@ -156,14 +157,19 @@ TEST(AccessibilityTest, ThePreviewTellsTheFrameItShowsWithoutAnEventPerFrame)
 }
 
 // The menu key and Shift+F10 open the menu once the keyboard alone has put the focus on the
-// preview: Tab reaches it after the last control.
+// preview: Tab reaches it after the last control, and the panel around it shows the focus.
 TEST(AccessibilityTest, TheKeyboardReachesThePreviewAndOpensItsMenu)
 {
     const auto form = ShowTestForm();
     PreviewImage& preview = *form->Image;
     form->StyleComboBox->setFocus();
+    const QRgb bevel = form->Panel1->grab().toImage().pixel(0, 0);
     QTest::keyClick(form->windowHandle(), Qt::Key_Tab);
     ASSERT_TRUE(preview.hasFocus()) << QApplication::focusWidget()->objectName().toStdString();
+    // The focus shows around the picture, in the highlight colour.
+    const QRgb highlight = form->Panel1->palette().color(QPalette::Highlight).rgb();
+    ASSERT_NE(bevel, highlight);
+    EXPECT_EQ(form->Panel1->grab().toImage().pixel(0, 0), highlight);
 
     const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {{Qt::Key_Menu, Qt::NoModifier},
                                                               {Qt::Key_F10, Qt::ShiftModifier}};
