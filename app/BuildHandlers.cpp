@@ -19,6 +19,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include <map>
 #include <memory>
 #include <new>
 #include <optional>
@@ -98,13 +99,16 @@ struct BuildSize {
 sign::SignSettings TMainForm::Settings() const
 {
     sign::SignSettings settings;
-    for (int i = 0; i < ListBox->Count(); ++i)
-        settings.messages.append(ListBox->Line(i));
     settings.selected = ListBox->ItemIndex();
     settings.allMessages = AllMessagesCheckBox->isChecked();
     settings.widthPanels = WidthEdit->Value();
     settings.heightPanels = HeightEdit->Value();
     settings.render = MessageSettings();
+    // Only the lines this build takes are read: a line it leaves alone cannot stop it.
+    settings.messages.resize(size_t(ListBox->Count()));
+    for (const int line : sign::MessagesToBuild(settings))
+        if (line >= 0 && line < ListBox->Count())
+            settings.messages[size_t(line)] = ReadMessage(line);
     return settings;
 }
 
@@ -117,6 +121,14 @@ void TMainForm::RefreshButtonClick()
 
     const sign::SignSettings settings = Settings();
     const std::vector<int> lines = sign::MessagesToBuild(settings);
+    // Each message of the build is prepared once, for the frame count, the drawing and the
+    // missing characters, and forgotten when the build is over.
+    struct ForgetPrepared {
+        std::map<int, render::PreparedMessage>& prepared;
+        ~ForgetPrepared() { prepared.clear(); }
+    } forget{prepared_};
+    for (const int line : lines)
+        prepared_[line] = render::PrepareMessage(settings.messages.at(size_t(line)));
     const int width = sign::SignWidth(settings);
     const int height = sign::SignHeight(settings);
     const BuildSize size{lines, width, height, settings.render.animate, CountBuildFrames(lines, width, height)};

@@ -182,7 +182,7 @@ void TMainForm::CreateMessageControls()
     StyleComboBox = Placed(new ComboBox(client_), "StyleComboBox", {311, 295, 99, 24}, QStringLiteral("Font style"));
     SizeComboBox->setAccessibleName(QStringLiteral("Size"));
     StyleComboBox->setAccessibleName(QStringLiteral("Style"));
-    StyleComboBox->SetItems(sign::StyleNames);
+    StyleComboBox->SetItems(render::StyleNames);
     StyleComboBox->SetItemIndex(0);
     RefreshButton = Button(client_, "RefreshButton", QStringLiteral("Refresh"), {678, 295, 75, 25});
     RefreshButton->hide();
@@ -306,7 +306,7 @@ void TMainForm::FormCreate()
     SizeComboBox->SetText(QString::number(sign::StartSize));
     FontComboBox->SetItemIndex(0);
     FontComboBoxChange();
-    EffectComboBox->SetItems(sign::EffectNames);
+    EffectComboBox->SetItems(render::EffectNames);
     EffectComboBox->SetItemIndex(0);
     ListBox->SetItemIndex(0);
     UpdateListBox();

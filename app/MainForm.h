@@ -2,6 +2,7 @@
 #include "sign/BuildMemory.h"
 #include "sign/FontSource.h"
 #include "gif/PixelStore.h"
+#include "render/Renderer.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <future>
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -20,9 +22,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace render {
-struct RenderSettings;
-}
 namespace sign {
 struct SignSettings;
 }
@@ -153,6 +152,10 @@ private:
     // The build's settings and each message's rendering settings, as the controls hold them.
     sign::SignSettings Settings() const;
     render::RenderSettings MessageSettings() const;
+    // Line index (0-based) as the renderer takes it, and prepared: from the build running now,
+    // else read from the list again.
+    render::Message ReadMessage(int index) const;
+    render::PreparedMessage Prepared(int index) const;
     int64_t CountBuildFrames(const std::vector<int>& lines, int width, int height);
     void Build(const sign::SignSettings& settings);
 
@@ -161,6 +164,7 @@ private:
     int CurrentSize = 6;  // points, above 0
     QStringList SizeList;
     std::vector<char32_t> missingCharacters_;  // drawn as boxes by the build running now
+    std::map<int, render::PreparedMessage> prepared_;  // the build running now's messages, by line
     // The frame pixel blocks every build takes and every picture gives back.
     std::shared_ptr<gif::PixelStore> framePixels_ = std::make_shared<gif::PixelStore>();
     // A large built image is freed on another thread once the preview has its copy.

@@ -5,6 +5,7 @@
 #include "app/MainForm.h"
 #include "app/widgets/SpinEdit.h"
 
+#include "render/MessageLine.h"
 #include "render/Renderer.h"
 
 #include <algorithm>
@@ -14,9 +15,6 @@ namespace app {
 render::RenderSettings TMainForm::MessageSettings() const
 {
     render::RenderSettings settings;
-    settings.effects = EffectComboBox->Items();
-    settings.fonts = FontComboBox->Items();
-    settings.styles = StyleComboBox->Items();
     settings.vertical = VerticalCheckBox->isChecked();
     settings.animate = AnimateCheckBox->isChecked();
     settings.shift8 = Shift8CheckBox->isChecked();
@@ -24,18 +22,30 @@ render::RenderSettings TMainForm::MessageSettings() const
     return settings;
 }
 
+render::Message TMainForm::ReadMessage(int index) const
+{
+    return render::ReadMessage(ListBox->Line(index), FontComboBox->Items());
+}
+
+render::PreparedMessage TMainForm::Prepared(int index) const
+{
+    if (const auto found = prepared_.find(index); found != prepared_.end())
+        return found->second;
+    return render::PrepareMessage(ReadMessage(index));
+}
+
 void TMainForm::AddMessage(gif::TGIFImage& image, int index)
 {
-    const render::RenderSettings settings = MessageSettings();
-    render::AddMessage(image, ListBox->Line(index), settings);
-    for (char32_t c : render::MissingCharacters(ListBox->Line(index), settings))
+    const render::PreparedMessage message = Prepared(index);
+    render::AddMessage(image, message, MessageSettings());
+    for (char32_t c : render::MissingCharacters(message))
         if (std::find(missingCharacters_.begin(), missingCharacters_.end(), c) == missingCharacters_.end())
             missingCharacters_.push_back(c);
 }
 
 int64_t TMainForm::CountFrames(int index, int width, int height)
 {
-    return render::CountMessageFrames(width, height, ListBox->Line(index), MessageSettings());
+    return render::CountMessageFrames(width, height, Prepared(index), MessageSettings());
 }
 
 } // namespace app

@@ -18,13 +18,6 @@ namespace {
 render::RenderSettings Settings()
 {
     render::RenderSettings s;
-    s.effects = {QStringLiteral("Rotate"),     QStringLiteral("Hold"),      QStringLiteral("Flash"),
-                 QStringLiteral("Wipe left"),  QStringLiteral("Wipe right"), QStringLiteral("Wipe up"),
-                 QStringLiteral("Wipe down"),  QStringLiteral("Roll left"), QStringLiteral("Roll right"),
-                 QStringLiteral("Roll up"),    QStringLiteral("Roll down")};
-    s.fonts = {QStringLiteral("Terminal")};
-    s.styles = {QStringLiteral("Regular"), QStringLiteral("Italic"), QStringLiteral("Bold"),
-                QStringLiteral("Bold Italic")};
     s.vertical = true;
     s.animate = true;
     s.shift8 = false;
@@ -54,15 +47,15 @@ void RenderMessage(benchmark::State& state, const char* effect, int panelsAcross
 {
     const int w = panelsAcross * 8, h = panelsDown * 8;
     const QString text = bench::RepeatedText(QStringLiteral("The quick brown fox jumps over the lazy dog. "), length);
-    const QString line = render::FormatMessageLine(QLatin1String(effect), QStringLiteral("Terminal"), 6,
-                                                   QStringLiteral("Regular"), text);
+    const render::Message message{render::FindName(render::EffectNames, QLatin1String(effect)),
+                                  QStringLiteral("Terminal"), 6, render::Regular, text};
     const render::RenderSettings settings = Settings();
     {
         // The first build loads the font; that is the program's start, not a build's cost.
         gif::TGIFImage warmUp;
         warmUp.SetScreenWidth(w);
         warmUp.SetScreenHeight(h);
-        render::AddMessage(warmUp, line, settings);
+        render::AddMessage(warmUp, render::PrepareMessage(message), settings);
     }
     int frames = 0;
     double seconds = 0;
@@ -71,7 +64,7 @@ void RenderMessage(benchmark::State& state, const char* effect, int panelsAcross
         image.SetScreenWidth(w);
         image.SetScreenHeight(h);
         const double start = bench::ThreadSeconds();
-        render::AddMessage(image, line, settings);
+        render::AddMessage(image, render::PrepareMessage(message), settings);
         seconds += bench::ThreadSeconds() - start;
         frames = image.FrameCount();
         state.PauseTiming();  // freeing the frames is not rendering

@@ -67,13 +67,14 @@ int Number(const QCommandLineParser& parser, const QString& option, int min, int
     return value;
 }
 
-// The item of `names` that `name` stands for, letter case ignored, as the window's lists match.
-QString Choose(const QStringList& names, const QString& name, const QString& option)
+// The position in `names` of the item `name` stands for, letter case ignored, as the window's
+// lists match.
+int Choose(const QStringList& names, const QString& name, const QString& option)
 {
     const int index = render::FindName(names, name.trimmed());
     if (index < 0)
         Fail(QStringLiteral("--%1: unknown %1 \"%2\"; choose %3").arg(option, name, names.join(QStringLiteral(", "))));
-    return names[index];
+    return index;
 }
 
 // The sign's colour: one of the window's named colours, letter case ignored, or #RRGGBB.
@@ -91,7 +92,7 @@ surface::Color ReadColour(const QString& text)
 }
 
 // The sign's settings of the options, for the animation that Save writes.
-sign::SignSettings ReadSignOptions(const QCommandLineParser& parser, const QStringList& fonts)
+sign::SignSettings ReadSignOptions(const QCommandLineParser& parser)
 {
     sign::SignSettings sign;
     if (parser.isSet(QStringLiteral("width")))
@@ -106,34 +107,30 @@ sign::SignSettings ReadSignOptions(const QCommandLineParser& parser, const QStri
     sign.render.vertical = !parser.isSet(QStringLiteral("no-center"));
     sign.allMessages = parser.isSet(QStringLiteral("all"));
     sign.render.animate = true;
-    sign.render.effects = sign::EffectNames;
-    sign.render.styles = sign::StyleNames;
-    sign.render.fonts = fonts;
     return sign;
 }
 
-// The line the window writes from its controls, with its start-up values where no option is given.
-QString ReadSingleMessage(const QCommandLineParser& parser, const QStringList& fonts)
+// The message the window makes from its controls, with its start-up values where no option is given.
+render::Message ReadSingleMessage(const QCommandLineParser& parser, const QStringList& fonts)
 {
-    const QString effect = parser.isSet(QStringLiteral("effect"))
-                               ? Choose(sign::EffectNames, parser.value(QStringLiteral("effect")), QStringLiteral("effect"))
-                               : sign::EffectNames.first();
-    const QString style = parser.isSet(QStringLiteral("style"))
-                              ? Choose(sign::StyleNames, parser.value(QStringLiteral("style")), QStringLiteral("style"))
-                              : sign::StyleNames.first();
-    QString font = fonts.value(0);
+    render::Message message;
+    if (parser.isSet(QStringLiteral("effect")))
+        message.effect = Choose(render::EffectNames, parser.value(QStringLiteral("effect")), QStringLiteral("effect"));
+    if (parser.isSet(QStringLiteral("style")))
+        message.style = Choose(render::StyleNames, parser.value(QStringLiteral("style")), QStringLiteral("style"));
+    message.font = fonts.value(0);
     if (parser.isSet(QStringLiteral("font"))) {
         if (fonts.isEmpty())
             Fail(QStringLiteral("--font: no font is offered on this machine"));
-        font = Choose(fonts, parser.value(QStringLiteral("font")), QStringLiteral("font"));
+        message.font = fonts[Choose(fonts, parser.value(QStringLiteral("font")), QStringLiteral("font"))];
     }
-    const int size = parser.isSet(QStringLiteral("size"))
+    message.points = parser.isSet(QStringLiteral("size"))
                          ? Number(parser, QStringLiteral("size"), 1, MaxSize, QStringLiteral("a point size"))
                          : sign::StartSize;
-    const QString text = parser.isSet(QStringLiteral("text")) ? parser.value(QStringLiteral("text")) : sign::StartText;
-    if (text.size() > sign::MaxTextLength)
+    message.text = parser.isSet(QStringLiteral("text")) ? parser.value(QStringLiteral("text")) : sign::StartText;
+    if (message.text.size() > sign::MaxTextLength)
         Fail(QStringLiteral("--text: longer than %1 characters").arg(sign::MaxTextLength));
-    return render::FormatMessageLine(effect, font, size, style, text);
+    return message;
 }
 
 // Builds the messages of the list file, or the single message, and saves the animation.
@@ -153,7 +150,7 @@ void Render(const QCommandLineParser& parser, const QStringList& fonts, QTextStr
             Fail(QStringLiteral("--%1 is for a single message; it cannot go with the list file \"%2\"")
                      .arg(QLatin1String(option), listFile));
 
-    sign::SignSettings sign = ReadSignOptions(parser, fonts);
+    sign::SignSettings sign = ReadSignOptions(parser);
     if (listFile.isEmpty()) {
         sign.messages = {ReadSingleMessage(parser, fonts)};
     } else {
@@ -161,7 +158,8 @@ void Render(const QCommandLineParser& parser, const QStringList& fonts, QTextStr
         for (const QString& warning : list.warnings)
             err << "marquell: warning: " << warning << '\n';
         err.flush();
-        sign.messages = std::move(list.lines);
+        for (const QString& line : list.lines)
+            sign.messages.push_back(render::ReadMessage(line, fonts));
     }
     // A failed save says which file and why (FileError).
     const surface::Color colour =

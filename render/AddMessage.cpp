@@ -1,6 +1,5 @@
 #include "gif/GIFImage.h"
 #include "render/Effects.h"
-#include "render/MessageLine.h"
 #include "render/Pieces.h"
 #include "render/Renderer.h"
 #include "render/TextLayout.h"
@@ -16,21 +15,6 @@ namespace {
 
 using surface::Bitmap;
 using surface::Rect;
-
-enum Style { Regular, Italic, Bold, BoldItalic };
-
-surface::FontSpec MessageFont(const MessageFields& fields, int points, const RenderSettings& settings)
-{
-    surface::FontSpec font;
-    // With no font list there is no entry to take, so the line's own name is asked for.
-    font.name = settings.fonts.isEmpty() ? fields.font : settings.fonts[FindFont(settings.fonts, fields.font)];
-    font.points = points;
-    const int style = FindName(settings.styles, fields.style);
-    font.bold = style == Bold || style == BoldItalic;
-    font.italic = style == Italic || style == BoldItalic;
-    font.color = surface::White;
-    return font;
-}
 
 void DrawStrip(Bitmap& strip, int x, int y, const QString& text)
 {
@@ -129,22 +113,9 @@ void DrawStartingPicture(gif::TGIFImage& image, Bitmap& frame, const Rect& frame
         frame.fillRect(frameRect);
 }
 
-// The message as it is measured and drawn: normalised, with the direction of its paragraph.
-struct MessageText {
-    explicit MessageText(const QString& raw)
-        : text(raw.normalized(QString::NormalizationForm_C)), direction(ParagraphDirection(text)),
-          drawn(VisualText(text, direction))
-    {
-    }
-
-    QString text;         // logical order
-    Direction direction;  // of the whole message
-    QString drawn;        // visual order
-};
-
 // Pieces are cut from the logical text and each is then laid out on its own, as lines are in
 // bidi text; all of them keep the direction of the whole message.
-std::vector<QString> CutPieces(const MessageText& message, int width, const Bitmap& font)
+std::vector<QString> CutPieces(const PreparedMessage& message, int width, const Bitmap& font)
 {
     return SplitPieces(message.text, width, [&font, direction = message.direction](QStringView s) {
         return font.textWidth(VisualText(s, direction));
@@ -153,37 +124,45 @@ std::vector<QString> CutPieces(const MessageText& message, int width, const Bitm
 
 } // namespace
 
-int64_t CountMessageFrames(int width, int height, const QString& line, const RenderSettings& settings)
+PreparedMessage PrepareMessage(const Message& message)
 {
-    const MessageFields fields = ReadMessageLine(line);
-    const int points = ReadSizeField(fields.sizeField);
+    PreparedMessage prepared;
+    prepared.effect = message.effect;
+    prepared.font.name = message.font;
+    prepared.font.points = message.points;
+    prepared.font.bold = message.style == Bold || message.style == BoldItalic;
+    prepared.font.italic = message.style == Italic || message.style == BoldItalic;
+    prepared.font.color = surface::White;
+    prepared.text = message.text.normalized(QString::NormalizationForm_C);
+    prepared.direction = ParagraphDirection(prepared.text);
+    prepared.drawn = VisualText(prepared.text, prepared.direction);
+    return prepared;
+}
+
+int64_t CountMessageFrames(int width, int height, const PreparedMessage& message, const RenderSettings& settings)
+{
     if (width <= 0 || height <= 0)
         return 0;
     if (!settings.animate)
         return 1;
-    const MessageText text(fields.text);
     Bitmap measure;
-    measure.setFont(MessageFont(fields, points, settings));
-    const int effect = FindName(settings.effects, fields.effect);
-    const int pieces = effect == Rotate ? 0 : int(CutPieces(text, width, measure).size());
-    return EffectFrameCount(effect, width, height, measure.textWidth(text.drawn), pieces, settings.shift8 ? 8 : 1);
+    measure.setFont(message.font);
+    const int pieces = message.effect == Rotate ? 0 : int(CutPieces(message, width, measure).size());
+    return EffectFrameCount(message.effect, width, height, measure.textWidth(message.drawn), pieces,
+                            settings.shift8 ? 8 : 1);
 }
 
-void AddMessage(gif::TGIFImage& image, const QString& line, const RenderSettings& settings)
+void AddMessage(gif::TGIFImage& image, const PreparedMessage& message, const RenderSettings& settings)
 {
-    const MessageFields fields = ReadMessageLine(line);
-    const int points = ReadSizeField(fields.sizeField);
     const int w = image.ScreenWidth(), h = image.ScreenHeight();
     // A frame of no pixels would be an empty picture that nothing can show.
     if (w <= 0 || h <= 0)
         return;
     const Rect frameRect{0, 0, w, h};
-
-    const MessageText text(fields.text);
-    const QString& drawn = text.drawn;
+    const QString& drawn = message.drawn;
 
     Bitmap strip;
-    strip.setFont(MessageFont(fields, points, settings));
+    strip.setFont(message.font);
     const int textWidth = strip.textWidth(drawn);
     // Frames are reduced from 24-bit pixels: with the strip and the frame in that layout too,
     // every frame copy moves whole rows unconverted. Both are still empty, so nothing converts.
@@ -209,16 +188,15 @@ void AddMessage(gif::TGIFImage& image, const QString& line, const RenderSettings
     }
 
     // Rotate scrolls the whole strip: only the other effects show the text piece by piece.
-    const int effect = FindName(settings.effects, fields.effect);
     std::vector<QString> pieces;
-    if (effect != Rotate)
-        pieces = CutPieces(text, w, strip);
+    if (message.effect != Rotate)
+        pieces = CutPieces(message, w, strip);
     for (QString& piece : pieces)
-        piece = VisualText(piece, text.direction);
+        piece = VisualText(piece, message.direction);
 
     const int step = settings.shift8 ? 8 : 1;
     EffectState state{.image = image,
-                      .effect = effect,
+                      .effect = message.effect,
                       .strip = strip,
                       .frame = frame,
                       .frameRect = frameRect,
@@ -232,12 +210,9 @@ void AddMessage(gif::TGIFImage& image, const QString& line, const RenderSettings
     AppendEffectFrames(state);
 }
 
-std::vector<char32_t> MissingCharacters(const QString& line, const RenderSettings& settings)
+std::vector<char32_t> MissingCharacters(const PreparedMessage& message)
 {
-    const MessageFields fields = ReadMessageLine(line);
-    const QString text = fields.text.normalized(QString::NormalizationForm_C);
-    return surface::MissingCharacters(MessageFont(fields, ReadSizeField(fields.sizeField), settings),
-                                      VisualText(text, ParagraphDirection(text)));
+    return surface::MissingCharacters(message.font, message.drawn);
 }
 
 } // namespace render

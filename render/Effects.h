@@ -1,4 +1,5 @@
 #pragma once
+#include "render/Message.h"
 #include "surface/Bitmap.h"
 
 #include <QString>
@@ -10,21 +11,6 @@
 namespace gif { class TGIFImage; }
 
 namespace render {
-
-// Effect numbers: positions of the effect names in the effect list.
-enum Effect : int {
-    Rotate = 0,  // scroll of the whole text strip, right to left
-    Hold,
-    Flash,
-    WipeLeft,
-    WipeRight,
-    WipeUp,
-    WipeDown,
-    RollLeft,
-    RollRight,
-    RollUp,
-    RollDown,
-};
 
 // One message's animation as AddMessage prepares it. W and H are the image's screen size.
 struct EffectState {

@@ -76,4 +76,22 @@ int FindName(const QStringList& items, const QString& name)
     return -1;
 }
 
+Message ReadMessage(const QString& line, const QStringList& fonts)
+{
+    const MessageFields fields = ReadMessageLine(line);
+    Message message;
+    message.points = ReadSizeField(fields.sizeField);
+    message.effect = FindName(EffectNames, fields.effect);
+    message.font = fonts.isEmpty() ? fields.font : fonts[FindFont(fonts, fields.font)];
+    message.style = FindName(StyleNames, fields.style);
+    message.text = fields.text;
+    return message;
+}
+
+QString FormatMessageLine(const Message& message)
+{
+    return FormatMessageLine(EffectNames.value(message.effect), message.font, message.points,
+                             StyleNames.value(message.style), message.text);
+}
+
 } // namespace render

@@ -1,4 +1,6 @@
 #pragma once
+#include "render/Message.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -36,6 +38,15 @@ int FindFont(const QStringList& fonts, const QString& name);
 
 // Position of name in items, letter case ignored, the whole name; -1 when absent.
 int FindName(const QStringList& items, const QString& name);
+
+// The message a line holds: effect and style found by name, letter case ignored; the font is the
+// first of `fonts` that begins with the line's font name, the first of them when none does, the
+// line's own name when there are none. Throws std::invalid_argument when the size field is no
+// whole number.
+Message ReadMessage(const QString& line, const QStringList& fonts);
+
+// The line of a message, its names taken from EffectNames and StyleNames.
+QString FormatMessageLine(const Message& message);
 
 // Removes every character with a code of 32 or less from both ends.
 QString TrimControls(const QString& s);

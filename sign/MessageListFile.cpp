@@ -68,9 +68,9 @@ QString CheckMessageLine(const QString& line, const QStringList& fonts, const QS
                      .arg(render::TextColumn));
 
     const render::MessageFields fields = render::ReadMessageLine(line);
-    if (render::FindName(EffectNames, fields.effect) < 0)
+    if (render::FindName(render::EffectNames, fields.effect) < 0)
         Fail(where, FieldStart(line, 1),
-             QStringLiteral("unknown effect \"%1\"; the effects are %2").arg(fields.effect, EffectNames.join(", ")));
+             QStringLiteral("unknown effect \"%1\"; the effects are %2").arg(fields.effect, render::EffectNames.join(", ")));
     bool number = false;
     const int size = fields.sizeField.trimmed().toInt(&number, 10);
     if (!number)
@@ -78,9 +78,9 @@ QString CheckMessageLine(const QString& line, const QStringList& fonts, const QS
              QStringLiteral("size \"%1\" is no whole number").arg(fields.sizeField.trimmed()));
     if (size < 1)
         Fail(where, FieldStart(line, 25), QStringLiteral("size %1 is not above 0").arg(size));
-    if (render::FindName(StyleNames, fields.style) < 0)
+    if (render::FindName(render::StyleNames, fields.style) < 0)
         Fail(where, FieldStart(line, 32),
-             QStringLiteral("unknown style \"%1\"; the styles are %2").arg(fields.style, StyleNames.join(", ")));
+             QStringLiteral("unknown style \"%1\"; the styles are %2").arg(fields.style, render::StyleNames.join(", ")));
     if (fields.text.size() > MaxTextLength)
         Fail(where, render::TextColumn + MaxTextLength,
              QStringLiteral("message text longer than %1 characters").arg(MaxTextLength));

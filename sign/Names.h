@@ -15,12 +15,6 @@ inline constexpr int MaxTextLength = 1000;
 // Edit's text at start-up.
 inline const QString StartText = QStringLiteral("Enter message text here and use the Animate checkbox to preview it");
 
-// The effects in the order of their numbers, 0 to 10.
-inline const QStringList EffectNames = {
-    QStringLiteral("Rotate"),    QStringLiteral("Hold"),      QStringLiteral("Flash"),   QStringLiteral("Wipe left"),
-    QStringLiteral("Wipe right"), QStringLiteral("Wipe up"),  QStringLiteral("Wipe down"), QStringLiteral("Roll left"),
-    QStringLiteral("Roll right"), QStringLiteral("Roll up"),  QStringLiteral("Roll down")};
-
 // The fonts offered when installed, best first; a name that begins another must stand before it.
 inline const QStringList PreferredFonts = {
     QStringLiteral("PC8X8"),          QStringLiteral("00 Vextrel"),     QStringLiteral("01 Vextrel"),
@@ -30,10 +24,6 @@ inline const QStringList PreferredFonts = {
     QStringLiteral("ProggySquareSZ"), QStringLiteral("Raize"),          QStringLiteral("Sheldon"),
     QStringLiteral("Sheldon Narrow"), QStringLiteral("Terminal"),       QStringLiteral("WebbyCaps"),
     QStringLiteral("Fixedsys"),       QStringLiteral("MS Sans Serif"),  QStringLiteral("System")};
-
-// The styles in the order of their numbers, 0 to 3.
-inline const QStringList StyleNames = {QStringLiteral("Regular"), QStringLiteral("Italic"), QStringLiteral("Bold"),
-                                       QStringLiteral("Bold Italic")};
 
 // The sign colours offered by name, white first: the lit entry of the saved colour table.
 struct SignColourName {

@@ -23,7 +23,7 @@ std::vector<int> MessagesToBuild(const SignSettings& settings)
     if (!settings.render.animate || !settings.allMessages)
         return {settings.selected};
     std::vector<int> lines;
-    for (int i = 0; i < settings.messages.size(); ++i)
+    for (int i = 0; i < int(settings.messages.size()); ++i)
         lines.push_back(i);
     return lines;
 }
@@ -45,7 +45,7 @@ std::unique_ptr<gif::TGIFImage> BuildSign(const SignSettings& settings, const Ad
 std::unique_ptr<gif::TGIFImage> BuildSign(const SignSettings& settings)
 {
     return BuildSign(settings, [&settings](gif::TGIFImage& image, int index) {
-        render::AddMessage(image, settings.messages.at(index), settings.render);
+        render::AddMessage(image, render::PrepareMessage(settings.messages.at(size_t(index))), settings.render);
     });
 }
 

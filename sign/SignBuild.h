@@ -24,7 +24,7 @@ inline constexpr int MinDelay = 1, MaxDelay = 50;  // hundredths of a second
 // What the build reads: the message lines and the sign's settings, as the window's controls
 // hold them or as the command line gives them.
 struct SignSettings {
-    QStringList messages;           // the message lines, in list order
+    std::vector<render::Message> messages;  // in list order; only those MessagesToBuild names are read
     int selected = 0;               // the line built when not all of them are
     bool allMessages = false;       // every line, one after another; counts only when animated
     int widthPanels = 4;            // held to 1-20 when the image is sized

@@ -7,7 +7,6 @@
 #include "sign/FontSource.h"
 #include "sign/Names.h"
 #include "gif/GIFImage.h"
-#include "render/MessageLine.h"
 #include "render/Renderer.h"
 #include "support/XServer.h"
 
@@ -93,20 +92,15 @@ QStringList InstalledPreferredFonts()
 std::unique_ptr<gif::TGIFImage> Build(const QStringList& fonts, const QString& text, bool animate)
 {
     render::RenderSettings settings;
-    settings.effects = {"Rotate",    "Hold",      "Flash",      "Wipe left", "Wipe right", "Wipe up",
-                        "Wipe down", "Roll left", "Roll right", "Roll up",   "Roll down"};
-    settings.fonts = fonts;
-    settings.styles = {"Regular", "Italic", "Bold", "Bold Italic"};
     settings.vertical = true;
     settings.animate = animate;
     settings.shift8 = false;
     settings.delay = Delay;
-    const QString line = render::FormatMessageLine(QStringLiteral("Rotate"), fonts.value(0), StartSize,
-                                                   QStringLiteral("Regular"), text);
+    const render::Message message{render::Rotate, fonts.value(0), StartSize, render::Regular, text};
     gif::TGIFImage built;
     built.SetScreenWidth(SignWidth);
     built.SetScreenHeight(SignHeight);
-    render::AddMessage(built, line, settings);
+    render::AddMessage(built, render::PrepareMessage(message), settings);
     built.UnifyColorMaps();
     auto picture = std::make_unique<gif::TGIFImage>();
     picture->CopyFrom(&built);

@@ -18,11 +18,6 @@ namespace {
 
 using namespace render_test;
 
-const QStringList effectNames = {
-    QStringLiteral("Rotate"),     QStringLiteral("Hold"),      QStringLiteral("Flash"),    QStringLiteral("Wipe left"),
-    QStringLiteral("Wipe right"), QStringLiteral("Wipe up"),   QStringLiteral("Wipe down"), QStringLiteral("Roll left"),
-    QStringLiteral("Roll right"), QStringLiteral("Roll up"),   QStringLiteral("Roll down")};
-
 QString Line(const QString& effect, const QString& text, const QString& style = QStringLiteral("Regular"),
              const QString& font = QStringLiteral("Terminal"))
 {
@@ -38,10 +33,6 @@ class AddMessageTest : public testing::Test {
 protected:
     AddMessageTest()
     {
-        settings.effects = effectNames;
-        settings.fonts = {QStringLiteral("Terminal"), QStringLiteral("System")};
-        settings.styles = {QStringLiteral("Regular"), QStringLiteral("Italic"), QStringLiteral("Bold"),
-                           QStringLiteral("Bold Italic")};
         settings.vertical = false;
         SetSign(32, 8);
     }
@@ -55,7 +46,8 @@ protected:
         image.SetScreenHeight(h);
     }
 
-    void Add(const QString& line) { AddMessage(image, line, settings); }
+    PreparedMessage Prepared(const QString& line) const { return PrepareMessage(ReadMessage(line, fonts)); }
+    void Add(const QString& line) { AddMessage(image, Prepared(line), settings); }
     void AddStill(const QString& effect, const QString& text)
     {
         settings.animate = false;
@@ -75,6 +67,7 @@ protected:
 
     gif::TGIFImage image;
     RenderSettings settings;
+    QStringList fonts = {QStringLiteral("Terminal"), QStringLiteral("System")};  // the font list lines are read with
     int w = 0, h = 0;
 };
 
@@ -104,7 +97,7 @@ TEST_F(AddMessageTest, CountedFramesEqualTheFramesEveryEffectAppends)
     };
     const Sign signs[] = {{32, 8, false}, {40, 16, true}, {20, 8, true}, {8, 8, false}};
     const QString texts[] = {QStringLiteral("Hello world, how are you"), QStringLiteral("W"), QString()};
-    for (const QString& effect : effectNames + QStringList{QStringLiteral("Spin")}) {
+    for (const QString& effect : EffectNames + QStringList{QStringLiteral("Spin")}) {
         for (const Sign& sign : signs) {
             for (const QString& text : texts) {
                 for (const bool animate : {true, false}) {
@@ -113,7 +106,7 @@ TEST_F(AddMessageTest, CountedFramesEqualTheFramesEveryEffectAppends)
                     settings.animate = animate;
                     const QString line = Line(effect, text);
                     Add(line);
-                    EXPECT_EQ(CountMessageFrames(w, h, line, settings), image.FrameCount())
+                    EXPECT_EQ(CountMessageFrames(w, h, Prepared(line), settings), image.FrameCount())
                         << effect.toStdString() << " " << w << "x" << h << (sign.shift8 ? " shift8 " : " ")
                         << (animate ? "animated \"" : "still \"") << text.toStdString() << "\"";
                 }
@@ -152,19 +145,19 @@ TEST_F(AddMessageTest, DrawsWithTheFontListEntryTheLineNames)
     ASSERT_NE(TextPicture(w, h, 0, 0, text, other), terminal);
 
     // Not in the list: the first entry.
-    settings.fonts = {QStringLiteral("Terminal"), QStringLiteral("System")};
+    fonts = {QStringLiteral("Terminal"), QStringLiteral("System")};
     Add(Line(QStringLiteral("Hold"), text, QStringLiteral("Regular"), QStringLiteral("Nowhere Sans")));
     EXPECT_EQ(FramePicture(image, 0), terminal);
 
     // A cut name finds the full one.
     SetSign(32, 8);
-    settings.fonts = {QStringLiteral("System"), QStringLiteral("Terminal")};
+    fonts = {QStringLiteral("System"), QStringLiteral("Terminal")};
     Add(Line(QStringLiteral("Hold"), text, QStringLiteral("Regular"), QStringLiteral("Termin")));
     EXPECT_EQ(FramePicture(image, 0), terminal);
 
     // Without a font list the line's own name is asked for.
     SetSign(32, 8);
-    settings.fonts = {};
+    fonts = {};
     Add(Line(QStringLiteral("Hold"), text));
     EXPECT_EQ(FramePicture(image, 0), terminal);
 }

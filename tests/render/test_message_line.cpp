@@ -155,5 +155,47 @@ TEST(FindName, MatchesTheWholeNameInAnyLetterCase)
         EXPECT_EQ(FindName(effects, QLatin1String(c.name)), c.index) << c.name;
 }
 
+TEST(ReadMessage, FindsEachFieldInTheListsAndTheFontByItsFullName)
+{
+    const QStringList fonts = {QStringLiteral("Terminal"), QStringLiteral("Acknowledge -BRK-")};
+    struct Case {
+        const char* line;
+        Message expected;
+    };
+    const Case cases[] = {
+        {"wipe LEFT   Acknowledge   12   bold italic   Text",
+         {WipeLeft, QStringLiteral("Acknowledge -BRK-"), 12, BoldItalic, QStringLiteral("Text")}},
+        // A name that is in no list: no effect, no style, the first font.
+        {"Spin        Nowhere        7   Slanted       ",
+         {-1, QStringLiteral("Terminal"), 7, -1, QString()}},
+        {"Roll down   Term         999   Regular         two  blanks ",
+         {RollDown, QStringLiteral("Terminal"), 999, Regular, QStringLiteral("  two  blanks ")}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReadMessage(QLatin1String(c.line), fonts), c.expected) << c.line;
+}
+
+TEST(ReadMessage, WithoutFontListKeepsTheLinesFontName)
+{
+    EXPECT_EQ(ReadMessage(QStringLiteral("Hold        Nowhere        7   Italic        x"), {}).font,
+              QStringLiteral("Nowhere"));
+}
+
+TEST(ReadMessage, RaisesWhenTheSizeIsNoWholeNumber)
+{
+    EXPECT_THROW(ReadMessage(QStringLiteral("Hold        Terminal     six   Regular       x"), {}), std::invalid_argument);
+    EXPECT_THROW(ReadMessage(QString(), {}), std::invalid_argument);
+}
+
+TEST(ReadMessage, ReadsBackEveryMessageFormatWrote)
+{
+    const QStringList fonts = {QStringLiteral("Terminal"), QStringLiteral("ProggySquareSZ")};
+    for (int effect = Rotate; effect <= RollDown; ++effect)
+        for (int style = Regular; style <= BoldItalic; ++style) {
+            const Message message{effect, fonts[effect % 2], 1 + 90 * style, style, QStringLiteral(" x y ")};
+            EXPECT_EQ(ReadMessage(FormatMessageLine(message), fonts), message) << effect << ' ' << style;
+        }
+}
+
 } // namespace
 } // namespace render

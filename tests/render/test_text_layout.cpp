@@ -95,13 +95,8 @@ Rows StillFrame(const QString& text)
     image.SetScreenWidth(SignWidth);
     image.SetScreenHeight(SignHeight);
     RenderSettings settings;
-    settings.effects = {QStringLiteral("Rotate"), QStringLiteral("Hold")};
-    settings.fonts = {QStringLiteral("Unifont")};
-    settings.styles = {QStringLiteral("Regular")};
     settings.vertical = false;
-    AddMessage(image, FormatMessageLine(QStringLiteral("Rotate"), QStringLiteral("Unifont"), 12,
-                                        QStringLiteral("Regular"), text),
-               settings);
+    AddMessage(image, PrepareMessage({Rotate, QStringLiteral("Unifont"), 12, Regular, text}), settings);
     EXPECT_EQ(image.FrameCount(), 1);
     return FramePicture(image, 0);
 }
@@ -146,18 +141,28 @@ TEST(MessageInOtherScripts, HoldShowsEachPieceInReadingOrder)
     image.SetScreenWidth(48);
     image.SetScreenHeight(SignHeight);
     RenderSettings settings;
-    settings.effects = {QStringLiteral("Rotate"), QStringLiteral("Hold")};
-    settings.fonts = {QStringLiteral("Unifont")};
-    settings.styles = {QStringLiteral("Regular")};
     settings.vertical = false;
     settings.animate = true;
     settings.shift8 = true;
-    AddMessage(image, FormatMessageLine(QStringLiteral("Hold"), QStringLiteral("Unifont"), 12,
-                                        QStringLiteral("Regular"), message),
-               settings);
+    AddMessage(image, PrepareMessage({Hold, QStringLiteral("Unifont"), 12, Regular, message}), settings);
     ASSERT_EQ(image.FrameCount(), 2);
     EXPECT_EQ(FramePicture(image, 0), TextPicture(48, SignHeight, 0, 0, U(U"םולש"), Unifont()));
     EXPECT_EQ(FramePicture(image, 1), TextPicture(48, SignHeight, 0, 0, U(U"םלוע"), Unifont()));
+}
+
+TEST(PrepareMessage, HoldsTheTextComposedAndInDrawingOrderAndTheFontInTheStyle)
+{
+    const PreparedMessage prepared =
+        PrepareMessage({WipeUp, QStringLiteral("Unifont"), 9, BoldItalic, U(U"e\u0301 שלום")});
+    EXPECT_EQ(prepared.effect, WipeUp);
+    EXPECT_EQ(prepared.text, U(U"\u00E9 שלום"));
+    EXPECT_EQ(prepared.direction, Direction::LeftToRight);
+    EXPECT_EQ(prepared.drawn, U(U"\u00E9 םולש"));
+    surface::FontSpec font = Unifont();
+    font.points = 9;
+    font.bold = font.italic = true;
+    EXPECT_EQ(prepared.font, font);
+    EXPECT_EQ(PrepareMessage({Hold, QStringLiteral("Unifont"), 12, -1, QString()}).font, Unifont());
 }
 
 // Grapheme cluster boundaries of a text, 0 and its end included.
@@ -196,9 +201,6 @@ TEST(MessageInOtherScripts, RandomMixesSplitOnClustersAndRender)
     image.SetScreenWidth(16);
     image.SetScreenHeight(SignHeight);
     RenderSettings settings;
-    settings.effects = {QStringLiteral("Rotate"), QStringLiteral("Hold")};
-    settings.fonts = {QStringLiteral("Unifont")};
-    settings.styles = {QStringLiteral("Regular")};
     settings.animate = true;
     surface::Bitmap measurer;
     measurer.setFont(Unifont());
@@ -235,9 +237,7 @@ TEST(MessageInOtherScripts, RandomMixesSplitOnClustersAndRender)
         image.SetScreenWidth(16);
         image.SetScreenHeight(SignHeight);
         settings.vertical = run % 2 == 0;
-        AddMessage(image, FormatMessageLine(QStringLiteral("Hold"), QStringLiteral("Unifont"), 12,
-                                            QStringLiteral("Regular"), message),
-                   settings);
+        AddMessage(image, PrepareMessage({Hold, QStringLiteral("Unifont"), 12, Regular, message}), settings);
         EXPECT_EQ(image.FrameCount(), int(pieces.size())) << testing::PrintToString(message);
     }
 }

@@ -164,11 +164,8 @@ SignSettings SettingsOf(const Case& c)
     sign.widthPanels = c.width;
     sign.heightPanels = c.height;
     sign.render.animate = true;
-    sign.render.effects = EffectNames;
-    sign.render.styles = StyleNames;
-    sign.render.fonts = FontSource::Installed().Offered(PreferredFonts);
-    sign.messages = {render::FormatMessageLine(QString::fromLatin1(c.effect), Family, StartSize, StyleNames.first(),
-                                               TextOf(c.message))};
+    sign.messages = {{render::FindName(render::EffectNames, QString::fromLatin1(c.effect)), Family, StartSize,
+                      render::Regular, TextOf(c.message)}};
     return sign;
 }
 
@@ -198,9 +195,7 @@ TEST_P(OutputBytesTest, SavedFileKeepsItsDigest)
 {
     const Case& c = GetParam();
     const SignSettings sign = SettingsOf(c);
-    const render::MessageFields fields = render::ReadMessageLine(sign.messages.first());
-    ASSERT_EQ(sign.render.fonts.value(render::FindFont(sign.render.fonts, fields.font)), Family)
-        << "the message would draw with another font";
+    ASSERT_GE(sign.messages.front().effect, 0) << "no effect is named " << c.effect;
 
     const std::unique_ptr<gif::TGIFImage> image = BuildSign(sign);
     QTemporaryDir dir;
