@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <stdexcept>
 
 namespace surface {
 namespace {
@@ -15,16 +16,6 @@ FT_Library initFreeType()
     FT_Init_FreeType(&library);
     return library;
 }
-
-// Character height in pixels of a size in points at the screen's resolution, rounded.
-int characterHeight(int points)
-{
-    const int dpi = ScreenPixelsPerInch();
-    return std::max(1, (2 * points * dpi + 72) / 144);
-}
-
-// The tallest multiple of a pixel-grid face's size that is offered.
-constexpr int MaxGridPixels = 64;
 
 // The size a strike is listed as: pixels to points, halves to the even neighbour.
 int StrikePoints(int pixels)
@@ -52,39 +43,16 @@ InkSample inkSample(GlyphStrike& strike)
     return sample;
 }
 
-// Rows of the pixel grid an outline face was designed on: the smallest pixel size at which the
-// points and advances of its letters all land within a fifth of a pixel of whole pixels (the
-// rounded dots of some faces stick out a little). 0 for a face drawn freely.
-int gridPixels(FT_Face face)
+// Every file of the catalog, as it is on disk now.
+std::map<std::string, FileStamp> stampsOf(const FontCatalog& catalog)
 {
-    const auto em = int64_t(face->units_per_EM);
-    if (em <= 0)
-        return 0;
-    std::vector<int64_t> coordinates;
-    for (char32_t c : U"AHMgmo0") {
-        const FT_UInt index = FT_Get_Char_Index(face, c);
-        if (index == 0 || FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE) != 0)
-            continue;
-        const FT_Outline& outline = face->glyph->outline;
-        for (int i = 0; i < outline.n_points; ++i) {
-            coordinates.push_back(outline.points[i].x);
-            coordinates.push_back(outline.points[i].y);
-        }
-        coordinates.push_back(face->glyph->metrics.horiAdvance);
-    }
-    if (coordinates.size() < 64)
-        return 0;
-    // v * pixels / em within 1/5 of a whole number, in whole numbers: |5 * (v * pixels mod em)| <= em.
-    auto onGrid = [&](int pixels) {
-        return std::all_of(coordinates.begin(), coordinates.end(), [&](int64_t v) {
-            const int64_t r = ((v * pixels) % em + em) % em;
-            return 5 * std::min(r, em - r) <= em;
-        });
-    };
-    for (int pixels = 5; pixels <= 32; ++pixels)
-        if (onGrid(pixels))
-            return pixels;
-    return 0;
+    std::map<std::string, FileStamp> stamps;
+    for (const QString& name : catalog.familyNames())
+        for (const FontStyle& style : catalog.find(name)->styles)
+            for (const FaceFile& file : style.files)
+                if (!stamps.contains(file.path))
+                    stamps.emplace(file.path, StampOf(file.path));
+    return stamps;
 }
 
 } // namespace
@@ -95,7 +63,14 @@ FontLibrary& FontLibrary::instance()
     return library;
 }
 
-FontLibrary::FontLibrary() : freetype_(initFreeType()) {}
+// Files removed or changed since the cache was written are forgotten now; what is known of the
+// others is not learned again.
+FontLibrary::FontLibrary()
+    : freetype_(initFreeType()), stamps_(stampsOf(catalog_)), cache_(FontFactsCache::UserFile())
+{
+    cache_.KeepOnly(stamps_);
+    cache_.Save();
+}
 
 // An installed family of a standard name is drawn itself; the substitute stands in otherwise.
 const FontFamily* FontLibrary::familyOf(const QString& name) const
@@ -155,6 +130,22 @@ FontLibrary::Choice FontLibrary::visibleStyle(const FontFamily& family, Choice c
     return choice;
 }
 
+const FaceFacts& FontLibrary::factsOf(const FaceFile& file)
+{
+    auto [it, inserted] = facts_.try_emplace({file.path, file.index});
+    if (!inserted)
+        return it->second;
+    const auto stamp = stamps_.find(file.path);
+    if (const FaceFacts* known = cache_.Find(file.path, stamp->second, file.index)) {
+        it->second = *known;
+    } else {
+        it->second = LearnFaceFacts(freetype_.get(), file.path, file.index);
+        if (stamp->second.size >= 0)
+            cache_.Store(file.path, stamp->second, file.index, it->second);
+    }
+    return it->second;
+}
+
 FT_Face FontLibrary::openFace(const FaceFile& file)
 {
     auto [it, inserted] = faces_.try_emplace({file.path, file.index});
@@ -173,41 +164,45 @@ const FontLibrary::StyleFaces& FontLibrary::facesOf(const FontStyle& style)
         return it->second;
     StyleFaces& faces = it->second;
     for (const FaceFile& file : style.files) {
-        const FT_Face face = openFace(file);
-        if (!face)
+        const FaceFacts& facts = factsOf(file);
+        if (!facts.opened)
             continue;
-        if (FT_IS_SCALABLE(face)) {
-            if (!faces.outline)
-                faces.outline = face;
+        if (facts.scalable) {
+            if (!faces.outline) {
+                faces.outline = &file;
+                faces.outlineFacts = &facts;
+            }
             continue;
         }
-        for (int i = 0; i < face->num_fixed_sizes; ++i) {
-            const FT_Bitmap_Size& s = face->available_sizes[i];
-            const int pixelSize = s.y_ppem > 0 ? int((s.y_ppem + 32) >> 6) : s.height;
+        for (const StrikeFacts& s : facts.strikes) {
             auto same = std::find_if(faces.strikes.begin(), faces.strikes.end(),
-                                     [&](const BitmapStrike& b) { return b.pixelSize == pixelSize; });
+                                     [&](const BitmapStrike& b) { return b.pixelSize() == s.pixelSize; });
             // The same size in several files (one per legacy encoding): keep the widest repertoire.
             if (same == faces.strikes.end())
-                faces.strikes.push_back({face, i, pixelSize});
-            else if (face->num_glyphs > same->face->num_glyphs)
-                *same = {face, i, pixelSize};
+                faces.strikes.push_back({&file, &s});
+            else if (facts.glyphCount > factsOf(*same->file).glyphCount)
+                *same = {&file, &s};
         }
     }
     // An outline face designed on a pixel grid is crisp only at the grid's size and its
     // multiples: it is offered and drawn at those sizes alone, like a bitmap family.
-    if (faces.strikes.empty() && faces.outline)
-        if (const int grid = gridPixels(faces.outline); grid > 0) {
-            for (int size = grid; size <= MaxGridPixels; size += grid)
-                faces.strikes.push_back({faces.outline, -1, size});
-            faces.outline = nullptr;
-        }
+    if (faces.strikes.empty() && faces.outline && faces.outlineFacts->gridPixels > 0) {
+        for (const StrikeFacts& s : faces.outlineFacts->strikes)
+            faces.strikes.push_back({faces.outline, &s});
+        faces.outline = nullptr;
+        faces.outlineFacts = nullptr;
+    }
     std::sort(faces.strikes.begin(), faces.strikes.end(),
-              [](const BitmapStrike& a, const BitmapStrike& b) { return a.pixelSize < b.pixelSize; });
+              [](const BitmapStrike& a, const BitmapStrike& b) { return a.pixelSize() < b.pixelSize(); });
     return faces;
 }
 
-GlyphStrike& FontLibrary::strike(FT_Face face, int sizeIndex, int pixelSize, bool synthBold, bool synthItalic)
+// The face is opened here, when a strike of it is first needed.
+GlyphStrike& FontLibrary::strike(const FaceFile& file, int sizeIndex, int pixelSize, bool synthBold, bool synthItalic)
 {
+    const FT_Face face = openFace(file);
+    if (!face)
+        throw std::runtime_error("cannot open the font file " + file.path + ": it changed or went away while running");
     std::unique_ptr<GlyphStrike>& s = strikes_[{face, sizeIndex, pixelSize, synthBold, synthItalic}];
     if (!s)
         s = std::make_unique<GlyphStrike>(face, sizeIndex, pixelSize, synthBold, synthItalic);
@@ -216,7 +211,7 @@ GlyphStrike& FontLibrary::strike(FT_Face face, int sizeIndex, int pixelSize, boo
 
 GlyphStrike& FontLibrary::strike(const BitmapStrike& b, const Choice& choice)
 {
-    return strike(b.face, b.sizeIndex, b.pixelSize, choice.synthBold, choice.synthItalic);
+    return strike(*b.file, b.facts->sizeIndex, b.pixelSize(), choice.synthBold, choice.synthItalic);
 }
 
 // The strike the size list offers as this size; else an outline face scaled to the character
@@ -224,17 +219,17 @@ GlyphStrike& FontLibrary::strike(const BitmapStrike& b, const Choice& choice)
 GlyphStrike* FontLibrary::primaryStrike(const Choice& choice, int points)
 {
     const StyleFaces& faces = facesOf(*choice.style);
-    const int height = characterHeight(points);
+    const int height = CharacterHeight(points);
     const BitmapStrike* listed = nullptr;
     for (const BitmapStrike& b : faces.strikes)
-        if (StrikePoints(b.pixelSize) == points && (!listed || b.pixelSize <= height))
+        if (StrikePoints(b.pixelSize()) == points && (!listed || b.pixelSize() <= height))
             listed = &b;
     if (listed)
         return &strike(*listed, choice);
     if (faces.outline)
-        return &strike(faces.outline, -1, height, choice.synthBold, choice.synthItalic);
+        return &strike(*faces.outline, -1, height, choice.synthBold, choice.synthItalic);
     const auto notTaller = std::find_if(faces.strikes.rbegin(), faces.strikes.rend(),
-                                        [&](const BitmapStrike& b) { return b.pixelSize <= height; });
+                                        [&](const BitmapStrike& b) { return b.pixelSize() <= height; });
     return notTaller == faces.strikes.rend() ? nullptr : &strike(*notTaller, choice);
 }
 
@@ -256,12 +251,13 @@ std::vector<GlyphStrike*> FontLibrary::fallbackStrikes(const Choice& choice, con
                 continue;
             const StyleFaces& faces = facesOf(style);
             for (const BitmapStrike& b : faces.strikes)
-                (b.pixelSize <= height ? shorter : taller)
-                    .push_back({b.pixelSize, &strike(b.face, b.sizeIndex, b.pixelSize, choice.bold, choice.italic)});
+                (b.pixelSize() <= height ? shorter : taller)
+                    .push_back({b.pixelSize(), &strike(*b.file, b.facts->sizeIndex, b.pixelSize(), choice.bold,
+                                                       choice.italic)});
             if (faces.strikes.empty() && faces.outline && source.gridPixels > 0) {
                 const int size = std::max(1, height / source.gridPixels) * source.gridPixels;
                 (size <= height ? shorter : taller)
-                    .push_back({size, &strike(faces.outline, -1, size, choice.bold, choice.italic)});
+                    .push_back({size, &strike(*faces.outline, -1, size, choice.bold, choice.italic)});
             }
         }
     }
@@ -278,7 +274,7 @@ std::vector<GlyphStrike*> FontLibrary::fallbackStrikes(const Choice& choice, con
     // The same style's nearest strike not taller than the chosen one.
     const StyleFaces& own = facesOf(*choice.style);
     const auto ownShorter = std::find_if(own.strikes.rbegin(), own.strikes.rend(), [&](const BitmapStrike& b) {
-        return b.pixelSize <= height && &strike(b, choice) != primary;
+        return b.pixelSize() <= height && &strike(b, choice) != primary;
     });
     if (ownShorter != own.strikes.rend())
         add(&strike(*ownShorter, choice));
@@ -289,8 +285,8 @@ std::vector<GlyphStrike*> FontLibrary::fallbackStrikes(const Choice& choice, con
         if (!family)
             continue;
         const Choice outline = chooseStyle(*family, choice.bold, choice.italic);
-        if (const FT_Face face = facesOf(*outline.style).outline)
-            add(&strike(face, -1, height, outline.synthBold, outline.synthItalic));
+        if (const FaceFile* file = facesOf(*outline.style).outline)
+            add(&strike(*file, -1, height, outline.synthBold, outline.synthItalic));
     }
     for (const Candidate& c : taller)
         add(c.strike);
@@ -308,24 +304,25 @@ TextFace* FontLibrary::faceFor(const FontSpec& request)
     if (!family)
         return nullptr;
     const Choice choice = visibleStyle(*family, chooseStyle(*family, request.bold, request.italic), request.points);
-    const int height = characterHeight(request.points);
     GlyphStrike* primary = primaryStrike(choice, request.points);
-    std::vector<GlyphStrike*> fallbacks;
     if (primary) {
-        fallbacks = fallbackStrikes(choice, primary, primary->characterHeight());
-    } else {
-        // Only taller strikes in the family: the fallbacks at the height asked for draw instead.
-        const StyleFaces& faces = facesOf(*choice.style);
-        GlyphStrike* smallest = faces.strikes.empty() ? nullptr : &strike(faces.strikes.front(), choice);
-        fallbacks = fallbackStrikes(choice, smallest, height);
-        if (smallest)
-            fallbacks.push_back(smallest);
-        if (fallbacks.empty())
-            return nullptr;
-        primary = fallbacks.front();
-        fallbacks.erase(fallbacks.begin());
+        // Called under the lock, from inside withFace.
+        face = std::make_unique<TextFace>(*primary, [this, choice, primary] {
+            return fallbackStrikes(choice, primary, primary->characterHeight());
+        });
+        return face.get();
     }
-    face = std::make_unique<TextFace>(*primary, std::move(fallbacks));
+    // Only taller strikes in the family: the fallbacks at the height asked for draw instead.
+    const StyleFaces& faces = facesOf(*choice.style);
+    GlyphStrike* smallest = faces.strikes.empty() ? nullptr : &strike(faces.strikes.front(), choice);
+    std::vector<GlyphStrike*> fallbacks = fallbackStrikes(choice, smallest, CharacterHeight(request.points));
+    if (smallest)
+        fallbacks.push_back(smallest);
+    if (fallbacks.empty())
+        return nullptr;
+    primary = fallbacks.front();
+    fallbacks.erase(fallbacks.begin());
+    face = std::make_unique<TextFace>(*primary, [fallbacks] { return fallbacks; });
     return face.get();
 }
 
@@ -344,6 +341,7 @@ QStringList FontLibrary::families()
 QStringList FontLibrary::pixelFamilies()
 {
     std::lock_guard lock(mutex_);
+    const SaveLearned save(*this);
     QStringList names;
     for (const QString& name : catalog_.familyNames()) {
         const FontFamily* family = catalog_.find(name);
@@ -354,9 +352,7 @@ QStringList FontLibrary::pixelFamilies()
         if (faces.strikes.empty())
             continue;
         // Cursor and symbol faces with no letters are no fonts for text.
-        GlyphStrike& smallest = strike(faces.strikes.front(), regular);
-        if (std::any_of(std::begin(U"A0あ가中"), std::end(U"A0あ가中") - 1,
-                        [&](char32_t c) { return smallest.draws(c); }))
+        if (faces.strikes.front().facts->probes != 0)
             names << family->name;
     }
     return names;
@@ -373,20 +369,17 @@ bool FontLibrary::isInstalled(const QString& family)
 std::vector<FontReport> FontLibrary::enumerate(const QString& name)
 {
     std::lock_guard lock(mutex_);
+    const SaveLearned save(*this);
     std::vector<FontReport> reports;
     const FontFamily* family = familyOf(name);
     if (!family)
         return reports;
     const Choice choice = chooseStyle(*family, false, false);
     const StyleFaces& faces = facesOf(*choice.style);
-    if (faces.outline) {
-        const GlyphStrike& s = strike(faces.outline, -1, characterHeight(24), false, false);
-        reports.push_back({s.cellHeight(), s.internalLeading()});
-    }
-    for (const BitmapStrike& b : faces.strikes) {
-        const GlyphStrike& s = strike(b.face, b.sizeIndex, b.pixelSize, false, false);
-        reports.push_back({s.cellHeight(), s.internalLeading()});
-    }
+    if (faces.outline)
+        reports.push_back(faces.outlineFacts->outlineReport);
+    for (const BitmapStrike& b : faces.strikes)
+        reports.push_back(b.facts->report);
     return reports;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "surface/Font.h"
 #include "surface/FontCatalog.h"
+#include "surface/FontFactsCache.h"
 #include "surface/GlyphStrike.h"
 #include "surface/TextFace.h"
 
@@ -16,8 +17,9 @@
 
 namespace surface {
 
-// The process's fonts: the installed families, their faces opened with FreeType, and every
-// strike drawn so far with its glyphs. Built on first use; all access goes through its lock.
+// The process's fonts: the installed families, the facts of their faces (kept between runs in
+// the user's font cache), the faces opened with FreeType when first drawn, and every strike
+// drawn so far with its glyphs. Built on first use; all access goes through its lock.
 class FontLibrary {
 public:
     static FontLibrary& instance();
@@ -33,6 +35,7 @@ public:
     auto withFace(const FontSpec& request, F&& f)
     {
         std::lock_guard lock(mutex_);
+        const SaveLearned save(*this);
         return f(faceFor(request));
     }
 
@@ -45,15 +48,22 @@ private:
     };
     using FacePtr = std::unique_ptr<FT_FaceRec_, FaceDeleter>;
 
+    // Stores what a call learned once it is done, still under the lock.
+    struct SaveLearned {
+        FontLibrary& library;
+        ~SaveLearned() { library.cache_.Save(); }
+    };
+
     struct BitmapStrike {
-        FT_Face face;
-        int sizeIndex;  // -1: an outline face designed on a pixel grid, scaled to pixelSize
-        int pixelSize;  // character height of the strike
+        const FaceFile* file;
+        const StrikeFacts* facts;  // sizeIndex -1: an outline face designed on a pixel grid
+        int pixelSize() const { return facts->pixelSize; }  // character height of the strike
     };
     // What one style offers: bitmap strikes by ascending size, and an outline face if any.
     struct StyleFaces {
         std::vector<BitmapStrike> strikes;
-        FT_Face outline = nullptr;
+        const FaceFile* outline = nullptr;
+        const FaceFacts* outlineFacts = nullptr;
     };
     struct Choice {
         const FontStyle* style = nullptr;
@@ -71,9 +81,10 @@ private:
     const FontFamily* drawingFamily(const QString& name) const;
     static Choice chooseStyle(const FontFamily& family, bool bold, bool italic);
     Choice visibleStyle(const FontFamily& family, Choice choice, int points);
+    const FaceFacts& factsOf(const FaceFile& file);
     FT_Face openFace(const FaceFile& file);
     const StyleFaces& facesOf(const FontStyle& style);
-    GlyphStrike& strike(FT_Face face, int sizeIndex, int pixelSize, bool synthBold, bool synthItalic);
+    GlyphStrike& strike(const FaceFile& file, int sizeIndex, int pixelSize, bool synthBold, bool synthItalic);
     GlyphStrike& strike(const BitmapStrike& b, const Choice& choice);
     GlyphStrike* primaryStrike(const Choice& choice, int points);
     std::vector<GlyphStrike*> fallbackStrikes(const Choice& choice, const GlyphStrike* primary, int height);
@@ -82,6 +93,9 @@ private:
     std::mutex mutex_;
     std::unique_ptr<FT_LibraryRec_, FtLibraryDeleter> freetype_;
     FontCatalog catalog_;
+    std::map<std::string, FileStamp> stamps_;  // every file of the catalog as it is now
+    FontFactsCache cache_;
+    std::map<std::pair<std::string, int>, FaceFacts> facts_;  // by path and face index
     std::map<std::pair<std::string, int>, FacePtr> faces_;  // null entries: files FreeType refused
     std::map<const FontStyle*, StyleFaces> styleFaces_;
     std::map<StrikeKey, std::unique_ptr<GlyphStrike>> strikes_;

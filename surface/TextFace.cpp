@@ -2,9 +2,16 @@
 
 namespace surface {
 
-TextFace::TextFace(GlyphStrike& primary, std::vector<GlyphStrike*> fallbacks)
-    : primary_(primary), fallbacks_(std::move(fallbacks))
+TextFace::TextFace(GlyphStrike& primary, Fallbacks fallbacks)
+    : primary_(primary), findFallbacks_(std::move(fallbacks))
 {
+}
+
+const std::vector<GlyphStrike*>& TextFace::fallbacks()
+{
+    if (!fallbacks_)
+        fallbacks_ = findFallbacks_();
+    return *fallbacks_;
 }
 
 // An outlined box over the character height, one blank column after it.
@@ -36,9 +43,10 @@ Glyph TextFace::compose(char32_t codePoint)
         g = primary_.glyph(codePoint).missing ? primary_.glyph(U' ') : primary_.glyph(codePoint);
         g.missing = false;
     } else {
-        const auto source = std::find_if(fallbacks_.begin(), fallbacks_.end(),
-                                         [&](GlyphStrike* s) { return s->draws(codePoint); });
-        if (source == fallbacks_.end())
+        const std::vector<GlyphStrike*>& strikes = fallbacks();
+        const auto source =
+            std::find_if(strikes.begin(), strikes.end(), [&](GlyphStrike* s) { return s->draws(codePoint); });
+        if (source == strikes.end())
             return box();
         g = (*source)->glyph(codePoint);
         // Same baseline as the chosen strike, but inside its line box: ink that would stick out

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <deque>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -19,8 +21,12 @@ namespace surface {
 // character is decided once and kept with the glyph.
 class TextFace {
 public:
-    // The strikes outlive the face; fallbacks are tried in order.
-    TextFace(GlyphStrike& primary, std::vector<GlyphStrike*> fallbacks);
+    // Gives the fallback strikes, to be tried in order; asked once, when the chosen strike first
+    // lacks a character, so that a text the chosen strike draws opens no other font.
+    using Fallbacks = std::function<std::vector<GlyphStrike*>()>;
+
+    // The strikes outlive the face.
+    TextFace(GlyphStrike& primary, Fallbacks fallbacks);
     TextFace(const TextFace&) = delete;
     TextFace& operator=(const TextFace&) = delete;
 
@@ -43,9 +49,11 @@ private:
 
     Glyph compose(char32_t codePoint);
     Glyph box() const;
+    const std::vector<GlyphStrike*>& fallbacks();
 
     GlyphStrike& primary_;
-    std::vector<GlyphStrike*> fallbacks_;
+    Fallbacks findFallbacks_;
+    std::optional<std::vector<GlyphStrike*>> fallbacks_;
     std::array<std::unique_ptr<Page>, 256> basicPlane_;  // U+0000..U+FFFF, paged
     std::unordered_map<char32_t, int32_t> otherPlanes_;
     std::deque<Glyph> glyphs_;

@@ -1,0 +1,188 @@
+#include "surface/FontFactsCache.h"
+
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <sys/stat.h>
+
+namespace surface {
+namespace {
+
+// Bump when the facts or their meaning change: older files are then built again.
+constexpr quint32 FormatVersion = 1;
+constexpr char Magic[8] = {'M', 'Q', 'F', 'O', 'N', 'T', 'S', '\n'};
+constexpr qsizetype DigestSize = 16;  // MD5 of the payload, after the magic
+
+QDataStream& operator<<(QDataStream& s, const FontReport& r)
+{
+    return s << qint32(r.height) << qint32(r.internalLeading);
+}
+
+QDataStream& operator>>(QDataStream& s, FontReport& r)
+{
+    qint32 height = 0, leading = 0;
+    s >> height >> leading;
+    r = {height, leading};
+    return s;
+}
+
+// What the facts depend on besides the file: this format, FreeType's version and the resolution.
+QByteArray Producer()
+{
+    FT_Library library = nullptr;
+    FT_Int major = 0, minor = 0, patch = 0;
+    if (FT_Init_FreeType(&library) == 0) {
+        FT_Library_Version(library, &major, &minor, &patch);
+        FT_Done_FreeType(library);
+    }
+    return QStringLiteral("%1 freetype %2.%3.%4 dpi %5")
+        .arg(FormatVersion)
+        .arg(major)
+        .arg(minor)
+        .arg(patch)
+        .arg(ScreenPixelsPerInch())
+        .toLatin1();
+}
+
+} // namespace
+
+FileStamp StampOf(const std::string& path)
+{
+    struct stat s {};
+    if (::stat(path.c_str(), &s) != 0)
+        return {};
+    return {int64_t(s.st_size), int64_t(s.st_mtim.tv_sec) * 1'000'000'000 + s.st_mtim.tv_nsec};
+}
+
+QString FontFactsCache::UserFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+        QStringLiteral("/marquell/fonts.cache");
+}
+
+FontFactsCache::FontFactsCache(QString file) : file_(std::move(file))
+{
+    QFile in(file_);
+    if (!in.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = in.readAll();
+    const qsizetype header = qsizetype(sizeof Magic) + DigestSize;
+    if (bytes.size() < header || !bytes.startsWith(QByteArrayView(Magic, sizeof Magic)))
+        return;
+    const QByteArray payload = bytes.mid(header);
+    if (QCryptographicHash::hash(payload, QCryptographicHash::Md5) != bytes.mid(sizeof Magic, DigestSize))
+        return;
+    if (!parse(payload))
+        files_.clear();
+}
+
+bool FontFactsCache::parse(const QByteArray& payload)
+{
+    QDataStream in(payload);
+    in.setVersion(QDataStream::Qt_6_0);
+    QByteArray producer;
+    quint32 fileCount = 0;
+    in >> producer >> fileCount;
+    if (producer != Producer())
+        return false;
+    for (quint32 f = 0; f < fileCount && in.status() == QDataStream::Ok; ++f) {
+        QByteArray path;
+        qint64 size = 0, mtime = 0;
+        quint32 faceCount = 0;
+        in >> path >> size >> mtime >> faceCount;
+        FileFacts& file = files_[path.toStdString()];
+        file.stamp = {size, mtime};
+        for (quint32 i = 0; i < faceCount && in.status() == QDataStream::Ok; ++i) {
+            qint32 index = 0, glyphCount = 0, gridPixels = 0;
+            bool opened = false, scalable = false;
+            quint32 strikeCount = 0;
+            FaceFacts facts;
+            in >> index >> opened >> scalable >> glyphCount >> gridPixels >> facts.outlineReport >> strikeCount;
+            facts.opened = opened;
+            facts.scalable = scalable;
+            facts.glyphCount = glyphCount;
+            facts.gridPixels = gridPixels;
+            for (quint32 k = 0; k < strikeCount && in.status() == QDataStream::Ok; ++k) {
+                qint32 sizeIndex = 0, pixelSize = 0;
+                quint8 probes = 0;
+                FontReport report;
+                in >> sizeIndex >> pixelSize >> report >> probes;
+                facts.strikes.push_back({sizeIndex, pixelSize, report, probes});
+            }
+            file.faces[index] = std::move(facts);
+        }
+    }
+    return in.status() == QDataStream::Ok && in.atEnd();
+}
+
+QByteArray FontFactsCache::serialized() const
+{
+    QByteArray payload;
+    QDataStream out(&payload, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << Producer() << quint32(files_.size());
+    for (const auto& [path, file] : files_) {
+        out << QByteArray::fromStdString(path) << qint64(file.stamp.size) << qint64(file.stamp.mtimeNs)
+            << quint32(file.faces.size());
+        for (const auto& [index, facts] : file.faces) {
+            out << qint32(index) << facts.opened << facts.scalable << qint32(facts.glyphCount)
+                << qint32(facts.gridPixels) << facts.outlineReport << quint32(facts.strikes.size());
+            for (const StrikeFacts& s : facts.strikes)
+                out << qint32(s.sizeIndex) << qint32(s.pixelSize) << s.report << quint8(s.probes);
+        }
+    }
+    return QByteArray(Magic, sizeof Magic) + QCryptographicHash::hash(payload, QCryptographicHash::Md5) + payload;
+}
+
+void FontFactsCache::KeepOnly(const std::map<std::string, FileStamp>& present)
+{
+    for (auto it = files_.begin(); it != files_.end();) {
+        const auto now = present.find(it->first);
+        if (now == present.end() || !(now->second == it->second.stamp)) {
+            it = files_.erase(it);
+            changed_ = true;
+        } else {
+            ++it;
+        }
+    }
+}
+
+const FaceFacts* FontFactsCache::Find(const std::string& path, const FileStamp& stamp, int index) const
+{
+    const auto file = files_.find(path);
+    if (file == files_.end() || !(file->second.stamp == stamp))
+        return nullptr;
+    const auto face = file->second.faces.find(index);
+    return face == file->second.faces.end() ? nullptr : &face->second;
+}
+
+void FontFactsCache::Store(const std::string& path, const FileStamp& stamp, int index, FaceFacts facts)
+{
+    FileFacts& file = files_[path];
+    if (!(file.stamp == stamp))
+        file = {stamp, {}};
+    file.faces[index] = std::move(facts);
+    changed_ = true;
+}
+
+void FontFactsCache::Save()
+{
+    if (!changed_ || file_.isEmpty())
+        return;
+    changed_ = false;
+    const QString folder = QFileInfo(file_).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        qWarning("marquell: cannot make the font cache folder %s", qPrintable(folder));
+        return;
+    }
+    QSaveFile out(file_);
+    if (!out.open(QIODevice::WriteOnly) || out.write(serialized()) < 0 || !out.commit())
+        qWarning("marquell: cannot write the font cache %s: %s", qPrintable(file_), qPrintable(out.errorString()));
+}
+
+} // namespace surface

@@ -1,0 +1,163 @@
+// The font cache, through the real program run again and again over a private home folder: fonts
+// added to, changed in or removed from the user's font folder between runs are seen on the next
+// run; a bad cache file is ignored and built again; two first runs at once both work and leave
+// one whole cache.
+#include "support_program.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace app::testing {
+namespace {
+
+// A BDF face of one strike, pixelSize rows high, with a space and a filled 'A'.
+QByteArray PixelFont(const QByteArray& family, int pixelSize)
+{
+    const QByteArray size = QByteArray::number(pixelSize);
+    const QByteArray box = "4 " + size + " 0 -1";
+    QByteArray bdf = "STARTFONT 2.1\nFONT -marquell-" + family + "-medium-r-normal--" + size + "-" +
+        QByteArray::number(pixelSize * 10) + "-75-75-c-40-iso10646-1\nSIZE " + size + " 75 75\nFONTBOUNDINGBOX " +
+        box + "\nSTARTPROPERTIES 6\nFAMILY_NAME \"" + family + "\"\nWEIGHT_NAME \"Medium\"\nPIXEL_SIZE " + size +
+        "\nFONT_ASCENT " + QByteArray::number(pixelSize - 1) +
+        "\nFONT_DESCENT 1\nCHARSET_REGISTRY \"ISO10646\"\nCHARSET_ENCODING \"1\"\nENDPROPERTIES\nCHARS 2\n";
+    for (const auto& [name, code, row] : {std::tuple{"space", "32", "00"}, std::tuple{"A", "65", "F0"}}) {
+        bdf += QByteArray("STARTCHAR ") + name + "\nENCODING " + code + "\nSWIDTH 500 0\nDWIDTH 4 0\nBBX " + box +
+            "\nBITMAP\n";
+        for (int r = 0; r < pixelSize; ++r)
+            bdf += QByteArray(row) + '\n';
+        bdf += "ENDCHAR\n";
+    }
+    return bdf + "ENDFONT\n";
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The program over a home folder of its own, with the user's fonts and caches in their usual places.
+class FontCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home_.isValid());
+        ASSERT_TRUE(QDir().mkpath(fontFolder()));
+        env_ = NoDisplayEnvironment();
+        env_.insert(QStringLiteral("HOME"), home_.path());
+        for (const char* name : {"XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
+            env_.remove(QLatin1String(name));
+    }
+
+    QString fontFolder() const { return home_.filePath(QStringLiteral(".local/share/fonts")); }
+    QString cacheFile() const { return home_.filePath(QStringLiteral(".cache/marquell/fonts.cache")); }
+
+    Outcome run(const QStringList& arguments)
+    {
+        return RunProgram(QStringLiteral(MARQUELL_PROGRAM), QStringList{QStringLiteral("render")} + arguments, {},
+                          env_);
+    }
+
+    // The line --list-fonts prints for the family, empty when it is not offered.
+    QString listedLine(const QString& family)
+    {
+        const Outcome listed = run({QStringLiteral("--list-fonts")});
+        EXPECT_EQ(listed.exitCode, 0) << listed.err.toStdString();
+        for (const QString& line : QString::fromUtf8(listed.out).split(QLatin1Char('\n')))
+            if (line.section(QLatin1Char('\t'), 0, 0) == family)
+                return line;
+        return {};
+    }
+
+    QTemporaryDir home_;
+    QProcessEnvironment env_;
+};
+
+TEST_F(FontCacheTest, SeesFontsAddedChangedAndRemovedBetweenRuns)
+{
+    const QString family = QStringLiteral("Marquell Probe");
+    const QString font = fontFolder() + QStringLiteral("/MarquellProbe.bdf");
+    EXPECT_EQ(listedLine(family), QString());
+    EXPECT_FALSE(FileBytes(cacheFile()).isEmpty()) << "the first run stores what it learned";
+
+    WriteFile(font, PixelFont("Marquell Probe", 8));
+    EXPECT_EQ(listedLine(family), family + QStringLiteral("\t6"));
+
+    // Rewritten in place: the folder's entries stay the same, only the file's size and time change.
+    WriteFile(font, PixelFont("Marquell Probe", 16));
+    EXPECT_EQ(listedLine(family), family + QStringLiteral("\t12"));
+
+    ASSERT_TRUE(QFile::remove(font));
+    EXPECT_EQ(listedLine(family), QString());
+}
+
+TEST_F(FontCacheTest, IgnoresABadCacheAndBuildsItAgain)
+{
+    const Outcome first = run({QStringLiteral("--list-fonts")});
+    ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+    const QByteArray good = FileBytes(cacheFile());
+    ASSERT_GT(good.size(), 64);
+
+    QByteArray flipped = good;
+    flipped[flipped.size() / 2] = char(flipped[flipped.size() / 2] ^ 0x20);
+    const std::pair<const char*, QByteArray> bad[] = {
+        {"truncated", good.left(good.size() / 2)},
+        {"cut after its header", good.left(24)},
+        {"empty", QByteArray()},
+        {"garbage", QByteArray(good.size(), '\xA5')},
+        {"one byte changed", flipped},
+        {"longer", good + QByteArray("tail")},
+    };
+    for (const auto& [what, bytes] : bad) {
+        WriteFile(cacheFile(), bytes);
+        const Outcome again = run({QStringLiteral("--list-fonts")});
+        EXPECT_EQ(again.exitCode, 0) << what << ": " << again.err.toStdString();
+        EXPECT_EQ(again.out, first.out) << what;
+        EXPECT_EQ(again.err, QString()) << what;
+        EXPECT_EQ(FileBytes(cacheFile()), good) << what << ": the cache is built again";
+    }
+}
+
+TEST_F(FontCacheTest, TwoFirstRunsAtOnceBothWorkAndLeaveOneWholeCache)
+{
+    const QString out1 = home_.filePath(QStringLiteral("one.gif")), out2 = home_.filePath(QStringLiteral("two.gif"));
+    const Outcome alone = run({QStringLiteral("--text"), QStringLiteral("Hello"), QStringLiteral("-o"), out1});
+    ASSERT_EQ(alone.exitCode, 0) << alone.err.toStdString();
+    const QByteArray gif = FileBytes(out1), cache = FileBytes(cacheFile());
+    ASSERT_FALSE(cache.isEmpty());
+
+    ASSERT_TRUE(QDir(home_.filePath(QStringLiteral(".cache/marquell"))).removeRecursively());
+    ASSERT_TRUE(QFile::remove(out1));
+    QProcess first, second;
+    for (auto [process, out] : {std::pair{&first, out1}, std::pair{&second, out2}}) {
+        process->setProcessEnvironment(env_);
+        process->start(QStringLiteral(MARQUELL_PROGRAM),
+                       {QStringLiteral("render"), QStringLiteral("--text"), QStringLiteral("Hello"),
+                        QStringLiteral("-o"), out});
+    }
+    for (QProcess* process : {&first, &second}) {
+        ASSERT_TRUE(process->waitForFinished(120000));
+        EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
+    }
+    EXPECT_EQ(FileBytes(out1), gif);
+    EXPECT_EQ(FileBytes(out2), gif);
+    EXPECT_EQ(FileBytes(cacheFile()), cache);
+    EXPECT_EQ(QDir(home_.filePath(QStringLiteral(".cache/marquell"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("fonts.cache")})
+        << "no temporary file is left behind";
+}
+
+} // namespace
+} // namespace app::testing
