@@ -8,8 +8,14 @@
 #include "render/MessageLine.h"
 
 #include <QCommandLineParser>
+#include <QFile>
+#include <QProcess>
 
+#include <algorithm>
+#include <atomic>
 #include <exception>
+#include <thread>
+#include <vector>
 
 namespace cli {
 namespace {
@@ -18,6 +24,7 @@ constexpr int ExitError = 2;
 constexpr int MaxSize = 999;  // points: what the size column holds
 
 const QString Usage = QStringLiteral(R"(Usage: marquell render [options] [LISTFILE|-] -o OUT.gif
+       marquell render --batch JOBFILE|-
        marquell render --list-fonts
        marquell                      (no arguments: opens the window)
 Builds the animation of a list of messages for a scrolling LED sign and saves it as a looping
@@ -42,6 +49,7 @@ Options:
   --size N              point size, 1 to 999 (default 6)
   --style NAME          Regular (default), Italic, Bold or Bold Italic
   --colour COLOUR       the sign's colour: White (default), Red, Amber, Green, Blue or #RRGGBB
+  --batch FILE          render every job of FILE (- reads standard input), see Batches
   --list-fonts          print the fonts and their sizes as the window offers them
   -h, --help            print this help
   --version             print the version
@@ -49,7 +57,14 @@ Options:
 Example:
   marquell render --width 8 --effect "Wipe left" --text "Open 9-17" -o sign.gif
 
-Exit status: 0 when done, 2 on an error (nothing written, an existing OUT left as it was).
+Batches: each line of JOBFILE is one job, the options and list file of one run split at
+blanks ("..." keeps blanks inside a word), with its own -o; empty lines and lines that start
+with # are passed over. The jobs are checked as single runs are, run in parallel on
+every core, and a job that fails says why on a line of its own, "marquell: line N: ...", N
+being its line in JOBFILE, while the others go on. A job reads no list from standard input.
+
+Exit status: 0 when done, 2 on an error (nothing written, an existing OUT left as it was);
+for a batch, 2 when any job failed.
 )");
 
 [[noreturn]] void Fail(const QString& reason)
@@ -134,7 +149,8 @@ render::Message ReadSingleMessage(const QCommandLineParser& parser, const QStrin
 }
 
 // Builds the messages of the list file, or the single message, and saves the animation.
-void Render(const QCommandLineParser& parser, const QStringList& fonts, QTextStream& err)
+// Warnings go to err, after "marquell: " and where.
+void Render(const QCommandLineParser& parser, const QStringList& fonts, QTextStream& err, const QString& where = {})
 {
     const QStringList positional = parser.positionalArguments();
     if (positional.size() > 1)
@@ -156,7 +172,7 @@ void Render(const QCommandLineParser& parser, const QStringList& fonts, QTextStr
     } else {
         sign::MessageList list = sign::ReadMessageList(listFile, fonts);
         for (const QString& warning : list.warnings)
-            err << "marquell: warning: " << warning << '\n';
+            err << "marquell: " << where << "warning: " << warning << '\n';
         err.flush();
         for (const QString& line : list.lines)
             sign.messages.push_back(render::ReadMessage(line, fonts));
@@ -173,18 +189,8 @@ void ListFonts(const sign::FontSource& fonts, QTextStream& out)
         out << family << '\t' << fonts.Sizes(family).join(QLatin1Char(' ')) << '\n';
 }
 
-} // namespace
-
-bool WantsCommandLine(const QStringList& programArguments)
+void AddOptions(QCommandLineParser& parser)
 {
-    const QString first = programArguments.value(1);
-    return first == QStringLiteral("render") || first == QStringLiteral("--help") || first == QStringLiteral("-h") ||
-           first == QStringLiteral("--version");
-}
-
-int RunCommandLine(const QStringList& arguments, const sign::FontSource& fonts, QTextStream& out, QTextStream& err)
-{
-    QCommandLineParser parser;
     parser.addOptions({
         {{QStringLiteral("o"), QStringLiteral("output")}, QString(), QStringLiteral("file")},
         {QStringLiteral("width"), QString(), QStringLiteral("panels")},
@@ -199,10 +205,101 @@ int RunCommandLine(const QStringList& arguments, const sign::FontSource& fonts, 
         {QStringLiteral("size"), QString(), QStringLiteral("points")},
         {QStringLiteral("style"), QString(), QStringLiteral("name")},
         {QStringLiteral("colour"), QString(), QStringLiteral("colour")},
+        {QStringLiteral("batch"), QString(), QStringLiteral("file")},
         {QStringLiteral("list-fonts"), QString()},
         {{QStringLiteral("h"), QStringLiteral("help")}, QString()},
         {QStringLiteral("version"), QString()},
     });
+}
+
+// One line of a batch: its words, and what its run reported.
+struct Job {
+    int line = 0;  // 1-based, in the job file
+    QStringList arguments;
+    QString report;
+    bool failed = false;
+};
+
+std::vector<Job> ReadJobs(const QString& path)
+{
+    QFile file;
+    const bool open = path == QStringLiteral("-") ? file.open(stdin, QIODevice::ReadOnly)
+                                                  : (file.setFileName(path), file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = open ? file.readAll() : QByteArray();
+    if (!open || file.error() != QFileDevice::NoError)
+        Fail(QStringLiteral("--batch: cannot read %1: %2").arg(path, file.errorString()));
+    std::vector<Job> jobs;
+    const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString line = lines[i].trimmed();
+        if (!line.isEmpty() && !line.startsWith(QLatin1Char('#')))
+            jobs.push_back({int(i + 1), QProcess::splitCommand(line), {}, false});
+    }
+    return jobs;
+}
+
+// Runs one job as a single run of its words would, except for what only a whole run does.
+void RunJob(Job& job, const QStringList& fonts)
+{
+    const QString where = QStringLiteral("line %1: ").arg(job.line);
+    QTextStream err(&job.report);
+    try {
+        QCommandLineParser parser;
+        AddOptions(parser);
+        if (!parser.parse(QStringList{QStringLiteral("marquell")} + job.arguments))
+            Fail(parser.errorText());
+        for (const char* option : {"batch", "list-fonts", "help", "version"})
+            if (parser.isSet(QLatin1String(option)))
+                Fail(QStringLiteral("--%1 is no job; a job renders one file").arg(QLatin1String(option)));
+        if (parser.positionalArguments().contains(QStringLiteral("-")))
+            Fail(QStringLiteral("a job reads no list from standard input"));
+        Render(parser, fonts, err, where);
+    } catch (const std::exception& error) {
+        err << "marquell: " << where << QString::fromUtf8(error.what()) << '\n';
+        job.failed = true;
+    }
+    err.flush();
+}
+
+// The jobs of the file, on as many threads as the machine has cores; their reports in line order.
+int RunBatch(const QCommandLineParser& parser, const QStringList& fonts, QTextStream& err)
+{
+    if (parser.optionNames().size() != 1 || !parser.positionalArguments().isEmpty())
+        Fail(QStringLiteral("--batch goes alone; each job gives its own options"));
+    std::vector<Job> jobs = ReadJobs(parser.value(QStringLiteral("batch")));
+    std::atomic<size_t> next = 0;
+    auto work = [&] {
+        for (size_t i = next++; i < jobs.size(); i = next++)
+            RunJob(jobs[i], fonts);
+    };
+    const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, std::max<size_t>(jobs.size(), 1));
+    {
+        std::vector<std::jthread> helpers;
+        for (size_t t = 1; t < threads; ++t)
+            helpers.emplace_back(work);
+        work();
+    }
+    bool failed = false;
+    for (const Job& job : jobs) {
+        err << job.report;
+        failed = failed || job.failed;
+    }
+    return failed ? ExitError : 0;
+}
+
+} // namespace
+
+bool WantsCommandLine(const QStringList& programArguments)
+{
+    const QString first = programArguments.value(1);
+    return first == QStringLiteral("render") || first == QStringLiteral("--help") || first == QStringLiteral("-h") ||
+           first == QStringLiteral("--version");
+}
+
+int RunCommandLine(const QStringList& arguments, const sign::FontSource& fonts, QTextStream& out, QTextStream& err)
+{
+    QCommandLineParser parser;
+    AddOptions(parser);
     try {
         // The parser takes the program's name first.
         if (!parser.parse(QStringList{QStringLiteral("marquell")} + arguments))
@@ -219,6 +316,8 @@ int RunCommandLine(const QStringList& arguments, const sign::FontSource& fonts, 
             ListFonts(fonts, out);
             return 0;
         }
+        if (parser.isSet(QStringLiteral("batch")))
+            return RunBatch(parser, fonts.Offered(sign::PreferredFonts), err);
         Render(parser, fonts.Offered(sign::PreferredFonts), err);
         return 0;
     } catch (const std::exception& error) {
