@@ -222,6 +222,8 @@ void TMainForm::SaveButtonClick()
     if (!wasAnimated)
         AnimateCheckBox->setChecked(true);
     try {
+        if (!SaveDialog)
+            CreateSaveDialog();
         if (SaveDialog->exec() == QDialog::Accepted && !SaveDialog->selectedFiles().isEmpty()) {
             const QString path = SaveDialog->selectedFiles().constFirst();
             SaveProgress progress(*Image->Picture(), *StatusBar);

@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -79,7 +81,7 @@ TMainForm::TMainForm(sign::FontSource fonts, QWidget* parent) : QMainWindow(pare
     CreateMessageControls();
     CreateSettings();
     CreateStatusBar();
-    CreateSaveDialog();
+    SaveDialog = nullptr;  // made once the window is first painted: a third of the window's start
     SetTabOrder();
     ConnectEvents();
     for (QWidget* control : client_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
@@ -335,7 +337,14 @@ bool TMainForm::event(QEvent* event)
     // StatusBar shows the hints itself, and keeps them when the mouse leaves a control.
     if (event->type() == QEvent::StatusTip)
         return true;
-    return QMainWindow::event(event);
+    const bool handled = QMainWindow::event(event);
+    // The update that paints the shown window has run: the save dialog is made after it.
+    if (event->type() == QEvent::UpdateRequest && !SaveDialog && windowHandle() && windowHandle()->isExposed())
+        QTimer::singleShot(0, this, [this] {
+            if (!SaveDialog)
+                CreateSaveDialog();
+        });
+    return handled;
 }
 
 void TMainForm::EditChange()

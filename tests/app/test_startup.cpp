@@ -10,6 +10,8 @@
 #include "app/widgets/SpinEdit.h"
 #include "app/widgets/StatusBar.h"
 
+#include "support/PumpUntil.h"
+
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -262,8 +264,9 @@ TEST(StartUpTest, ColumnHeaderLinesUpWithTheMessageLine)
 TEST(StartUpTest, SaveDialogAsksForAGifFile)
 {
     const auto form = ShowForm();
+    // Made once the window has been painted, so that nothing delays its first picture.
+    ASSERT_TRUE(PumpUntil([&] { return form->findChild<QFileDialog*>(QStringLiteral("SaveDialog")) != nullptr; }));
     const auto* dialog = Find<QFileDialog>(*form, "SaveDialog");
-    ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
     EXPECT_EQ(dialog->defaultSuffix(), QStringLiteral("gif"));
     EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("GIF Images (*.gif)")});
