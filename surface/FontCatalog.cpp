@@ -1,9 +1,18 @@
 #include "surface/FontCatalog.h"
 
+#include "surface/CacheFile.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QFileInfo>
+#include <QIODevice>
+
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <set>
 #include <tuple>
 
 namespace surface {
@@ -53,27 +62,16 @@ int intOr(FcPattern* p, const char* object, int fallback)
     return FcPatternGetDouble(p, object, 0, &d) == FcResultMatch ? int(d) : fallback;
 }
 
-} // namespace
-
-bool FontStyle::bold() const
+std::vector<FontFamily> ListFamilies(FcConfig* config)
 {
-    return weight >= FC_WEIGHT_DEMIBOLD;
-}
-
-bool FontStyle::italic() const
-{
-    return slant != FC_SLANT_ROMAN;
-}
-
-FontCatalog::FontCatalog()
-{
-    const auto config = loadConfig();
     const std::unique_ptr<FcPattern, PatternDeleter> all(FcPatternCreate());
     const std::unique_ptr<FcObjectSet, ObjectSetDeleter> objects(FcObjectSetBuild(
         FC_FAMILY, FC_STYLE, FC_WEIGHT, FC_SLANT, FC_WIDTH, FC_FILE, FC_INDEX, FC_SCALABLE, FC_VARIABLE, nullptr));
-    const std::unique_ptr<FcFontSet, FontSetDeleter> fonts(FcFontList(config.get(), all.get(), objects.get()));
+    const std::unique_ptr<FcFontSet, FontSetDeleter> fonts(FcFontList(config, all.get(), objects.get()));
+    std::vector<FontFamily> families;
+    QHash<QString, size_t> byFoldedName;
     if (!fonts)
-        return;
+        return families;
 
     for (int i = 0; i < fonts->nfont; ++i) {
         FcPattern* p = fonts->fonts[i];
@@ -96,13 +94,13 @@ FontCatalog::FontCatalog()
             if (familyName.isEmpty())
                 break;
             const QString folded = familyName.toCaseFolded();
-            auto it = byFoldedName_.find(folded);
-            if (it == byFoldedName_.end()) {
-                it = byFoldedName_.insert(folded, families_.size());
-                families_.push_back({familyName, {}});
+            auto it = byFoldedName.find(folded);
+            if (it == byFoldedName.end()) {
+                it = byFoldedName.insert(folded, families.size());
+                families.push_back({familyName, {}});
             }
-            families_[*it].firstName = families_[*it].firstName || n == 0;
-            std::vector<FontStyle>& styles = families_[*it].styles;
+            families[*it].firstName = families[*it].firstName || n == 0;
+            std::vector<FontStyle>& styles = families[*it].styles;
             auto style = std::find_if(styles.begin(), styles.end(), [&](const FontStyle& s) {
                 return s.name == styleName && s.weight == weight && s.slant == slant && s.width == width;
             });
@@ -112,7 +110,7 @@ FontCatalog::FontCatalog()
         }
     }
     // The listing order depends on the cache; sort so every run resolves names the same way.
-    for (FontFamily& f : families_) {
+    for (FontFamily& f : families) {
         for (FontStyle& s : f.styles)
             std::sort(s.files.begin(), s.files.end(), [](const FaceFile& a, const FaceFile& b) {
                 return std::tie(a.path, a.index) < std::tie(b.path, b.index);
@@ -121,6 +119,157 @@ FontCatalog::FontCatalog()
             return std::tie(a.weight, a.slant, a.width, a.name) < std::tie(b.weight, b.slant, b.width, b.name);
         });
     }
+    return families;
+}
+
+// Bump when the snapshot's contents change.
+constexpr quint32 SnapshotVersion = 1;
+
+QByteArray SnapshotProducer()
+{
+    return QByteArrayLiteral("font catalog ") + QByteArray::number(SnapshotVersion) + " fontconfig " +
+        QByteArray::number(FcGetVersion());
+}
+
+// The environment that chooses fontconfig's configuration and the user's folders.
+QStringList ChoosingEnvironment()
+{
+    QStringList values;
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "FONTCONFIG_FILE", "FONTCONFIG_PATH",
+                             "FONTCONFIG_SYSROOT"})
+        values << QLatin1String(name) + QLatin1Char('=') + qEnvironmentVariable(name);
+    return values;
+}
+
+// Everything whose change may change the catalog: the configuration files read and their
+// folders, the font folders, and the places where a user's configuration or fonts would go,
+// there or not.
+std::set<std::string> WatchedPaths(FcConfig* config)
+{
+    std::set<std::string> paths;
+    auto take = [&](FcStrList* list, bool withFolder) {
+        if (!list)
+            return;
+        while (const FcChar8* path = FcStrListNext(list)) {
+            const std::string p = reinterpret_cast<const char*>(path);
+            paths.insert(p);
+            if (withFolder)
+                paths.insert(QFileInfo(QString::fromStdString(p)).absolutePath().toStdString());
+        }
+        FcStrListDone(list);
+    };
+    take(FcConfigGetConfigFiles(config), true);
+    take(FcConfigGetConfigDirs(config), false);
+    take(FcConfigGetFontDirs(config), false);
+    const QString home = QDir::homePath();
+    const QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME", home + QStringLiteral("/.config"));
+    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME", home + QStringLiteral("/.local/share"));
+    for (const QString& path : {configHome + QStringLiteral("/fontconfig"), configHome + QStringLiteral("/fontconfig/fonts.conf"),
+                                configHome + QStringLiteral("/fontconfig/conf.d"), home + QStringLiteral("/.fonts.conf"),
+                                home + QStringLiteral("/.fonts.conf.d"), home + QStringLiteral("/.fonts"),
+                                dataHome + QStringLiteral("/fonts")})
+        paths.insert(path.toStdString());
+    return paths;
+}
+
+QByteArray Snapshot(const std::vector<FontFamily>& families, FcConfig* config)
+{
+    QByteArray payload;
+    QDataStream out(&payload, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << ChoosingEnvironment();
+    const std::set<std::string> watched = WatchedPaths(config);
+    out << quint32(watched.size());
+    for (const std::string& path : watched) {
+        const FileStamp stamp = StampOf(path);
+        out << QByteArray::fromStdString(path) << qint64(stamp.size) << qint64(stamp.mtimeNs);
+    }
+    out << quint32(families.size());
+    for (const FontFamily& family : families) {
+        out << family.name << family.firstName << quint32(family.styles.size());
+        for (const FontStyle& style : family.styles) {
+            out << style.name << qint32(style.weight) << qint32(style.slant) << qint32(style.width)
+                << quint32(style.files.size());
+            for (const FaceFile& file : style.files)
+                out << QByteArray::fromStdString(file.path) << qint32(file.index) << file.scalable;
+        }
+    }
+    return payload;
+}
+
+// The families of a snapshot that still holds; none when anything it watched changed.
+std::optional<std::vector<FontFamily>> FromSnapshot(const QByteArray& payload)
+{
+    QDataStream in(payload);
+    in.setVersion(QDataStream::Qt_6_0);
+    QStringList environment;
+    quint32 watchedCount = 0;
+    in >> environment >> watchedCount;
+    if (in.status() != QDataStream::Ok || environment != ChoosingEnvironment())
+        return std::nullopt;
+    for (quint32 i = 0; i < watchedCount; ++i) {
+        QByteArray path;
+        qint64 size = 0, mtime = 0;
+        in >> path >> size >> mtime;
+        if (in.status() != QDataStream::Ok || !(StampOf(path.toStdString()) == FileStamp{size, mtime}))
+            return std::nullopt;
+    }
+    std::vector<FontFamily> families;
+    quint32 familyCount = 0;
+    in >> familyCount;
+    for (quint32 f = 0; f < familyCount && in.status() == QDataStream::Ok; ++f) {
+        FontFamily& family = families.emplace_back();
+        quint32 styleCount = 0;
+        in >> family.name >> family.firstName >> styleCount;
+        for (quint32 s = 0; s < styleCount && in.status() == QDataStream::Ok; ++s) {
+            FontStyle& style = family.styles.emplace_back();
+            qint32 weight = 0, slant = 0, width = 0;
+            quint32 fileCount = 0;
+            in >> style.name >> weight >> slant >> width >> fileCount;
+            style.weight = weight;
+            style.slant = slant;
+            style.width = width;
+            for (quint32 i = 0; i < fileCount && in.status() == QDataStream::Ok; ++i) {
+                QByteArray path;
+                qint32 index = 0;
+                bool scalable = false;
+                in >> path >> index >> scalable;
+                style.files.push_back({path.toStdString(), index, scalable});
+            }
+        }
+    }
+    if (in.status() != QDataStream::Ok || !in.atEnd())
+        return std::nullopt;
+    return families;
+}
+
+} // namespace
+
+bool FontStyle::bold() const
+{
+    return weight >= FC_WEIGHT_DEMIBOLD;
+}
+
+bool FontStyle::italic() const
+{
+    return slant != FC_SLANT_ROMAN;
+}
+
+FontCatalog::FontCatalog(const QString& snapshotFile)
+{
+    std::optional<std::vector<FontFamily>> kept;
+    if (!snapshotFile.isEmpty())
+        kept = FromSnapshot(ReadCacheFile(snapshotFile, SnapshotProducer()));
+    if (kept) {
+        families_ = std::move(*kept);
+    } else {
+        const auto config = loadConfig();
+        families_ = ListFamilies(config.get());
+        if (!snapshotFile.isEmpty())
+            WriteCacheFile(snapshotFile, SnapshotProducer(), Snapshot(families_, config.get()));
+    }
+    for (size_t i = 0; i < families_.size(); ++i)
+        byFoldedName_.insert(families_[i].name.toCaseFolded(), i);
 }
 
 QStringList FontCatalog::familyNames() const

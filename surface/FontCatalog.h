@@ -38,7 +38,12 @@ struct FontFamily {
 // pixel fonts this program prefers.
 class FontCatalog {
 public:
-    FontCatalog();
+    // Reading fontconfig's configuration is most of a small run's start, so the catalog is kept
+    // in snapshotFile (a cache file, CacheFile.h) with the stamps of every configuration file
+    // and font folder it came from, and the environment that chose them; it is taken from there
+    // while they all stay as they were. Otherwise it is listed again and the snapshot rewritten.
+    // An empty name: always listed.
+    explicit FontCatalog(const QString& snapshotFile = {});
 
     QStringList familyNames() const;  // sorted, letter case ignored
     const FontFamily* find(const QString& family) const;  // letter case ignored; null if absent

@@ -1,22 +1,13 @@
 #include "surface/FontFactsCache.h"
 
-#include <QCryptographicHash>
 #include <QDataStream>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
-#include <QStandardPaths>
-
-#include <sys/stat.h>
+#include <QIODevice>
 
 namespace surface {
 namespace {
 
 // Bump when the facts or their meaning change: older files are then built again.
 constexpr quint32 FormatVersion = 1;
-constexpr char Magic[8] = {'M', 'Q', 'F', 'O', 'N', 'T', 'S', '\n'};
-constexpr qsizetype DigestSize = 16;  // MD5 of the payload, after the magic
 
 QDataStream& operator<<(QDataStream& s, const FontReport& r)
 {
@@ -40,7 +31,7 @@ QByteArray Producer()
         FT_Library_Version(library, &major, &minor, &patch);
         FT_Done_FreeType(library);
     }
-    return QStringLiteral("%1 freetype %2.%3.%4 dpi %5")
+    return QStringLiteral("font facts %1 freetype %2.%3.%4 dpi %5")
         .arg(FormatVersion)
         .arg(major)
         .arg(minor)
@@ -51,33 +42,14 @@ QByteArray Producer()
 
 } // namespace
 
-FileStamp StampOf(const std::string& path)
-{
-    struct stat s {};
-    if (::stat(path.c_str(), &s) != 0)
-        return {};
-    return {int64_t(s.st_size), int64_t(s.st_mtim.tv_sec) * 1'000'000'000 + s.st_mtim.tv_nsec};
-}
-
 QString FontFactsCache::UserFile()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
-        QStringLiteral("/marquell/fonts.cache");
+    return UserCacheFolder() + QStringLiteral("/fonts.cache");
 }
 
 FontFactsCache::FontFactsCache(QString file) : file_(std::move(file))
 {
-    QFile in(file_);
-    if (!in.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray bytes = in.readAll();
-    const qsizetype header = qsizetype(sizeof Magic) + DigestSize;
-    if (bytes.size() < header || !bytes.startsWith(QByteArrayView(Magic, sizeof Magic)))
-        return;
-    const QByteArray payload = bytes.mid(header);
-    if (QCryptographicHash::hash(payload, QCryptographicHash::Md5) != bytes.mid(sizeof Magic, DigestSize))
-        return;
-    if (!parse(payload))
+    if (!parse(ReadCacheFile(file_, Producer())))
         files_.clear();
 }
 
@@ -85,11 +57,8 @@ bool FontFactsCache::parse(const QByteArray& payload)
 {
     QDataStream in(payload);
     in.setVersion(QDataStream::Qt_6_0);
-    QByteArray producer;
     quint32 fileCount = 0;
-    in >> producer >> fileCount;
-    if (producer != Producer())
-        return false;
+    in >> fileCount;
     for (quint32 f = 0; f < fileCount && in.status() == QDataStream::Ok; ++f) {
         QByteArray path;
         qint64 size = 0, mtime = 0;
@@ -125,7 +94,7 @@ QByteArray FontFactsCache::serialized() const
     QByteArray payload;
     QDataStream out(&payload, QIODevice::WriteOnly);
     out.setVersion(QDataStream::Qt_6_0);
-    out << Producer() << quint32(files_.size());
+    out << quint32(files_.size());
     for (const auto& [path, file] : files_) {
         out << QByteArray::fromStdString(path) << qint64(file.stamp.size) << qint64(file.stamp.mtimeNs)
             << quint32(file.faces.size());
@@ -136,7 +105,7 @@ QByteArray FontFactsCache::serialized() const
                 out << qint32(s.sizeIndex) << qint32(s.pixelSize) << s.report << quint8(s.probes);
         }
     }
-    return QByteArray(Magic, sizeof Magic) + QCryptographicHash::hash(payload, QCryptographicHash::Md5) + payload;
+    return payload;
 }
 
 void FontFactsCache::KeepOnly(const std::map<std::string, FileStamp>& present)
@@ -175,14 +144,7 @@ void FontFactsCache::Save()
     if (!changed_ || file_.isEmpty())
         return;
     changed_ = false;
-    const QString folder = QFileInfo(file_).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        qWarning("marquell: cannot make the font cache folder %s", qPrintable(folder));
-        return;
-    }
-    QSaveFile out(file_);
-    if (!out.open(QIODevice::WriteOnly) || out.write(serialized()) < 0 || !out.commit())
-        qWarning("marquell: cannot write the font cache %s: %s", qPrintable(file_), qPrintable(out.errorString()));
+    WriteCacheFile(file_, Producer(), serialized());
 }
 
 } // namespace surface

@@ -1,4 +1,5 @@
 #pragma once
+#include "surface/CacheFile.h"
 #include "surface/FontFacts.h"
 
 #include <QString>
@@ -9,21 +10,12 @@
 
 namespace surface {
 
-// A font file as it is on disk now: a cached fact holds only while both stay the same.
-struct FileStamp {
-    int64_t size = -1;     // bytes; -1 when the file cannot be read
-    int64_t mtimeNs = 0;   // modification time, nanoseconds since the epoch
-    bool operator==(const FileStamp&) const = default;
-};
-FileStamp StampOf(const std::string& path);
-
-// The facts learned of each font file, kept in one file between runs so that start-up opens no
-// font file it already knows. The file is replaced whole through a temporary file and a rename,
-// so a reader sees the old or the new one, never a mix; one that is short, garbled, of another
-// format or of another FreeType is ignored and built again.
+// The facts learned of each font file, keyed by its path, size and time, kept in a cache file
+// (CacheFile.h) between runs so that start-up opens no font file it already knows. A file of
+// another format or of another FreeType is ignored and built again.
 class FontFactsCache {
 public:
-    // The cache file of this user: fonts.cache in the marquell folder of the user's cache folder.
+    // The cache file of this user: fonts.cache in the user's cache folder.
     static QString UserFile();
 
     // Reads file; a missing or bad file gives an empty cache.
@@ -34,8 +26,7 @@ public:
     // The facts of face `index` of a file with that stamp; null when not learned.
     const FaceFacts* Find(const std::string& path, const FileStamp& stamp, int index) const;
     void Store(const std::string& path, const FileStamp& stamp, int index, FaceFacts facts);
-    // Writes the cache if it changed since it was read or written. A cache that cannot be
-    // written is reported as a warning: the fonts are still learned, only again next time.
+    // Writes the cache if it changed since it was read or written.
     void Save();
 
 private:

@@ -66,7 +66,10 @@ FontLibrary& FontLibrary::instance()
 // Files removed or changed since the cache was written are forgotten now; what is known of the
 // others is not learned again.
 FontLibrary::FontLibrary()
-    : freetype_(initFreeType()), stamps_(stampsOf(catalog_)), cache_(FontFactsCache::UserFile())
+    : freetype_(initFreeType()),
+      catalog_(UserCacheFolder() + QStringLiteral("/catalog.cache")),
+      stamps_(stampsOf(catalog_)),
+      cache_(FontFactsCache::UserFile())
 {
     cache_.KeepOnly(stamps_);
     cache_.Save();

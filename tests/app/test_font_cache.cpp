@@ -1,7 +1,7 @@
 // The font cache, through the real program run again and again over a private home folder: fonts
 // added to, changed in or removed from the user's font folder between runs are seen on the next
-// run; a bad cache file is ignored and built again; two first runs at once both work and leave
-// one whole cache.
+// run; a bad cache file (the fonts' facts or the catalog) is ignored and built again; two first
+// runs at once both work and leave one whole cache.
 #include "support_program.h"
 
 #include <QDir>
@@ -61,7 +61,10 @@ protected:
     }
 
     QString fontFolder() const { return home_.filePath(QStringLiteral(".local/share/fonts")); }
-    QString cacheFile() const { return home_.filePath(QStringLiteral(".cache/marquell/fonts.cache")); }
+    QString cacheFile(const char* name = "fonts.cache") const
+    {
+        return home_.filePath(QStringLiteral(".cache/marquell/") + QLatin1String(name));
+    }
 
     Outcome run(const QStringList& arguments)
     {
@@ -79,6 +82,10 @@ protected:
                 return line;
         return {};
     }
+
+    // Each kind of bad file in place of a good cache file: the next run lists the same fonts and
+    // writes the good file again.
+    void ExpectRebuiltWhenBad(const QString& file, const QByteArray& listed);
 
     QTemporaryDir home_;
     QProcessEnvironment env_;
@@ -106,8 +113,14 @@ TEST_F(FontCacheTest, IgnoresABadCacheAndBuildsItAgain)
 {
     const Outcome first = run({QStringLiteral("--list-fonts")});
     ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
-    const QByteArray good = FileBytes(cacheFile());
-    ASSERT_GT(good.size(), 64);
+    for (const char* file : {"fonts.cache", "catalog.cache"})
+        ExpectRebuiltWhenBad(cacheFile(file), first.out);
+}
+
+void FontCacheTest::ExpectRebuiltWhenBad(const QString& file, const QByteArray& listed)
+{
+    const QByteArray good = FileBytes(file);
+    ASSERT_GT(good.size(), 64) << file.toStdString();
 
     QByteArray flipped = good;
     flipped[flipped.size() / 2] = char(flipped[flipped.size() / 2] ^ 0x20);
@@ -120,12 +133,12 @@ TEST_F(FontCacheTest, IgnoresABadCacheAndBuildsItAgain)
         {"longer", good + QByteArray("tail")},
     };
     for (const auto& [what, bytes] : bad) {
-        WriteFile(cacheFile(), bytes);
+        WriteFile(file, bytes);
         const Outcome again = run({QStringLiteral("--list-fonts")});
         EXPECT_EQ(again.exitCode, 0) << what << ": " << again.err.toStdString();
-        EXPECT_EQ(again.out, first.out) << what;
+        EXPECT_EQ(again.out, listed) << what;
         EXPECT_EQ(again.err, QString()) << what;
-        EXPECT_EQ(FileBytes(cacheFile()), good) << what << ": the cache is built again";
+        EXPECT_EQ(FileBytes(file), good) << file.toStdString() << " " << what << ": the cache is built again";
     }
 }
 
@@ -134,8 +147,9 @@ TEST_F(FontCacheTest, TwoFirstRunsAtOnceBothWorkAndLeaveOneWholeCache)
     const QString out1 = home_.filePath(QStringLiteral("one.gif")), out2 = home_.filePath(QStringLiteral("two.gif"));
     const Outcome alone = run({QStringLiteral("--text"), QStringLiteral("Hello"), QStringLiteral("-o"), out1});
     ASSERT_EQ(alone.exitCode, 0) << alone.err.toStdString();
-    const QByteArray gif = FileBytes(out1), cache = FileBytes(cacheFile());
+    const QByteArray gif = FileBytes(out1), cache = FileBytes(cacheFile()), catalog = FileBytes(cacheFile("catalog.cache"));
     ASSERT_FALSE(cache.isEmpty());
+    ASSERT_FALSE(catalog.isEmpty());
 
     ASSERT_TRUE(QDir(home_.filePath(QStringLiteral(".cache/marquell"))).removeRecursively());
     ASSERT_TRUE(QFile::remove(out1));
@@ -154,8 +168,9 @@ TEST_F(FontCacheTest, TwoFirstRunsAtOnceBothWorkAndLeaveOneWholeCache)
     EXPECT_EQ(FileBytes(out1), gif);
     EXPECT_EQ(FileBytes(out2), gif);
     EXPECT_EQ(FileBytes(cacheFile()), cache);
-    EXPECT_EQ(QDir(home_.filePath(QStringLiteral(".cache/marquell"))).entryList(QDir::Files | QDir::Hidden),
-              QStringList{QStringLiteral("fonts.cache")})
+    EXPECT_EQ(FileBytes(cacheFile("catalog.cache")), catalog);
+    EXPECT_EQ(QDir(home_.filePath(QStringLiteral(".cache/marquell"))).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{QStringLiteral("catalog.cache"), QStringLiteral("fonts.cache")}))
         << "no temporary file is left behind";
 }
 
