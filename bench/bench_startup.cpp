@@ -134,7 +134,7 @@ int main(int argc, char** argv)
         return 1;
     jobFile.close();
     const QStringList batch = {QStringLiteral("render"), QStringLiteral("--batch"), jobFile.fileName()};
-    const QString cacheFile = cacheHome + QStringLiteral("/marquell/fonts.cache");
+    QDir ourCache(cacheHome + QStringLiteral("/marquell"));
     const bool window = !qEnvironmentVariableIsEmpty("DISPLAY");
 
     RunMs(program, small, cli);  // warms the fontconfig cache of this cache folder and the disk
@@ -144,7 +144,7 @@ int main(int argc, char** argv)
         figures["version"].ms.push_back(RunMs(program, {QStringLiteral("render"), QStringLiteral("--version")}, cli));
         figures["small render"].ms.push_back(RunMs(program, small, cli));
         figures["100 small signs, one batch"].ms.push_back(RunMs(program, batch, cli));
-        QFile::remove(cacheFile);
+        ourCache.removeRecursively();
         figures["small render, font cache built"].ms.push_back(RunMs(program, small, cli));
         if (!before.isEmpty())
             figures["small render, program before"].ms.push_back(RunMs(before, small, cli));
