@@ -73,13 +73,13 @@ protected:
     }
 
     // The line --list-fonts prints for the family, empty when it is not offered.
-    QString listedLine(const QString& family)
+    std::string listedLine(const QString& family)
     {
         const Outcome listed = run({QStringLiteral("--list-fonts")});
         EXPECT_EQ(listed.exitCode, 0) << listed.err.toStdString();
         for (const QString& line : QString::fromUtf8(listed.out).split(QLatin1Char('\n')))
             if (line.section(QLatin1Char('\t'), 0, 0) == family)
-                return line;
+                return line.toStdString();
         return {};
     }
 
@@ -95,18 +95,18 @@ TEST_F(FontCacheTest, SeesFontsAddedChangedAndRemovedBetweenRuns)
 {
     const QString family = QStringLiteral("Marquell Probe");
     const QString font = fontFolder() + QStringLiteral("/MarquellProbe.bdf");
-    EXPECT_EQ(listedLine(family), QString());
+    EXPECT_EQ(listedLine(family), "");
     EXPECT_FALSE(FileBytes(cacheFile()).isEmpty()) << "the first run stores what it learned";
 
     WriteFile(font, PixelFont("Marquell Probe", 8));
-    EXPECT_EQ(listedLine(family), family + QStringLiteral("\t6"));
+    EXPECT_EQ(listedLine(family), "Marquell Probe\t6");
 
     // Rewritten in place: the folder's entries stay the same, only the file's size and time change.
     WriteFile(font, PixelFont("Marquell Probe", 16));
-    EXPECT_EQ(listedLine(family), family + QStringLiteral("\t12"));
+    EXPECT_EQ(listedLine(family), "Marquell Probe\t12");
 
     ASSERT_TRUE(QFile::remove(font));
-    EXPECT_EQ(listedLine(family), QString());
+    EXPECT_EQ(listedLine(family), "");
 }
 
 TEST_F(FontCacheTest, IgnoresABadCacheAndBuildsItAgain)
