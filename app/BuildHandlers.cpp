@@ -9,14 +9,15 @@
 #include "sign/SignBuild.h"
 #include "app/widgets/SpinEdit.h"
 #include "app/widgets/StatusBar.h"
+#include "sign/StatsWorker.h"
 
 #include "gif/GIFImage.h"
-#include "gif/TwoThreads.h"
 #include "preview/GIFPainter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 
 #include <map>
@@ -162,9 +163,6 @@ int64_t TMainForm::CountBuildFrames(const std::vector<int>& lines, int width, in
 // so it is gone by the time an error leaves.
 void TMainForm::Build(const sign::SignSettings& settings)
 {
-    // The image before is freed already, so that two are never waiting to be.
-    if (builtDisposal_.valid())
-        builtDisposal_.get();
     std::unique_ptr<gif::TGIFImage> image;
     {
         BusyCursor busy;
@@ -180,11 +178,13 @@ void TMainForm::Build(const sign::SignSettings& settings)
     Image->SetPicture(std::move(picture));
     ShowMissingCharacters();
 
-    // Freeing thousands of frames is work the window need not wait for. The built image has
-    // never been shown: no player and no callback of the window's looks at it any more, and
-    // the pixels it shares with the copy are counted atomically.
-    if (int64_t(image->FrameCount()) * image->ScreenWidth() * image->ScreenHeight() >= gif::TwoThreadsFromPixels)
-        builtDisposal_ = std::async(std::launch::async, [built = std::move(image)]() mutable { built.reset(); });
+    // Encoding and freeing thousands of frames is work the preview need not wait for. The built
+    // image has never been shown: no player and no callback of the window's looks at it any
+    // more, and the pixels it shares with the copy are counted atomically. Until its stats
+    // arrive, those shown are the last build's, greyed.
+    ++buildGeneration_;
+    StatsLabel->setEnabled(false);
+    statsWorker_->Measure(buildGeneration_, std::move(image), Image->Look().color);
 }
 
 // The build goes on with boxes for characters no font has; the status bar names a few of them
@@ -218,10 +218,7 @@ void TMainForm::SaveButtonClick()
     if (!Image->Picture())
         return;
     // The file always holds the animation: build it for the save, and the still frame again after.
-    const bool wasAnimated = AnimateCheckBox->isChecked();
-    if (!wasAnimated)
-        AnimateCheckBox->setChecked(true);
-    try {
+    WithAnimation([this] {
         if (!SaveDialog)
             CreateSaveDialog();
         if (SaveDialog->exec() == QDialog::Accepted && !SaveDialog->selectedFiles().isEmpty()) {
@@ -229,7 +226,18 @@ void TMainForm::SaveButtonClick()
             SaveProgress progress(*Image->Picture(), *StatusBar);
             sign::SaveSign(*Image->Picture(), path, Image->Look().color);
             setWindowTitle(sign::TitlePrefix + path);
+            savedPath_ = path;
         }
+    });
+}
+
+void TMainForm::WithAnimation(const std::function<void()>& work)
+{
+    const bool wasAnimated = AnimateCheckBox->isChecked();
+    if (!wasAnimated)
+        AnimateCheckBox->setChecked(true);
+    try {
+        work();
     } catch (...) {
         if (!wasAnimated)
             AnimateCheckBox->setChecked(false);

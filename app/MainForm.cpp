@@ -8,6 +8,8 @@
 #include "app/widgets/PreviewImage.h"
 #include "app/widgets/SaveFileDialog.h"
 #include "sign/SignBuild.h"
+#include "sign/SignSender.h"
+#include "sign/StatsWorker.h"
 #include "app/widgets/SizeComboBox.h"
 #include "app/widgets/SpinEdit.h"
 #include "app/widgets/StatusBar.h"
@@ -24,6 +26,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QWindow>
+#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -82,6 +85,7 @@ TMainForm::TMainForm(sign::FontSource fonts, QWidget* parent) : QMainWindow(pare
     CreateSettings();
     CreateStatusBar();
     SaveDialog = nullptr;  // made once the window is first painted: a third of the window's start
+    CreateSignControls();
     SetTabOrder();
     ConnectEvents();
     for (QWidget* control : client_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))

@@ -1,6 +1,8 @@
 #pragma once
 #include "sign/BuildMemory.h"
 #include "sign/FontSource.h"
+#include "sign/SignProfiles.h"
+#include "sign/SignStats.h"
 #include "gif/PixelStore.h"
 #include "render/Renderer.h"
 
@@ -9,7 +11,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <map>
 #include <optional>
 #include <utility>
@@ -20,10 +21,16 @@ namespace gif { class TGIFImage; }
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QAction;
 class QPushButton;
+class QTemporaryDir;
+class QToolButton;
 
 namespace sign {
 struct SignSettings;
+class SignSender;
+struct SendRequest;
+class StatsWorker;
 }
 
 namespace app {
@@ -44,6 +51,8 @@ class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
     explicit TMainForm(sign::FontSource fonts, QWidget* parent = nullptr);
+    // Waits for the measuring under way, if any.
+    ~TMainForm() override;
 
     // Gives the window the reference client size, centred in `available` (a screen's area
     // free of panels), or as much of it as fits there, frame included.
@@ -62,6 +71,19 @@ public:
     // Bytes a build may take, asked before each build; none when unknown. A build estimated
     // beyond it is refused. Tests set a small one.
     std::function<std::optional<uint64_t>()> MemoryBudget = sign::AvailableMemory;
+    // Shows an error the window reports itself (a failed sending): the standard error box.
+    std::function<void(const QString&)> ShowError;
+    // Asks for the sign to send to, "wled:HOST[:PORT]" or "awtrix:HOST[:PORT]", offering the
+    // text given; none when the user cancels. Asks for the sign's password; none when cancelled.
+    std::function<std::optional<QString>(const QString&)> AskSignAddress;
+    std::function<std::optional<QString>(const QString&)> AskSignPassword;
+    // How long a sign may stay silent on a request before the sending fails.
+    int SignTimeoutMs = 10000;
+
+    // What the sign gets from the last build, once measured; none before.
+    const std::optional<sign::SignStats>& Stats() const { return stats_; }
+    // The profile chosen, nullptr for none.
+    const sign::SignProfile* Profile() const;
 
     // The controls, owned by the window. Each carries its own name as its object name.
     Panel* Panel1;
@@ -94,6 +116,12 @@ public:
     QLabel* Label5;
     app::StatusBar* StatusBar;
     QFileDialog* SaveDialog;
+    // Right in the status bar, outside the tab chain: what the sign gets from the last build
+    // and the limits it breaks, and the menu of sign profiles and sending.
+    QLabel* StatsLabel;
+    QToolButton* SignButton;
+    QAction* SendToSignAction;
+    QAction* SignAddressAction;
 
 public slots:
     void FormCreate();
@@ -116,6 +144,12 @@ public slots:
     void SaveButtonClick();
     // The player's call before each frame: the status bar shows "<frame> of <frames>".
     void OnGifPaint(int frame);
+    // Sends the animation to the sign remembered, asking for it the first time.
+    void SendToSignClick();
+    // Asks for the sign to send to and remembers it.
+    bool SignAddressClick();
+    // Chooses the profile of that name; an empty name for none.
+    void ChooseProfile(const QString& name);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -145,6 +179,13 @@ private:
     void CreateSettings();
     void CreateStatusBar();
     void CreateSaveDialog();
+    void CreateSignControls();
+    void FillProfileMenu();
+    // Runs work with the animation in the preview, as Save writes it.
+    void WithAnimation(const std::function<void()>& work);
+    void ShowStats(uint64_t generation, const std::optional<sign::SignStats>& stats, const QString& error);
+    void ShowLimits();
+    void SendTo(const sign::SendRequest& request);
     void SetTabOrder();
     void ConnectEvents();
     void RemoveMissingFonts();
@@ -167,9 +208,18 @@ private:
     std::map<int, render::PreparedMessage> prepared_;  // the build running now's messages, by line
     // The frame pixel blocks every build takes and every picture gives back.
     std::shared_ptr<gif::PixelStore> framePixels_ = std::make_shared<gif::PixelStore>();
-    // A large built image is freed on another thread once the preview has its copy.
-    std::future<void> builtDisposal_;
     std::vector<std::pair<QWidget*, QRect>> reference_;  // client_'s controls at the reference layout
+    QString savedPath_;  // the file saved last; empty before
+    std::optional<sign::SignStats> stats_;
+    std::vector<sign::SignProfile> profiles_;  // as the menu offers them
+    QString profileName_;                      // empty for none
+    std::optional<QString> signPassword_;      // in memory only, asked for once a session
+    std::unique_ptr<QTemporaryDir> sendFolder_;  // the file sent from, until the window ends
+    std::unique_ptr<sign::SignSender> sender_;
+    uint64_t buildGeneration_ = 0;  // the picture shown; stats of an older one are stale
+    // Measures each built image and frees it on a thread of its own once the preview has its
+    // copy. Last, so that it stops before anything its results reach is gone.
+    std::unique_ptr<sign::StatsWorker> statsWorker_;
 };
 
 } // namespace app

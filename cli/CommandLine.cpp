@@ -3,6 +3,9 @@
 #include "sign/MessageListFile.h"
 #include "sign/Names.h"
 #include "sign/SignBuild.h"
+#include "sign/SignProfiles.h"
+#include "sign/SignSender.h"
+#include "sign/SignStats.h"
 
 #include "gif/GIFImage.h"
 #include "render/MessageLine.h"
@@ -10,10 +13,14 @@
 #include <QCommandLineParser>
 #include <QFile>
 #include <QProcess>
+#include <QFileInfo>
+#include <QProcessEnvironment>
 
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -49,6 +56,18 @@ Options:
   --size N              point size, 1 to 999 (default 6)
   --style NAME          Regular (default), Italic, Bold or Bold Italic
   --colour COLOUR       the sign's colour: White (default), Red, Amber, Green, Blue or #RRGGBB
+  --stats               print what the sign gets on standard error:
+                        "frames N, duration S s, bytes B"
+  --profile NAME        warn on standard error when the file breaks a limit of the sign:
+                        "AWTRIX 3", "WLED matrix", "HUB75 64x32", "MAX7219 4-in-1" or one of
+                        the user's (~/.config/marquell/profiles.ini, see the manual page)
+  --send SIGN           after writing the file, send it to wled:HOST[:PORT] or
+                        awtrix:HOST[:PORT] and have the sign play it
+  --send-name NAME      its name on the sign (default: the output file's base name);
+                        letters, digits, - and _, at most 24
+  --timeout SECONDS     for each request to the sign, 1 to 600 (default 10)
+  --password-file FILE  the sign's web password, sent only when the sign asks for one
+                        (else from the environment variable MARQUELL_SIGN_PASSWORD)
   --batch FILE          render every job of FILE (- reads standard input), see Batches
   --list-fonts          print the fonts and their sizes as the window offers them
   -h, --help            print this help
@@ -64,7 +83,8 @@ every core, and a job that fails says why on a line of its own, "marquell: line 
 being its line in JOBFILE, while the others go on. A job reads no list from standard input.
 
 Exit status: 0 when done, 2 on an error (nothing written, an existing OUT left as it was);
-for a batch, 2 when any job failed.
+for a batch, 2 when any job failed. A failed sending also exits with 2; the file
+written stays.
 )");
 
 [[noreturn]] void Fail(const QString& reason)
@@ -148,7 +168,40 @@ render::Message ReadSingleMessage(const QCommandLineParser& parser, const QStrin
     return message;
 }
 
-// Builds the messages of the list file, or the single message, and saves the animation.
+// The sending that --send asks for, with its name, time limit and password.
+std::optional<sign::SendRequest> ReadSendOptions(const QCommandLineParser& parser, const QString& output)
+{
+    for (const char* option : {"send-name", "timeout", "password-file"})
+        if (parser.isSet(QLatin1String(option)) && !parser.isSet(QStringLiteral("send")))
+            Fail(QStringLiteral("--%1 goes with --send").arg(QLatin1String(option)));
+    if (!parser.isSet(QStringLiteral("send")))
+        return std::nullopt;
+    sign::SendRequest request;
+    try {
+        request.sign = sign::ReadSignAddress(parser.value(QStringLiteral("send")));
+    } catch (const sign::InputError& error) {
+        Fail(QStringLiteral("--send: %1").arg(QString::fromUtf8(error.what())));
+    }
+    request.file = output;
+    request.name = sign::CheckSendName(parser.isSet(QStringLiteral("send-name"))
+                                           ? parser.value(QStringLiteral("send-name"))
+                                           : QFileInfo(output).completeBaseName());
+    if (parser.isSet(QStringLiteral("timeout")))
+        request.timeoutMs = Number(parser, QStringLiteral("timeout"), 1, 600, QStringLiteral("a number of seconds")) * 1000;
+    if (parser.isSet(QStringLiteral("password-file"))) {
+        QFile file(parser.value(QStringLiteral("password-file")));
+        if (!file.open(QIODevice::ReadOnly))
+            Fail(QStringLiteral("--password-file: %1: %2").arg(file.fileName(), file.errorString()));
+        // The first line; a file written by an editor ends in a line break.
+        request.password = QString::fromUtf8(file.readLine()).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
+    } else if (const QString password = QProcessEnvironment::systemEnvironment().value(QStringLiteral("MARQUELL_SIGN_PASSWORD"));
+               !password.isEmpty()) {
+        request.password = password;
+    }
+    return request;
+}
+
+// Builds the messages of the list file, or the single message, saves the animation and sends it.
 // Warnings go to err, after "marquell: " and where.
 void Render(const QCommandLineParser& parser, const QStringList& fonts, QTextStream& err, const QString& where = {})
 {
@@ -166,6 +219,20 @@ void Render(const QCommandLineParser& parser, const QStringList& fonts, QTextStr
             Fail(QStringLiteral("--%1 is for a single message; it cannot go with the list file \"%2\"")
                      .arg(QLatin1String(option), listFile));
 
+    std::vector<sign::SignProfile> profiles;
+    const sign::SignProfile* profile = nullptr;
+    if (parser.isSet(QStringLiteral("profile"))) {
+        profiles = sign::AllProfiles();
+        profile = sign::FindProfile(profiles, parser.value(QStringLiteral("profile")));
+        if (!profile) {
+            QStringList names;
+            for (const sign::SignProfile& known : profiles)
+                names << QLatin1Char('"') + known.name + QLatin1Char('"');
+            Fail(QStringLiteral("--profile: unknown profile \"%1\"; choose %2")
+                     .arg(parser.value(QStringLiteral("profile")), names.join(QStringLiteral(", "))));
+        }
+    }
+
     sign::SignSettings sign = ReadSignOptions(parser);
     if (listFile.isEmpty()) {
         sign.messages = {ReadSingleMessage(parser, fonts)};
@@ -180,7 +247,21 @@ void Render(const QCommandLineParser& parser, const QStringList& fonts, QTextStr
     // A failed save says which file and why (FileError).
     const surface::Color colour =
         parser.isSet(QStringLiteral("colour")) ? ReadColour(parser.value(QStringLiteral("colour"))) : surface::White;
-    sign::SaveSign(*sign::BuildSign(sign), output, colour);
+    // Everything the sending needs is checked before anything is built or written.
+    const std::optional<sign::SendRequest> send = ReadSendOptions(parser, output);
+    const std::unique_ptr<gif::TGIFImage> image = sign::BuildSign(sign);
+    sign::SaveSign(*image, output, colour);
+
+    if (parser.isSet(QStringLiteral("stats")) || profile) {
+        const sign::SignStats stats = sign::MeasureSign(*image, colour);
+        if (parser.isSet(QStringLiteral("stats")))
+            err << sign::FormatStats(stats) << '\n';
+        for (const QString& warning : sign::CheckLimits(stats, profile))
+            err << "marquell: " << where << "warning: " << warning << '\n';
+        err.flush();
+    }
+    if (send)
+        sign::SendAndWait(*send);
 }
 
 void ListFonts(const sign::FontSource& fonts, QTextStream& out)
@@ -206,6 +287,12 @@ void AddOptions(QCommandLineParser& parser)
         {QStringLiteral("style"), QString(), QStringLiteral("name")},
         {QStringLiteral("colour"), QString(), QStringLiteral("colour")},
         {QStringLiteral("batch"), QString(), QStringLiteral("file")},
+        {QStringLiteral("stats"), QString()},
+        {QStringLiteral("profile"), QString(), QStringLiteral("name")},
+        {QStringLiteral("send"), QString(), QStringLiteral("sign")},
+        {QStringLiteral("send-name"), QString(), QStringLiteral("name")},
+        {QStringLiteral("timeout"), QString(), QStringLiteral("seconds")},
+        {QStringLiteral("password-file"), QString(), QStringLiteral("file")},
         {QStringLiteral("list-fonts"), QString()},
         {{QStringLiteral("h"), QStringLiteral("help")}, QString()},
         {QStringLiteral("version"), QString()},

@@ -1,0 +1,251 @@
+// What the sign gets, its profile and the sending: the stats of each build in the status bar,
+// the limits of the chosen profile, and "Send to sign…".
+#include "app/MainForm.h"
+
+#include "app/widgets/ErrorBox.h"
+#include "app/widgets/PreviewImage.h"
+#include "app/widgets/StatusBar.h"
+#include "sign/AtomicFileStream.h"
+#include "sign/MessageListFile.h"
+#include "sign/SignBuild.h"
+#include "sign/SignSender.h"
+#include "sign/StatsWorker.h"
+
+#include "gif/GIFImage.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <exception>
+
+namespace app {
+namespace {
+
+const QString AddressKey = QStringLiteral("sign/address");
+const QString NoProfile = QStringLiteral("No profile");
+
+// The sign's address is the one setting the window keeps between runs.
+QSettings SignSettingsStore()
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("marquell"), QStringLiteral("marquell"));
+}
+
+// The name the animation gets on the sign: the saved file's, as far as the sign takes it.
+QString SendName(const QString& savedPath)
+{
+    static const QRegularExpression refused(QStringLiteral("[^A-Za-z0-9_-]"));
+    QString name = QFileInfo(savedPath).completeBaseName().replace(refused, QStringLiteral("_")).left(24);
+    return name.isEmpty() ? QStringLiteral("marquell") : name;
+}
+
+} // namespace
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::CreateSignControls()
+{
+    ShowError = ShowErrorBox;
+    AskSignAddress = [this](const QString& current) -> std::optional<QString> {
+        bool ok = false;
+        const QString text = QInputDialog::getText(this, QStringLiteral("Send to sign"),
+                                                   QStringLiteral("Sign, as wled:HOST[:PORT] or awtrix:HOST[:PORT]:"),
+                                                   QLineEdit::Normal, current, &ok);
+        return ok ? std::optional(text) : std::nullopt;
+    };
+    AskSignPassword = [this](const QString& sign) -> std::optional<QString> {
+        bool ok = false;
+        const QString text = QInputDialog::getText(this, QStringLiteral("Send to sign"),
+                                                   QStringLiteral("Password of %1 (kept until the window closes):").arg(sign),
+                                                   QLineEdit::Password, {}, &ok);
+        return ok ? std::optional(text) : std::nullopt;
+    };
+
+    // Neither takes the focus: the tab chain stays the controls' own.
+    StatsLabel = new QLabel(StatusBar);
+    StatsLabel->setObjectName(QStringLiteral("StatsLabel"));
+    StatusBar->addPermanentWidget(StatsLabel);
+    SignButton = new QToolButton(StatusBar);
+    SignButton->setObjectName(QStringLiteral("SignButton"));
+    SignButton->setFocusPolicy(Qt::NoFocus);
+    SignButton->setAutoRaise(true);
+    SignButton->setPopupMode(QToolButton::InstantPopup);
+    SignButton->setText(NoProfile);
+    SignButton->setMenu(new QMenu(SignButton));
+    StatusBar->addPermanentWidget(SignButton);
+
+    SendToSignAction = new QAction(QStringLiteral("Send to sign…"), this);
+    SendToSignAction->setObjectName(QStringLiteral("SendToSignAction"));
+    SendToSignAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    SendToSignAction->setShortcutContext(Qt::WindowShortcut);
+    connect(SendToSignAction, &QAction::triggered, this, &TMainForm::SendToSignClick);
+    SignAddressAction = new QAction(QStringLiteral("Sign address…"), this);
+    SignAddressAction->setObjectName(QStringLiteral("SignAddressAction"));
+    connect(SignAddressAction, &QAction::triggered, this, &TMainForm::SignAddressClick);
+    addAction(SendToSignAction);
+    Image->setContextMenuPolicy(Qt::ActionsContextMenu);
+    Image->addAction(SendToSignAction);
+    Image->addAction(SignAddressAction);
+
+    profiles_ = sign::BuiltInProfiles();
+    FillProfileMenu();
+    // The user's profiles are read again each time the menu opens, so an edit shows at once.
+    connect(SignButton->menu(), &QMenu::aboutToShow, this, [this] {
+        try {
+            profiles_ = sign::AllProfiles();
+        } catch (const std::exception& error) {
+            profiles_ = sign::BuiltInProfiles();
+            ShowError(QString::fromUtf8(error.what()));
+        }
+        FillProfileMenu();
+    });
+
+    sender_ = std::make_unique<sign::SignSender>();
+    statsWorker_ = std::make_unique<sign::StatsWorker>(
+        [this](uint64_t generation, const std::optional<sign::SignStats>& stats, const QString& error) {
+            QMetaObject::invokeMethod(
+                this, [this, generation, stats, error] { ShowStats(generation, stats, error); }, Qt::QueuedConnection);
+        });
+}
+
+void TMainForm::FillProfileMenu()
+{
+    QMenu* menu = SignButton->menu();
+    menu->clear();
+    auto* group = new QActionGroup(menu);
+    auto add = [&](const QString& title, const QString& name) {
+        QAction* action = menu->addAction(title, this, [this, name] { ChooseProfile(name); });
+        action->setCheckable(true);
+        action->setChecked(name.compare(profileName_, Qt::CaseInsensitive) == 0);
+        group->addAction(action);
+    };
+    add(NoProfile, {});
+    for (const sign::SignProfile& profile : profiles_)
+        add(profile.name, profile.name);
+    menu->addSeparator();
+    menu->addAction(SendToSignAction);
+    menu->addAction(SignAddressAction);
+}
+
+const sign::SignProfile* TMainForm::Profile() const
+{
+    return profileName_.isEmpty() ? nullptr : sign::FindProfile(profiles_, profileName_);
+}
+
+void TMainForm::ChooseProfile(const QString& name)
+{
+    const sign::SignProfile* profile = sign::FindProfile(profiles_, name);
+    profileName_ = profile ? profile->name : QString();
+    SignButton->setText(profile ? profile->name : NoProfile);
+    ShowLimits();
+}
+
+void TMainForm::ShowStats(uint64_t generation, const std::optional<sign::SignStats>& stats, const QString& error)
+{
+    if (generation != buildGeneration_)
+        return;
+    stats_ = stats;
+    if (!stats) {
+        StatsLabel->setText(QStringLiteral("not measured: %1").arg(error));
+        StatsLabel->setToolTip({});
+        StatsLabel->setEnabled(true);
+        return;
+    }
+    ShowLimits();
+}
+
+// The stats and, after them, the first limit the build breaks; the tip lists them all.
+void TMainForm::ShowLimits()
+{
+    if (!stats_)
+        return;
+    const QStringList broken = sign::CheckLimits(*stats_, Profile());
+    QString text = sign::FormatStats(*stats_);
+    if (!broken.isEmpty())
+        text += QStringLiteral(" - warning: %1%2")
+                    .arg(broken.first(), broken.size() > 1 ? QStringLiteral(" (%1 more)").arg(broken.size() - 1) : QString());
+    StatsLabel->setText(text);
+    StatsLabel->setToolTip(broken.isEmpty() ? QString() : QStringLiteral("Warning: ") + broken.join(QStringLiteral("\nWarning: ")));
+    StatsLabel->setEnabled(true);
+}
+
+bool TMainForm::SignAddressClick()
+{
+    QSettings settings = SignSettingsStore();
+    const std::optional<QString> text = AskSignAddress(settings.value(AddressKey).toString());
+    if (!text)
+        return false;
+    try {
+        sign::ReadSignAddress(*text);
+        if (settings.value(AddressKey).toString() != text->trimmed())
+            signPassword_.reset();
+        settings.setValue(AddressKey, text->trimmed());
+        return true;
+    } catch (const std::exception& error) {
+        ShowError(QString::fromUtf8(error.what()));
+        return false;
+    }
+}
+
+void TMainForm::SendToSignClick()
+{
+    if (!Image->Picture() || sender_->Busy())
+        return;
+    if (SignSettingsStore().value(AddressKey).toString().isEmpty() && !SignAddressClick())
+        return;
+    sign::SendRequest request;
+    try {
+        request.sign = sign::ReadSignAddress(SignSettingsStore().value(AddressKey).toString());
+        request.name = SendName(savedPath_);
+        request.timeoutMs = SignTimeoutMs;
+        if (!sendFolder_) {
+            sendFolder_ = std::make_unique<QTemporaryDir>();
+            if (!sendFolder_->isValid())
+                throw sign::FileError(QStringLiteral("cannot make a folder for the file to send: %1")
+                                          .arg(sendFolder_->errorString())
+                                          .toStdString());
+        }
+        request.file = sendFolder_->filePath(request.name + QStringLiteral(".gif"));
+        WithAnimation([&] { sign::SaveSign(*Image->Picture(), request.file, Image->Look().color); });
+    } catch (const std::exception& error) {
+        ShowError(QString::fromUtf8(error.what()));
+        return;
+    }
+    SendTo(request);
+}
+
+void TMainForm::SendTo(const sign::SendRequest& given)
+{
+    sign::SendRequest request = given;
+    request.password = signPassword_;
+    SendToSignAction->setEnabled(false);
+    StatusBar->SetText(QStringLiteral("Sending to %1...").arg(request.sign.Text()));
+    sender_->Send(request, [this, request](const sign::SendResult& result) {
+        SendToSignAction->setEnabled(true);
+        if (result.error.isEmpty()) {
+            StatusBar->SetText(QStringLiteral("Sent to %1").arg(request.sign.Text()));
+            return;
+        }
+        StatusBar->SetText({});
+        if (result.wantsPassword) {
+            // A password the sign refused is asked for again at the next sending.
+            signPassword_.reset();
+            if (!request.password)
+                if (const std::optional<QString> password = AskSignPassword(request.sign.Text())) {
+                    signPassword_ = password;
+                    SendTo(request);
+                    return;
+                }
+        }
+        ShowError(result.error);
+    });
+}
+
+} // namespace app

@@ -1,0 +1,56 @@
+#pragma once
+#include "sign/SignStats.h"
+
+#include <QString>
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace gif {
+class TGIFImage;
+}
+
+namespace sign {
+
+// Measures built images on a thread of its own, one after another, and frees them there: the
+// window's keystroke goes on to the preview without waiting for either. Only the newest image
+// waiting is measured; one that a newer one replaced before its turn is freed unmeasured.
+class StatsWorker {
+public:
+    // Runs on the worker thread with the generation given to Measure and its stats, or the
+    // error that stopped the measuring.
+    using Done = std::function<void(uint64_t generation, const std::optional<SignStats>& stats, const QString& error)>;
+
+    explicit StatsWorker(Done done);
+    // Finishes the measuring under way, frees what waits and joins the thread.
+    ~StatsWorker();
+    StatsWorker(const StatsWorker&) = delete;
+    StatsWorker& operator=(const StatsWorker&) = delete;
+
+    // Takes the image, which nothing else may touch any more.
+    void Measure(uint64_t generation, std::unique_ptr<gif::TGIFImage> image, surface::Color signColor);
+
+private:
+    struct Job {
+        uint64_t generation = 0;
+        std::unique_ptr<gif::TGIFImage> image;
+        surface::Color color;
+    };
+    void Run();
+
+    Done done_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::optional<Job> next_;                              // guarded by mutex_
+    std::vector<std::unique_ptr<gif::TGIFImage>> unused_;  // replaced before measured; mutex_
+    bool stop_ = false;                                    // mutex_
+    std::thread thread_;                                   // last: starts once the rest is set
+};
+
+} // namespace sign
