@@ -148,7 +148,7 @@ QStringList CheckLimits(const SignStats& stats, const SignProfile* profile)
                       .arg(profile->name)
                       .arg(profile->widthPanels)
                       .arg(profile->heightPanels);
-    if ((profile->maxWidth && stats.width > profile->maxWidth) ||
+    else if ((profile->maxWidth && stats.width > profile->maxWidth) ||
         (profile->maxHeight && stats.height > profile->maxHeight))
         broken << QStringLiteral("%1x%2 pixels is larger than the %3x%4%5")
                       .arg(stats.width)

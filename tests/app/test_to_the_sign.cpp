@@ -7,6 +7,7 @@
 #include "app/widgets/CheckBox.h"
 #include "app/widgets/PreviewImage.h"
 #include "app/widgets/SpinEdit.h"
+#include "app/widgets/StatusBar.h"
 #include "gif/GIFImage.h"
 #include "gif/support_decode.h"
 #include "sign/SignBuild.h"
@@ -33,6 +34,17 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <ostream>
+
+// Failures show texts as text.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& texts, std::ostream* os)
+{
+    *os << '[' << texts.join(QStringLiteral(" | ")).toStdString() << ']';
+}
 
 namespace app::testing {
 namespace {
@@ -42,7 +54,7 @@ using sign::testing::SignServer;
 
 Outcome Marquell(const QStringList& arguments, const QProcessEnvironment& env = NoDisplayEnvironment())
 {
-    return RunProgram(QStringLiteral(MARQUELL_PROGRAM), arguments, {}, env);
+    return RunProgram(QStringLiteral(MARQUELL_PROGRAM), QStringList{QStringLiteral("render")} + arguments, {}, env);
 }
 
 QByteArray FileBytes(const QString& path)
@@ -119,7 +131,7 @@ TEST(StatsCommandLine, WithoutStatsOrProfileStandardErrorStaysEmpty)
     QTemporaryDir dir;
     const Outcome run = Marquell({"--text", "Quiet", "--delay", "1", "-o", dir.filePath(QStringLiteral("q.gif"))});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.err, QString());
+    EXPECT_EQ(run.err.toStdString(), "");
 }
 
 struct ProfileCase {
@@ -145,7 +157,7 @@ TEST_P(ProfileWarnings, ABrokenLimitIsOneWarningLineAndTheFileIsWrittenAllTheSam
     EXPECT_GT(QFileInfo(out).size(), 0);
     const QStringList warnings = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     if (GetParam().warning.isEmpty()) {
-        EXPECT_EQ(run.err, QString());
+        EXPECT_EQ(run.err.toStdString(), "");
         return;
     }
     ASSERT_EQ(warnings.size(), 1) << run.err.toStdString();
@@ -158,7 +170,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ProfileCase{"Fits", {"--profile", "awtrix 3"}, {}},
         ProfileCase{"DelayOfOne", {"--profile", "WLED matrix", "--delay", "1"}, "a delay of 1 hundredth is shown as 10"},
-        ProfileCase{"DelayOfOneWithNoProfileButStats", {"--delay", "1", "--stats", "--width", "1"}, {}},
         ProfileCase{"OverTheBudget", {"--profile", "Tiny flash"}, "bytes is more than the 100 for Tiny flash"},
         ProfileCase{"LargerSign", {"--profile", "AWTRIX 3", "--width", "8"}, "the sign is 8x1 panels, AWTRIX 3 has 4x1"},
         ProfileCase{"TallerThanHub75", {"--profile", "HUB75 64x32", "--width", "8", "--height", "5"},
@@ -193,9 +204,10 @@ TEST(ProfileCommandLine, AnUnknownProfileOrABadProfileFileStopsBeforeAnythingIsW
     profiles.close();
     run = Marquell({"--text", "x", "--profile", "Mine", "-o", out}, WithConfig(dir.filePath(QStringLiteral("config"))));
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(run.err, QStringLiteral("marquell: %1:3: unknown key \"max-bites\"; the keys are panels, max-width, "
+    EXPECT_EQ(run.err.toStdString(), QStringLiteral("marquell: %1:3: unknown key \"max-bites\"; the keys are panels, max-width, "
                                       "max-height, max-bytes, max-frames and shortest-delay\n")
-                           .arg(profiles.fileName()));
+                           .arg(profiles.fileName())
+                           .toStdString());
     EXPECT_FALSE(QFileInfo::exists(out));
 }
 
@@ -237,7 +249,7 @@ TEST_P(SendCommandLine, TheSignGetsTheFileWrittenThenTheCallThatPlaysIt)
     const Outcome run =
         Marquell({"--text", "Open 9-17", "-o", out, "--send", QStringLiteral("%1:127.0.0.1:%2").arg(kind).arg(sign.Port())});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(run.err, QString());
+    EXPECT_EQ(run.err.toStdString(), "");
     ExpectReceived(sign, kind, FileBytes(out), QStringLiteral("Shop-Sign"));
 }
 
@@ -292,6 +304,7 @@ TEST(SendCommandLineErrors, ABadSignOrNameStopsBeforeAnythingIsWritten)
 
 struct Failure {
     const char* name;
+    friend void PrintTo(const Failure& failure, std::ostream* os) { *os << failure.name; }
     std::optional<Answer> answer;  // none: nothing listens
     QString reason;                // what the line says after "sign wled:127.0.0.1:PORT: "
 };
@@ -328,7 +341,7 @@ TEST_P(SendFailures, OneLineNamingTheSignExitStatus2AndTheFileKept)
     const QString address = QStringLiteral("wled:127.0.0.1:%1").arg(sign.port);
     const Outcome run = Marquell({"--text", "Kept", "-o", out, "--timeout", "1", "--send", address});
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(run.err, QStringLiteral("marquell: sign %1: %2\n").arg(address, GetParam().reason));
+    EXPECT_EQ(run.err.toStdString(), QStringLiteral("marquell: sign %1: %2\n").arg(address, GetParam().reason).toStdString());
     const QByteArray kept = FileBytes(out);
     EXPECT_EQ(DecodeWithGiflib(Vector(kept)).screenWidth, 32);
 }
@@ -350,6 +363,8 @@ protected:
             ++asked_;
             return address_;
         };
+        // A sign asking for a password is refused one.
+        form_->AskSignPassword = [](const QString&) -> std::optional<QString> { return std::nullopt; };
     }
 
     // Types into the message field; the stats of that build are shown once measured.

@@ -112,8 +112,10 @@ TEST(ProfileLimits, EachBrokenLimitIsOneWarning)
         {"OverTheBudget", Stats(40, 5, 32, 8, 300 * 1024 + 1), &wled, {"307201 bytes is more than the 307200 for WLED matrix"}},
         {"AtTheBudget", Stats(40, 5, 32, 8, 300 * 1024), &wled, {}},
         {"LargerSign", Stats(40, 5, 160, 40, 2000), &awtrix,
-         {"the sign is 20x5 panels, AWTRIX 3 has 4x1", "160x40 pixels is larger than the 32x8 for AWTRIX 3"}},
+         {"the sign is 20x5 panels, AWTRIX 3 has 4x1"}},
         {"AnySizeWithinTheMaximum", Stats(40, 5, 160, 40, 2000), &wled, {}},
+        {"LargerThanTheMaximum", Stats(40, 5, 400, 40, 2000),
+         &wled, {"400x40 pixels is larger than the 320x320 for WLED matrix"}},
         {"TooManyFrames", Stats(1001, 5, 32, 8, 2000), &max7219, {"1001 frames is more than the 1000 for MAX7219 4-in-1"}},
     };
     for (const Case& c : cases) {
