@@ -71,6 +71,7 @@ void TMainForm::CreateSignControls()
     // Neither takes the focus: the tab chain stays the controls' own.
     StatsLabel = new QLabel(StatusBar);
     StatsLabel->setObjectName(QStringLiteral("StatsLabel"));
+    StatsLabel->setAccessibleName(QStringLiteral("What the sign gets"));
     StatusBar->addPermanentWidget(StatsLabel);
     SignButton = new QToolButton(StatusBar);
     SignButton->setObjectName(QStringLiteral("SignButton"));
@@ -78,6 +79,8 @@ void TMainForm::CreateSignControls()
     SignButton->setAutoRaise(true);
     SignButton->setPopupMode(QToolButton::InstantPopup);
     SignButton->setText(NoProfile);
+    SignButton->setAccessibleName(QStringLiteral("Sign profile"));
+    SignButton->setToolTip(QStringLiteral("The kind of sign: each build is checked against its limits. Also Send to sign"));
     SignButton->setMenu(new QMenu(SignButton));
     StatusBar->addPermanentWidget(SignButton);
 
@@ -90,9 +93,6 @@ void TMainForm::CreateSignControls()
     SignAddressAction->setObjectName(QStringLiteral("SignAddressAction"));
     connect(SignAddressAction, &QAction::triggered, this, &TMainForm::SignAddressClick);
     addAction(SendToSignAction);
-    Image->setContextMenuPolicy(Qt::ActionsContextMenu);
-    Image->addAction(SendToSignAction);
-    Image->addAction(SignAddressAction);
 
     profiles_ = sign::BuiltInProfiles();
     FillProfileMenu();

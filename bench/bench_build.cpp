@@ -3,6 +3,8 @@
 // in the same run: the floor of touching every frame's pixels once, a memcpy of frames x W x H
 // bytes (and of x 4, the frames as 32-bit bitmaps), and the peak memory the build adds.
 // Text is set programmatically: the time is the build's, from the edit's signal to the picture.
+// Beside it, stats_ms: from a keystroke until the status bar shows what the sign gets, the file
+// encoded on the window's measuring thread.
 #include "app/widgets/CheckBox.h"
 #include "sign/FontSource.h"
 #include "app/MainForm.h"
@@ -13,9 +15,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <iterator>
 #include <string>
@@ -56,6 +60,13 @@ void Keystroke(benchmark::State& state, app::TMainForm& form, const Case& c)
     const long before = bench::PeakResidentKilobytes();
     form.Edit->setText(texts[keystroke % 2]);
     const long peakKb = bench::PeakResidentKilobytes() - before;
+    // What the sign gets is measured on a thread of its own after the picture is in place:
+    // from one more keystroke until the window shows its stats.
+    const auto typed = std::chrono::steady_clock::now();
+    form.Edit->setText(texts[++keystroke % 2]);
+    while (!form.StatsLabel->isEnabled())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    state.counters["stats_ms"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - typed).count();
     const gif::TGIFImage& picture = *form.Image->Picture();
     const size_t pixels = size_t(picture.FrameCount()) * size_t(picture.ScreenWidth()) * size_t(picture.ScreenHeight());
     state.counters["frames"] = picture.FrameCount();
@@ -85,6 +96,9 @@ int main(int argc, char** argv)
             bench::PrintRatio((std::string(c.name) + " (x 4)").c_str(), build,
                               results.Counter(c.name, "floor_x4_ms") / 1e3);
         }
+        std::printf("keystroke to the stats of what the sign gets, against the keystroke to the picture:\n");
+        for (const Case& c : Cases)
+            bench::PrintRatio(c.name, results.Counter(c.name, "stats_ms") / 1e3, results.Seconds(c.name));
         // A small sign's fixed costs per frame show as time per pixel against the largest sign's.
         std::printf("time per pixel against the largest sign's (20 x 5 panels):\n");
         const char* largest = Cases[std::size(Cases) - 1].name;
