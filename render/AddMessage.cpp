@@ -114,12 +114,17 @@ void DrawStartingPicture(gif::TGIFImage& image, Bitmap& frame, const Rect& frame
 }
 
 // Pieces are cut from the logical text and each is then laid out on its own, as lines are in
-// bidi text; all of them keep the direction of the whole message.
+// bidi text; all of them keep the direction of the whole message. A text with nothing to show
+// is one blank piece: the sign shows it blank, with the effect's own timing, and a message
+// always gives frames.
 std::vector<QString> CutPieces(const PreparedMessage& message, int width, const Bitmap& font)
 {
-    return SplitPieces(message.text, width, [&font, direction = message.direction](QStringView s) {
+    std::vector<QString> pieces = SplitPieces(message.text, width, [&font, direction = message.direction](QStringView s) {
         return font.textWidth(VisualText(s, direction));
     });
+    if (pieces.empty())
+        pieces.emplace_back();
+    return pieces;
 }
 
 } // namespace

@@ -432,20 +432,41 @@ TEST_F(AddMessageTest, DelaysOutsideTheFieldAreClamped)
     }
 }
 
-TEST_F(AddMessageTest, EmptyTextAnimates)
+// A blank message is a blank sign with the effect's timing: the piece-by-piece effects show one
+// blank piece, so a list of blank messages still makes an animation.
+TEST_F(AddMessageTest, EmptyTextAnimatesWithTheEffectsTiming)
 {
+    struct Case {
+        const char* effect;
+        std::vector<int> delays;
+    };
+    const Case cases[] = {{"Hold", {100}},
+                          {"Flash", Repeat(25, 4)},
+                          {"Wipe right", [] { auto d = Repeat(5, 32); d.back() = 100; return d; }()},
+                          {"Wipe up", [] { auto d = Repeat(20, 8); d.back() = 100; return d; }()},
+                          {"Roll left", [] { auto d = Repeat(5, 32); d.back() = 100; return d; }()}};
     for (const char* text : {"", "   "}) {
         SetSign(32, 8);
         AddAnimated(QStringLiteral("Rotate"), QLatin1String(text));
         const int frames = TextWidth(QLatin1String(text)) + w + 1;
         ASSERT_EQ(image.FrameCount(), frames) << '"' << text << '"';
-        for (int i = 0; i < frames; ++i)
-            EXPECT_EQ(FramePicture(image, i), Black(w, h)) << i;
-        for (const char* effect : {"Hold", "Flash", "Wipe right", "Roll left"}) {
-            AddAnimated(QLatin1String(effect), QLatin1String(text));
-            EXPECT_EQ(image.FrameCount(), frames) << effect;
+        for (const Case& c : cases) {
+            SetSign(32, 8);
+            AddAnimated(QLatin1String(c.effect), QLatin1String(text));
+            EXPECT_EQ(Delays(image), c.delays) << c.effect << " \"" << text << '"';
+            for (int i = 0; i < image.FrameCount(); ++i)
+                EXPECT_EQ(FramePicture(image, i), Black(w, h)) << c.effect << ' ' << i;
         }
     }
+}
+
+TEST_F(AddMessageTest, BlankMessageAfterATextClearsTheSignWithItsEffect)
+{
+    AddAnimated(QStringLiteral("Hold"), QStringLiteral("F"));
+    AddAnimated(QStringLiteral("Wipe right"), QString());
+    ASSERT_EQ(image.FrameCount(), 1 + w);
+    EXPECT_EQ(FramePicture(image, 0), Piece(QStringLiteral("F")));
+    EXPECT_EQ(FramePicture(image, w), Black(w, h));
 }
 
 TEST_F(AddMessageTest, MessagesContinueFromTheImagesLastFrame)
