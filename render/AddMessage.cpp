@@ -52,11 +52,16 @@ int FirstLitRow(const Bitmap& strip, const Rect& columns, int from, int to)
 }
 
 // Offset that puts the text's lit rows in the middle, an odd free row going below. Rows drawn
-// outside the strip are not seen, so a text taller than the sign keeps its top row at 0.
+// outside the strip are not seen, so a text taller than the sign keeps its top row at 0. A text
+// whose ink all lies below the sign's rows (a tall font's line box) starts from its first lit
+// row instead, so the sign shows the top of the text rather than nothing.
 int CentredOffset(Bitmap& strip, const Rect& columns, const QString& text)
 {
     const int h = strip.height();
-    int y = -FirstLitRow(strip, columns, 0, h);
+    int first = FirstLitRow(strip, columns, 0, h);
+    if (first < 0)
+        first = strip.textInkTop(text).value_or(first);
+    int y = -first;
     DrawStrip(strip, columns.left, y, text);
     const int bottom = FirstLitRow(strip, columns, h - 1, -1);
     return y + (h - 1 - bottom) / 2;
