@@ -1,5 +1,6 @@
 #include "cli/CommandLine.h"
 
+#include "sign/BuildMemory.h"
 #include "sign/MessageListFile.h"
 #include "sign/Names.h"
 #include "sign/SignBuild.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -66,6 +68,9 @@ being its line in JOBFILE, while the others go on. A job reads no list from stan
 Exit status: 0 when done, 2 on an error (nothing written, an existing OUT left as it was);
 for a batch, 2 when any job failed.
 )");
+
+// What stays when a build is refused or runs out of memory: an existing output file as it was.
+const QString NothingWritten = QStringLiteral("Nothing is written");
 
 [[noreturn]] void Fail(const QString& reason)
 {
@@ -177,10 +182,17 @@ void Render(const QCommandLineParser& parser, const QStringList& fonts, QTextStr
         for (const QString& line : list.lines)
             sign.messages.push_back(render::ReadMessage(line, fonts));
     }
-    // A failed save says which file and why (FileError).
     const surface::Color colour =
         parser.isSet(QStringLiteral("colour")) ? ReadColour(parser.value(QStringLiteral("colour"))) : surface::White;
-    sign::SaveSign(*sign::BuildSign(sign), output, colour);
+    // The window's estimate, before anything is drawn; a failed save says which file and why
+    // (FileError).
+    const sign::BuildSize size = sign::MeasureBuild(sign);
+    sign::CheckBuildMemory(size, sign::AvailableMemory(), NothingWritten);
+    try {
+        sign::SaveSign(*sign::BuildSign(sign), output, colour);
+    } catch (const std::bad_alloc&) {
+        throw sign::OutOfMemory(size, NothingWritten);
+    }
 }
 
 void ListFonts(const sign::FontSource& fonts, QTextStream& out)
@@ -320,6 +332,9 @@ int RunCommandLine(const QStringList& arguments, const sign::FontSource& fonts, 
             return RunBatch(parser, fonts.Offered(sign::PreferredFonts), err);
         Render(parser, fonts.Offered(sign::PreferredFonts), err);
         return 0;
+    } catch (const std::bad_alloc&) {
+        err << "marquell: ran out of memory before the build. " << NothingWritten << ".\n";
+        return ExitError;
     } catch (const std::exception& error) {
         err << "marquell: " << QString::fromUtf8(error.what()) << '\n';
         return ExitError;

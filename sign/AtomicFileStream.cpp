@@ -114,7 +114,7 @@ AtomicFileStream::AtomicFileStream(const QString& path) : target_(ResolveTarget(
             tempPath_ = QFile::decodeName(pattern);
     }
     if (fd_ < 0)
-        Fail("create", errno);
+        FailToCreate(folder, errno);
     if (::fchmod(fd_, mode) != 0)
         Fail("create", errno);
     buffer_.reserve(BufferSize);
@@ -199,6 +199,18 @@ void AtomicFileStream::Link()
         if (errno != EEXIST)
             Fail("create", errno);
     }
+}
+
+// A folder that exists yet answers "no such file" to a new one is a system folder made by the
+// kernel (/proc, /sys): its files cannot be replaced, which is what the user needs to read.
+void AtomicFileStream::FailToCreate(const QString& folder, int error)
+{
+    struct stat st;
+    if (error == ENOENT && ::stat(Native(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode))
+        throw FileError(QStringLiteral("Cannot create file \"%1\". The folder \"%2\" takes no new files.")
+                            .arg(QDir::toNativeSeparators(target_), QDir::toNativeSeparators(folder))
+                            .toStdString());
+    Fail("create", error);
 }
 
 void AtomicFileStream::Fail(const char* action, int error)

@@ -43,6 +43,7 @@ private:
     void Flush();
     void Link();
     [[noreturn]] void Fail(const char* action, int error);
+    [[noreturn]] void FailToCreate(const QString& folder, int error);
     void Discard();
 
     QString target_;
