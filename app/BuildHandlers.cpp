@@ -78,22 +78,8 @@ private:
     QElapsedTimer sinceShown_;
 };
 
-// What a build makes, for its messages: which lines, how many frames of what size.
-struct BuildSize {
-    const std::vector<int>& lines;  // 0-based
-    int width, height;              // pixels
-    bool animated;
-    int64_t frames;
-
-    QString Described() const
-    {
-        const QString what = animated ? QStringLiteral("The animation") : QStringLiteral("The still picture");
-        const QString of = lines.size() == 1 ? QStringLiteral("message %1").arg(lines.front() + 1)
-                                             : QStringLiteral("all %1 messages").arg(lines.size());
-        const QString count = frames == 1 ? QStringLiteral("1 frame") : QStringLiteral("%1 frames").arg(frames);
-        return QStringLiteral("%1 of %2 (%3 of %4 x %5 pixels)").arg(what, of, count).arg(width).arg(height);
-    }
-};
+// What stays when a build is refused or runs out of memory.
+const QString PreviewKept = QStringLiteral("The previous preview is kept");
 
 } // namespace
 
@@ -121,42 +107,22 @@ void TMainForm::RefreshButtonClick()
     missingCharacters_.clear();
 
     const sign::SignSettings settings = Settings();
-    const std::vector<int> lines = sign::MessagesToBuild(settings);
     // Each message of the build is prepared once, for the frame count, the drawing and the
     // missing characters, and forgotten when the build is over.
     struct ForgetPrepared {
         std::map<int, render::PreparedMessage>& prepared;
         ~ForgetPrepared() { prepared.clear(); }
     } forget{prepared_};
-    for (const int line : lines)
+    for (const int line : sign::MessagesToBuild(settings))
         prepared_[line] = render::PrepareMessage(settings.messages.at(size_t(line)));
-    const int width = sign::SignWidth(settings);
-    const int height = sign::SignHeight(settings);
-    const BuildSize size{lines, width, height, settings.render.animate, CountBuildFrames(lines, width, height)};
-    if (const std::optional<uint64_t> budget = MemoryBudget ? MemoryBudget() : std::nullopt;
-        budget && sign::BuildBytes(size.frames, width, height) > *budget)
-        throw sign::BuildMemoryError(QStringLiteral("%1 is not built: it would need %2, and %3 of memory is free. "
-                                         "The previous preview is kept; a shorter text, fewer messages or a "
-                                         "smaller sign make a smaller build.")
-                              .arg(size.Described(), sign::ApproximateSize(sign::BuildBytes(size.frames, width, height)),
-                                   sign::ApproximateSize(*budget))
-                              .toStdString());
+    const sign::BuildSize size = sign::MeasureBuild(
+        settings, [this](int index, int width, int height) { return CountFrames(index, width, height); });
+    sign::CheckBuildMemory(size, MemoryBudget ? MemoryBudget() : std::nullopt, PreviewKept);
     try {
         Build(settings);
     } catch (const std::bad_alloc&) {
-        throw sign::BuildMemoryError(QStringLiteral("%1 ran out of memory: it needs %2. The previous preview is kept; a "
-                                         "shorter text, fewer messages or a smaller sign make a smaller build.")
-                              .arg(size.Described(), sign::ApproximateSize(sign::BuildBytes(size.frames, width, height)))
-                              .toStdString());
+        throw sign::OutOfMemory(size, PreviewKept);
     }
-}
-
-int64_t TMainForm::CountBuildFrames(const std::vector<int>& lines, int width, int height)
-{
-    int64_t frames = 0;
-    for (const int line : lines)
-        frames += CountFrames(line, width, height);
-    return frames;
 }
 
 // Everything that takes memory in proportion to the frames: the built image lives only here,
@@ -223,8 +189,15 @@ void TMainForm::SaveButtonClick()
             CreateSaveDialog();
         if (SaveDialog->exec() == QDialog::Accepted && !SaveDialog->selectedFiles().isEmpty()) {
             const QString path = SaveDialog->selectedFiles().constFirst();
-            SaveProgress progress(*Image->Picture(), *StatusBar);
-            sign::SaveSign(*Image->Picture(), path, Image->Look().color);
+            gif::TGIFImage& picture = *Image->Picture();
+            SaveProgress progress(picture, *StatusBar);
+            try {
+                sign::SaveSign(picture, path, Image->Look().color);
+            } catch (const std::bad_alloc&) {
+                const sign::BuildSize size{sign::MessagesToBuild(Settings()), picture.ScreenWidth(),
+                                           picture.ScreenHeight(), true, picture.FrameCount()};
+                throw sign::OutOfMemory(size, QStringLiteral("Nothing is saved"));
+            }
             setWindowTitle(sign::TitlePrefix + path);
             savedPath_ = path;
         }

@@ -197,7 +197,6 @@ private:
     // else read from the list again.
     render::Message ReadMessage(int index) const;
     render::PreparedMessage Prepared(int index) const;
-    int64_t CountBuildFrames(const std::vector<int>& lines, int width, int height);
     void Build(const sign::SignSettings& settings);
 
     sign::FontSource fonts_;

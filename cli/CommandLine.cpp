@@ -1,5 +1,6 @@
 #include "cli/CommandLine.h"
 
+#include "sign/BuildMemory.h"
 #include "sign/MessageListFile.h"
 #include "sign/Names.h"
 #include "sign/SignBuild.h"
@@ -20,6 +21,7 @@
 #include <atomic>
 #include <exception>
 #include <memory>
+#include <new>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -86,6 +88,9 @@ Exit status: 0 when done, 2 on an error (nothing written, an existing OUT left a
 for a batch, 2 when any job failed. A failed sending also exits with 2; the file
 written stays.
 )");
+
+// What stays when a build is refused or runs out of memory: an existing output file as it was.
+const QString NothingWritten = QStringLiteral("Nothing is written");
 
 [[noreturn]] void Fail(const QString& reason)
 {
@@ -244,13 +249,21 @@ void Render(const QCommandLineParser& parser, const QStringList& fonts, QTextStr
         for (const QString& line : list.lines)
             sign.messages.push_back(render::ReadMessage(line, fonts));
     }
-    // A failed save says which file and why (FileError).
     const surface::Color colour =
         parser.isSet(QStringLiteral("colour")) ? ReadColour(parser.value(QStringLiteral("colour"))) : surface::White;
-    // Everything the sending needs is checked before anything is built or written.
+    // Everything the sending needs is checked before anything is built or written, and the
+    // window's memory estimate before anything is drawn; a failed save says which file and why
+    // (FileError).
     const std::optional<sign::SendRequest> send = ReadSendOptions(parser, output);
-    const std::unique_ptr<gif::TGIFImage> image = sign::BuildSign(sign);
-    sign::SaveSign(*image, output, colour);
+    const sign::BuildSize size = sign::MeasureBuild(sign);
+    sign::CheckBuildMemory(size, sign::AvailableMemory(), NothingWritten);
+    std::unique_ptr<gif::TGIFImage> image;
+    try {
+        image = sign::BuildSign(sign);
+        sign::SaveSign(*image, output, colour);
+    } catch (const std::bad_alloc&) {
+        throw sign::OutOfMemory(size, NothingWritten);
+    }
 
     if (parser.isSet(QStringLiteral("stats")) || profile) {
         const sign::SignStats stats = sign::MeasureSign(*image, colour);
@@ -407,6 +420,9 @@ int RunCommandLine(const QStringList& arguments, const sign::FontSource& fonts, 
             return RunBatch(parser, fonts.Offered(sign::PreferredFonts), err);
         Render(parser, fonts.Offered(sign::PreferredFonts), err);
         return 0;
+    } catch (const std::bad_alloc&) {
+        err << "marquell: ran out of memory before the build. " << NothingWritten << ".\n";
+        return ExitError;
     } catch (const std::exception& error) {
         err << "marquell: " << QString::fromUtf8(error.what()) << '\n';
         return ExitError;

@@ -52,11 +52,16 @@ int FirstLitRow(const Bitmap& strip, const Rect& columns, int from, int to)
 }
 
 // Offset that puts the text's lit rows in the middle, an odd free row going below. Rows drawn
-// outside the strip are not seen, so a text taller than the sign keeps its top row at 0.
+// outside the strip are not seen, so a text taller than the sign keeps its top row at 0. A text
+// whose ink all lies below the sign's rows (a tall font's line box) starts from its first lit
+// row instead, so the sign shows the top of the text rather than nothing.
 int CentredOffset(Bitmap& strip, const Rect& columns, const QString& text)
 {
     const int h = strip.height();
-    int y = -FirstLitRow(strip, columns, 0, h);
+    int first = FirstLitRow(strip, columns, 0, h);
+    if (first < 0)
+        first = strip.textInkTop(text).value_or(first);
+    int y = -first;
     DrawStrip(strip, columns.left, y, text);
     const int bottom = FirstLitRow(strip, columns, h - 1, -1);
     return y + (h - 1 - bottom) / 2;
@@ -114,12 +119,17 @@ void DrawStartingPicture(gif::TGIFImage& image, Bitmap& frame, const Rect& frame
 }
 
 // Pieces are cut from the logical text and each is then laid out on its own, as lines are in
-// bidi text; all of them keep the direction of the whole message.
+// bidi text; all of them keep the direction of the whole message. A text with nothing to show
+// is one blank piece: the sign shows it blank, with the effect's own timing, and a message
+// always gives frames.
 std::vector<QString> CutPieces(const PreparedMessage& message, int width, const Bitmap& font)
 {
-    return SplitPieces(message.text, width, [&font, direction = message.direction](QStringView s) {
+    std::vector<QString> pieces = SplitPieces(message.text, width, [&font, direction = message.direction](QStringView s) {
         return font.textWidth(VisualText(s, direction));
     });
+    if (pieces.empty())
+        pieces.emplace_back();
+    return pieces;
 }
 
 } // namespace

@@ -33,8 +33,8 @@ PreparedMessage PrepareMessage(const Message& message);
 
 // Renders one message white on black into frames of the image's screen size: one frame
 // without extensions in still mode, the effect's frames with their delays when animated (each
-// message continuing from the picture of the image's last frame). A sign without pixels gets
-// no frame.
+// message continuing from the picture of the image's last frame). An empty or blank text is
+// one blank piece, so that every effect shows it. A sign without pixels gets no frame.
 void AddMessage(gif::TGIFImage& image, const PreparedMessage& message, const RenderSettings& settings);
 
 // Frames AddMessage would append for the message on a width x height sign, worked out from the

@@ -8,7 +8,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <cctype>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,6 +98,59 @@ QString TemporaryName(const QString& folder)
     return name;
 }
 
+// A temporary file of ours: ".mq" and six letters or digits (mkostemp's) or eight lower-case
+// letters or digits (TemporaryName's).
+bool IsTemporaryName(const char* name)
+{
+    if (std::strncmp(name, ".mq", 3) != 0)
+        return false;
+    const char* rest = name + 3;
+    const size_t length = std::strlen(rest);
+    if (length != 6 && length != 8)
+        return false;
+    for (const char* c = rest; *c; ++c)
+        if (!std::isalnum(static_cast<unsigned char>(*c)) || (length == 8 && std::isupper(static_cast<unsigned char>(*c))))
+            return false;
+    return true;
+}
+
+// A save holds a lock on its temporary file from creation to rename, and the lock goes with the
+// process. A file of ours that is unlocked and has not changed for a while is a killed save's
+// leftover, complete or not.
+constexpr time_t StaleAfter = 10;  // seconds
+
+// Removes the leftovers of killed saves from the folder: only our own names, only regular files
+// of this user, never one a live save holds locked or one just made (a save locks its file right
+// after creating it).
+void RemoveLeftovers(const QString& folder)
+{
+    const int dirFd = ::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return;
+    DIR* dir = ::fdopendir(dirFd);
+    if (!dir) {
+        ::close(dirFd);
+        return;
+    }
+    const time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!IsTemporaryName(entry->d_name))
+            continue;
+        const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat opened, named;
+        const bool stale = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid() &&
+                           now - opened.st_mtime >= StaleAfter && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        // Still the file that was checked, not one made under the same name since.
+        if (stale && ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+            ::unlinkat(dirFd, entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
 bool UnnamedFilesUnsupported(int error)
 {
     return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
@@ -105,6 +162,7 @@ AtomicFileStream::AtomicFileStream(const QString& path) : target_(ResolveTarget(
 {
     CheckExistingTarget(target_);
     const QString folder = FolderOf(target_);
+    RemoveLeftovers(folder);
     const mode_t mode = ModeFor(target_);
     fd_ = ::open(Native(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (fd_ < 0 && UnnamedFilesUnsupported(errno)) {
@@ -114,7 +172,11 @@ AtomicFileStream::AtomicFileStream(const QString& path) : target_(ResolveTarget(
             tempPath_ = QFile::decodeName(pattern);
     }
     if (fd_ < 0)
-        Fail("create", errno);
+        FailToCreate(folder, errno);
+    // Where the filesystem has no locks (some network ones), the file's recent writes alone keep
+    // another save from taking it for a leftover.
+    ::flock(fd_, LOCK_EX | LOCK_NB);
+    KeepOwner();
     if (::fchmod(fd_, mode) != 0)
         Fail("create", errno);
     buffer_.reserve(BufferSize);
@@ -199,6 +261,30 @@ void AtomicFileStream::Link()
         if (errno != EEXIST)
             Fail("create", errno);
     }
+}
+
+// A replaced file keeps its owner and group where this user may give them (root, or a group
+// the user belongs to); elsewhere the new file is the user's, as any file the user makes.
+// Before fchmod, which a change of owner would otherwise undo for set-id bits.
+void AtomicFileStream::KeepOwner()
+{
+    struct stat st;
+    if (::stat(Native(target_).constData(), &st) != 0)
+        return;
+    if (::fchown(fd_, st.st_uid, st.st_gid) != 0)
+        (void)::fchown(fd_, uid_t(-1), st.st_gid);
+}
+
+// A folder that exists yet answers "no such file" to a new one is a system folder made by the
+// kernel (/proc, /sys): its files cannot be replaced, which is what the user needs to read.
+void AtomicFileStream::FailToCreate(const QString& folder, int error)
+{
+    struct stat st;
+    if (error == ENOENT && ::stat(Native(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode))
+        throw FileError(QStringLiteral("Cannot create file \"%1\". The folder \"%2\" takes no new files.")
+                            .arg(QDir::toNativeSeparators(target_), QDir::toNativeSeparators(folder))
+                            .toStdString());
+    Fail("create", error);
 }
 
 void AtomicFileStream::Fail(const char* action, int error)

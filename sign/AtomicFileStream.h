@@ -21,7 +21,10 @@ public:
 // is untouched; destroying an uncommitted stream removes the temporary file.
 //
 // The temporary file has no name until Commit where the filesystem allows it, so a process
-// killed while writing leaves nothing behind; elsewhere it has a short hidden name. A target
+// killed while writing leaves nothing behind; elsewhere it has a short hidden name. The save
+// holds a lock on it, and the next save to the folder removes what a killed save left: only
+// files of this system's hidden pattern, this user's, unlocked and unchanged for some seconds.
+// A replaced file keeps its owner and group where the user may set them. A target
 // reached through symbolic links (a chain of any length) keeps every link: the file at the end
 // of the chain is replaced. A target that exists must be a regular file the user may write.
 class AtomicFileStream : public gif::OutputStream {
@@ -43,6 +46,8 @@ private:
     void Flush();
     void Link();
     [[noreturn]] void Fail(const char* action, int error);
+    [[noreturn]] void FailToCreate(const QString& folder, int error);
+    void KeepOwner();
     void Discard();
 
     QString target_;

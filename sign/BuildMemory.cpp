@@ -83,6 +83,35 @@ std::optional<uint64_t> AddressSpaceLeft()
 
 } // namespace
 
+QString BuildSize::Described() const
+{
+    const QString what = animated ? QStringLiteral("The animation") : QStringLiteral("The still picture");
+    const QString of = lines.size() == 1 ? QStringLiteral("message %1").arg(lines.front() + 1)
+                                         : QStringLiteral("all %1 messages").arg(lines.size());
+    const QString count = frames == 1 ? QStringLiteral("1 frame") : QStringLiteral("%1 frames").arg(frames);
+    return QStringLiteral("%1 of %2 (%3 of %4 x %5 pixels)").arg(what, of, count).arg(width).arg(height);
+}
+
+void CheckBuildMemory(const BuildSize& size, std::optional<uint64_t> budget, const QString& kept)
+{
+    const uint64_t needed = BuildBytes(size.frames, size.width, size.height);
+    if (!budget || needed <= *budget)
+        return;
+    throw BuildMemoryError(QStringLiteral("%1 is not built: it would need %2, and %3 of memory is free. %4; a "
+                                          "shorter text, fewer messages or a smaller sign make a smaller build.")
+                               .arg(size.Described(), ApproximateSize(needed), ApproximateSize(*budget), kept)
+                               .toStdString());
+}
+
+BuildMemoryError OutOfMemory(const BuildSize& size, const QString& kept)
+{
+    return BuildMemoryError(QStringLiteral("%1 ran out of memory: it needs %2. %3; a shorter text, fewer messages "
+                                           "or a smaller sign make a smaller build.")
+                                .arg(size.Described(),
+                                     ApproximateSize(BuildBytes(size.frames, size.width, size.height)), kept)
+                                .toStdString());
+}
+
 uint64_t BuildBytes(int64_t frames, int width, int height)
 {
     return uint64_t(std::max<int64_t>(frames, 0)) * Copies * (uint64_t(width) * uint64_t(height) + FrameBookkeeping);

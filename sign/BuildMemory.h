@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace sign {
 
@@ -13,6 +14,24 @@ class BuildMemoryError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// What a build makes: which message lines, how many frames of what size.
+struct BuildSize {
+    std::vector<int> lines;     // 0-based, in build order
+    int width = 0, height = 0;  // pixels
+    bool animated = false;
+    int64_t frames = 0;
+
+    // "The animation of all 2 messages (20 frames of 32 x 8 pixels)".
+    QString Described() const;
+};
+
+// Refuses a build whose estimate (BuildBytes) exceeds `budget` bytes, before anything is drawn;
+// no budget refuses nothing. `kept` says what stays as it was ("The previous preview is kept").
+void CheckBuildMemory(const BuildSize& size, std::optional<uint64_t> budget, const QString& kept);
+
+// The error for a build or a save that ran out of memory all the same.
+BuildMemoryError OutOfMemory(const BuildSize& size, const QString& kept);
 
 // Bytes a build of `frames` frames of width x height pixels holds at its peak: the built
 // image and the preview's copy of it, each frame one byte a pixel and its bookkeeping.

@@ -28,6 +28,22 @@ std::vector<int> MessagesToBuild(const SignSettings& settings)
     return lines;
 }
 
+BuildSize MeasureBuild(const SignSettings& settings, const CountFramesFn& countFrames)
+{
+    BuildSize size{MessagesToBuild(settings), SignWidth(settings), SignHeight(settings), settings.render.animate, 0};
+    for (const int line : size.lines)
+        size.frames += countFrames(line, size.width, size.height);
+    return size;
+}
+
+BuildSize MeasureBuild(const SignSettings& settings)
+{
+    return MeasureBuild(settings, [&settings](int index, int width, int height) {
+        return render::CountMessageFrames(width, height, render::PrepareMessage(settings.messages.at(size_t(index))),
+                                          settings.render);
+    });
+}
+
 std::unique_ptr<gif::TGIFImage> BuildSign(const SignSettings& settings, const AddMessageFn& addMessage,
                                           std::shared_ptr<gif::PixelStore> framePixels)
 {

@@ -1,4 +1,6 @@
 #pragma once
+#include "sign/BuildMemory.h"
+
 #include "render/Renderer.h"
 #include "surface/Geometry.h"
 
@@ -39,6 +41,14 @@ int SignHeight(const SignSettings& settings);
 // The lines a build renders, in order: every line when animated with allMessages, else the
 // selected one.
 std::vector<int> MessagesToBuild(const SignSettings& settings);
+
+// Frames message line `index` (0-based) makes on a width x height sign, counted without drawing.
+using CountFramesFn = std::function<int64_t(int index, int width, int height)>;
+
+// What the build of these settings makes, counted before anything is drawn; the plain count
+// reads settings.messages with settings.render.
+BuildSize MeasureBuild(const SignSettings& settings, const CountFramesFn& countFrames);
+BuildSize MeasureBuild(const SignSettings& settings);
 
 // Appends the frames of message line `index` (0-based) to the image.
 using AddMessageFn = std::function<void(gif::TGIFImage& image, int index)>;

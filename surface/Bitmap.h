@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -95,6 +96,9 @@ public:
     // colour, clipped. The caller fills the area first; the surface never smooths glyphs.
     // The line box (textWidth by the font's cell height) is filled with the brush colour.
     void textOut(int x, int y, QStringView text);
+    // The first row of the text's ink as textOut draws it, in rows below the top of its line box
+    // (negative above it), however tall the text and the bitmap; none for a text without ink.
+    std::optional<int> textInkTop(QStringView text) const;
 
     // Nearest-neighbour stretch of the whole of src into dst, so each source pixel stays a sharp block.
     void stretchDraw(const Rect& dst, const Bitmap& src);

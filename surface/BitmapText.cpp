@@ -13,6 +13,27 @@ int Bitmap::textWidth(QStringView text) const
     return FontLibrary::instance().withFace(font_, [&](TextFace* s) { return s ? s->textWidth(text) : 0; });
 }
 
+std::optional<int> Bitmap::textInkTop(QStringView text) const
+{
+    return FontLibrary::instance().withFace(font_, [&](TextFace* face) -> std::optional<int> {
+        if (!face)
+            return std::nullopt;
+        std::optional<int> top;
+        LayOut(*face, text, [&](const Glyph& g, int inkLeft, int cellRight) {
+            // Ink beyond the cell is clipped when drawn, so it does not count here either.
+            const int columns = std::max(0, std::min(g.width, cellRight - inkLeft));
+            for (int r = 0; r < g.height && (!top || g.top + r < *top); ++r) {
+                const uint8_t* bits = g.ink.data() + size_t(r) * size_t(g.width);
+                if (std::any_of(bits, bits + columns, [](uint8_t bit) { return bit != 0; })) {
+                    top = g.top + r;
+                    return;
+                }
+            }
+        });
+        return top;
+    });
+}
+
 void Bitmap::textOut(int x, int y, QStringView text)
 {
     const bool drew = FontLibrary::instance().withFace(font_, [&](TextFace* face) {

@@ -354,6 +354,39 @@ TEST_F(AddMessageTest, TextTallerThanTheSignKeepsItsFirstLitRowAtTheTop)
     EXPECT_EQ(FramePicture(image, 0), TextPicture(w, 4, 0, -first, text));
 }
 
+// Terminal at 48 points draws from a line box whose first rows hold no ink: on a sign of one
+// panel the centring finds its first lit row in the whole text, and the sign shows the top
+// of the letters (cut below) instead of nothing.
+TEST_F(AddMessageTest, FontMuchTallerThanTheSignShowsItsFirstLitRows)
+{
+    surface::FontSpec tall = TestFont();
+    tall.points = 48;
+    const QString text = QStringLiteral("HI");
+    const std::vector<int> lit = LitRows(TextPicture(TextWidth(text, tall), 200, 0, 0, text, tall));
+    ASSERT_FALSE(lit.empty());
+    ASSERT_GE(lit.front(), 8) << "no ink in the rows of a one-panel sign";
+    ASSERT_GE(lit.back() - lit.front(), 8);
+    SetSign(TextWidth(text, tall) + 16, 8);
+
+    settings.vertical = true;
+    const QString line = FormatMessageLine(QStringLiteral("Hold"), QStringLiteral("Terminal"), 48,
+                                           QStringLiteral("Regular"), text);
+    settings.animate = false;
+    Add(line);
+    settings.animate = true;
+    Add(line);
+    ASSERT_EQ(image.FrameCount(), 2);
+    const Rows still = FramePicture(image, 0);
+    EXPECT_EQ(still, TextPicture(w, h, 0, -lit.front(), text, tall));
+    EXPECT_EQ(LitRows(still), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(FramePicture(image, 1), TextPicture(w, h, (w - TextWidth(text, tall)) / 2, -lit.front(), text, tall));
+
+    // Without centring the line box's top rows are what the sign shows.
+    settings.vertical = false;
+    Add(line);
+    EXPECT_EQ(FramePicture(image, 2), Black(w, h));
+}
+
 TEST_F(AddMessageTest, CentredOffsetCarriesIntoTheAnimation)
 {
     settings.vertical = true;
@@ -432,20 +465,41 @@ TEST_F(AddMessageTest, DelaysOutsideTheFieldAreClamped)
     }
 }
 
-TEST_F(AddMessageTest, EmptyTextAnimates)
+// A blank message is a blank sign with the effect's timing: the piece-by-piece effects show one
+// blank piece, so a list of blank messages still makes an animation.
+TEST_F(AddMessageTest, EmptyTextAnimatesWithTheEffectsTiming)
 {
+    struct Case {
+        const char* effect;
+        std::vector<int> delays;
+    };
+    const Case cases[] = {{"Hold", {100}},
+                          {"Flash", Repeat(25, 4)},
+                          {"Wipe right", [] { auto d = Repeat(5, 32); d.back() = 100; return d; }()},
+                          {"Wipe up", [] { auto d = Repeat(20, 8); d.back() = 100; return d; }()},
+                          {"Roll left", [] { auto d = Repeat(5, 32); d.back() = 100; return d; }()}};
     for (const char* text : {"", "   "}) {
         SetSign(32, 8);
         AddAnimated(QStringLiteral("Rotate"), QLatin1String(text));
         const int frames = TextWidth(QLatin1String(text)) + w + 1;
         ASSERT_EQ(image.FrameCount(), frames) << '"' << text << '"';
-        for (int i = 0; i < frames; ++i)
-            EXPECT_EQ(FramePicture(image, i), Black(w, h)) << i;
-        for (const char* effect : {"Hold", "Flash", "Wipe right", "Roll left"}) {
-            AddAnimated(QLatin1String(effect), QLatin1String(text));
-            EXPECT_EQ(image.FrameCount(), frames) << effect;
+        for (const Case& c : cases) {
+            SetSign(32, 8);
+            AddAnimated(QLatin1String(c.effect), QLatin1String(text));
+            EXPECT_EQ(Delays(image), c.delays) << c.effect << " \"" << text << '"';
+            for (int i = 0; i < image.FrameCount(); ++i)
+                EXPECT_EQ(FramePicture(image, i), Black(w, h)) << c.effect << ' ' << i;
         }
     }
+}
+
+TEST_F(AddMessageTest, BlankMessageAfterATextClearsTheSignWithItsEffect)
+{
+    AddAnimated(QStringLiteral("Hold"), QStringLiteral("F"));
+    AddAnimated(QStringLiteral("Wipe right"), QString());
+    ASSERT_EQ(image.FrameCount(), 1 + w);
+    EXPECT_EQ(FramePicture(image, 0), Piece(QStringLiteral("F")));
+    EXPECT_EQ(FramePicture(image, w), Black(w, h));
 }
 
 TEST_F(AddMessageTest, MessagesContinueFromTheImagesLastFrame)

@@ -232,13 +232,13 @@ TEST(MessageInOtherScripts, RandomMixesSplitOnClustersAndRender)
         }
         EXPECT_EQ(at, trimmed.size()) << testing::PrintToString(message);
 
-        // Hold appends one frame per piece.
+        // Hold appends one frame per piece, and one blank frame for a text of blanks only.
         image.ClearImage();
         image.SetScreenWidth(16);
         image.SetScreenHeight(SignHeight);
         settings.vertical = run % 2 == 0;
         AddMessage(image, PrepareMessage({Hold, QStringLiteral("Unifont"), 12, Regular, message}), settings);
-        EXPECT_EQ(image.FrameCount(), int(pieces.size())) << testing::PrintToString(message);
+        EXPECT_EQ(image.FrameCount(), std::max(1, int(pieces.size()))) << testing::PrintToString(message);
     }
 }
 

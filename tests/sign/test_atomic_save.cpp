@@ -16,6 +16,8 @@
 
 #include <csignal>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -294,4 +296,52 @@ TEST(AtomicSave, ASaveKilledWhileWritingLeavesNothingBehind)
     EXPECT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(ReadAll(path), QByteArray("old contents"));
     EXPECT_EQ(Entries(dir.path()), QStringList{"sign.gif"});
+}
+
+// What a killed save left is removed by the next save to the folder; nothing else is: not a
+// file a live save holds, not one just made, not another name, not a link.
+TEST(AtomicSave, TheNextSaveRemovesOnlyStaleLeftoversOfItsOwnPattern)
+{
+    QTemporaryDir dir;
+    const auto make = [&](const char* name, bool old) {
+        const QString path = dir.filePath(QLatin1String(name));
+        WriteAll(path, "partial");
+        if (old) {
+            const timespec times[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+        }
+    };
+    make(".mqAb3xY9", true);     // mkostemp's pattern
+    make(".mqk2m9x0qa", true);   // the linked name of an unnamed file
+    make(".mqlive01", true);     // held by a live save
+    make(".mqfresh1", false);    // made a moment ago
+    make(".mqlonger123", true);  // not our pattern
+    make(".mqUPPERCAS", true);   // not our pattern: the linked names are lower case
+    make("notes.txt", true);
+    ASSERT_EQ(::symlink("notes.txt", QFile::encodeName(dir.filePath(".mqlink99")).constData()), 0);
+    const int live = ::open(QFile::encodeName(dir.filePath(".mqlive01")).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(live, 0);
+    ASSERT_EQ(::flock(live, LOCK_EX), 0);
+
+    Save(dir.filePath("sign.gif"), "new");
+    ::close(live);
+    EXPECT_EQ(Entries(dir.path()), (QStringList{".mqUPPERCAS", ".mqfresh1", ".mqlink99", ".mqlive01", ".mqlonger123",
+                                                "notes.txt", "sign.gif"}));
+}
+
+TEST(AtomicSave, AReplacedFileKeepsItsOwnerAndGroup)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may give a file to another user";
+    QTemporaryDir dir;
+    const QString path = dir.filePath("sign.gif");
+    WriteAll(path, "old contents");
+    const uid_t nobody = 65534;
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), nobody, nobody), 0);
+    Save(path, "new contents");
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, nobody);
+    EXPECT_EQ(st.st_gid, gid_t(nobody));
+    EXPECT_EQ(ReadAll(path), QByteArray("new contents"));
 }
