@@ -179,22 +179,7 @@ void GlyphStrike::synthesizeItalic(Glyph& g) const
 
 const Glyph& GlyphStrike::glyph(char32_t codePoint)
 {
-    int32_t* slot = nullptr;
-    if (codePoint <= 0xffff) {
-        std::unique_ptr<Page>& page = basicPlane_[codePoint >> 8];
-        if (!page) {
-            page = std::make_unique<Page>();
-            page->fill(-1);
-        }
-        slot = &(*page)[codePoint & 0xff];
-    } else {
-        slot = &otherPlanes_.try_emplace(codePoint, -1).first->second;
-    }
-    if (*slot < 0) {
-        glyphs_.push_back(render(codePoint));
-        *slot = int32_t(glyphs_.size() - 1);
-    }
-    return glyphs_[size_t(*slot)];
+    return glyphs_.Find(codePoint, [this](char32_t c) { return render(c); });
 }
 
 bool GlyphStrike::draws(char32_t codePoint)

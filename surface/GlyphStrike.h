@@ -1,30 +1,12 @@
 #pragma once
+#include "surface/Glyph.h"
+
 #include <QStringView>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include <array>
-#include <cstdint>
-#include <deque>
-#include <memory>
-#include <unordered_map>
-#include <vector>
-
 namespace surface {
-
-// One glyph as drawn: lit pixels only, never smoothed. Its ink lies within its advance, so the
-// width of every prefix of a text is exactly the run its drawing covers.
-struct Glyph {
-    int advance = 0;  // pixels from this pen position to the next
-    int left = 0;     // first ink column after the pen position, >= 0
-    int top = 0;      // first ink row below the top of the line box (may be negative)
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> ink;  // width x height, row-major, 1 = lit
-    bool missing = false;      // the face has no glyph for the character
-    bool mark = false;         // draws over the character before it instead of taking a cell
-};
 
 // A face at one pixel size, with bold and italic synthesized when the family has no such face.
 // Glyphs are rendered once, monochrome, and kept: texts are measured prefix by prefix.
@@ -49,8 +31,6 @@ public:
     bool draws(char32_t codePoint);
 
 private:
-    using Page = std::array<int32_t, 256>;  // glyph numbers of 256 code points, -1 = not loaded
-
     Glyph render(char32_t codePoint);
     void synthesizeBold(Glyph& g) const;
     void synthesizeItalic(Glyph& g) const;
@@ -62,9 +42,7 @@ private:
     int ascent_ = 0;
     int cellHeight_ = 0;
     int internalLeading_ = 0;
-    std::array<std::unique_ptr<Page>, 256> basicPlane_;  // U+0000..U+FFFF, paged
-    std::unordered_map<char32_t, int32_t> otherPlanes_;
-    std::deque<Glyph> glyphs_;
+    GlyphCache glyphs_;
 };
 
 } // namespace surface

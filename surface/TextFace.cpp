@@ -71,22 +71,7 @@ Glyph TextFace::compose(char32_t codePoint)
 
 const Glyph& TextFace::glyph(char32_t codePoint)
 {
-    int32_t* slot = nullptr;
-    if (codePoint <= 0xffff) {
-        std::unique_ptr<Page>& page = basicPlane_[codePoint >> 8];
-        if (!page) {
-            page = std::make_unique<Page>();
-            page->fill(-1);
-        }
-        slot = &(*page)[codePoint & 0xff];
-    } else {
-        slot = &otherPlanes_.try_emplace(codePoint, -1).first->second;
-    }
-    if (*slot < 0) {
-        glyphs_.push_back(compose(codePoint));
-        *slot = int32_t(glyphs_.size() - 1);
-    }
-    return glyphs_[size_t(*slot)];
+    return glyphs_.Find(codePoint, [this](char32_t c) { return compose(c); });
 }
 
 int TextFace::textWidth(QStringView text)

@@ -5,12 +5,8 @@
 #include <QStringView>
 
 #include <algorithm>
-#include <array>
-#include <deque>
 #include <functional>
-#include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 namespace surface {
@@ -45,8 +41,6 @@ public:
     std::vector<char32_t> missingIn(QStringView text);
 
 private:
-    using Page = std::array<int32_t, 256>;  // glyph numbers of 256 code points, -1 = not composed
-
     Glyph compose(char32_t codePoint);
     Glyph box() const;
     const std::vector<GlyphStrike*>& fallbacks();
@@ -54,9 +48,7 @@ private:
     GlyphStrike& primary_;
     Fallbacks findFallbacks_;
     std::optional<std::vector<GlyphStrike*>> fallbacks_;
-    std::array<std::unique_ptr<Page>, 256> basicPlane_;  // U+0000..U+FFFF, paged
-    std::unordered_map<char32_t, int32_t> otherPlanes_;
-    std::deque<Glyph> glyphs_;
+    GlyphCache glyphs_;
 };
 
 // Calls f(glyph, inkLeft, cellRight) for each character of text set from pen position 0:

@@ -1,6 +1,7 @@
 #include "app/widgets/ComboBox.h"
 
 #include "app/widgets/ComboBoxAccessible.h"
+#include "app/widgets/ComboItems.h"
 #include "app/widgets/ItemHeightDelegate.h"
 
 #include <QSignalBlocker>
@@ -16,19 +17,12 @@ ComboBox::ComboBox(QWidget* parent) : QComboBox(parent)
 
 QStringList ComboBox::Items() const
 {
-    QStringList items;
-    items.reserve(count());
-    for (int i = 0; i < count(); ++i)
-        items.append(itemText(i));
-    return items;
+    return ItemTexts(*this);
 }
 
 void ComboBox::SetItems(const QStringList& items)
 {
-    const QSignalBlocker quiet(this);
-    clear();
-    addItems(items);
-    setCurrentIndex(-1);
+    ReplaceItems(*this, items);
 }
 
 void ComboBox::SetItemIndex(int index)

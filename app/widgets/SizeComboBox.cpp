@@ -1,5 +1,6 @@
 #include "app/widgets/SizeComboBox.h"
 
+#include "app/widgets/ComboItems.h"
 #include "app/widgets/FocusExit.h"
 #include "app/widgets/ComboBoxAccessible.h"
 #include "app/widgets/ItemHeightDelegate.h"
@@ -59,21 +60,14 @@ void SizeComboBox::SetText(const QString& text)
 
 QStringList SizeComboBox::Items() const
 {
-    QStringList items;
-    items.reserve(count());
-    for (int i = 0; i < count(); ++i)
-        items.append(itemText(i));
-    return items;
+    return ItemTexts(*this);
 }
 
 void SizeComboBox::SetItems(const QStringList& items)
 {
-    const QSignalBlocker quiet(this);
     const QString shown = Text();
-    clear();
-    addItems(items);
-    setCurrentIndex(-1);
-    lineEdit()->setText(shown);
+    ReplaceItems(*this, items);
+    SetText(shown);
 }
 
 void SizeComboBox::Pick(int index)

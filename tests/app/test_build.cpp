@@ -17,6 +17,7 @@
 #include "surface/Bitmap.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
@@ -109,7 +110,10 @@ TEST(BuildTest, DefaultsShowOneStillFrameOfTheSignsSize)
     EXPECT_EQ(picture->ScreenHeight(), 8);
     EXPECT_EQ(picture->FrameCount(), 1);
     EXPECT_EQ(picture->PixelDepth(), 1);
-    QTest::qWait(100);
+    // A still picture starts no player on its paint, so no frame counter can come.
+    form->Image->repaint();
+    EXPECT_EQ(picture->PainterCount(), 0);
+    QCoreApplication::processEvents();
     EXPECT_EQ(form->StatusBar->Text(), QString());
 }
 
@@ -165,7 +169,11 @@ TEST(BuildTest, FrameCounterNamesEachFrameAndStartsAgainWhenTheAnimationLoops)
     form->addMessage = nullptr;
     form->AnimateCheckBox->setChecked(false);
     EXPECT_EQ(form->StatusBar->Text(), QString());
-    QTest::qWait(150);
+    // The old player is stopped with its picture; what it posted before is served here, and
+    // the still picture's paint starts no new one.
+    form->Image->repaint();
+    EXPECT_EQ(form->Image->Picture()->PainterCount(), 0);
+    QCoreApplication::processEvents();
     EXPECT_EQ(form->StatusBar->Text(), QString()) << "no counter of the old animation may follow";
 }
 
@@ -198,8 +206,9 @@ TEST(BuildTest, DepthAboveOneRaisesTheWarningAndTheNewPreviewFollows)
         modal->close();
     });
     form->RefreshButton->click();
-    QTest::qWait(100);
+    // The warning would be shown inside the click, as the one above was.
     EXPECT_FALSE(boxShown);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(form->Image->Picture()->FrameCount(), 2);
 }
 

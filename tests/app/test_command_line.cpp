@@ -213,7 +213,7 @@ void ExpectSameFileAsTheWindow(TMainForm& form, const QString& commandFile, cons
     const QByteArray command = FileBytes(commandFile);
     const QByteArray window = FileBytes(windowFile);
     ASSERT_FALSE(window.isEmpty());
-    ASSERT_TRUE(command == window) << FirstDifference(command, window);
+    ASSERT_EQ(command, window) << FirstDifference(command, window);
 
     Click(form.AnimateCheckBox);  // the preview now holds the animation that was saved
     ASSERT_TRUE(form.AnimateCheckBox->isChecked());
@@ -329,7 +329,7 @@ TEST(CommandLineTest, AllMessagesOfTheWindowsListGiveTheWindowsFile)
     ClickLine(*form, 0);
     const QString windowFirst = dir.filePath(QStringLiteral("window-first.gif"));
     SaveThroughDialog(*form, windowFirst);
-    EXPECT_TRUE(FileBytes(firstOnly) == FileBytes(windowFirst));
+    EXPECT_EQ(FileBytes(firstOnly), FileBytes(windowFirst));
 }
 
 TEST(CommandLineTest, DefaultsAreTheWindowsStartUp)
@@ -486,7 +486,7 @@ TEST(CommandLineTest, AFontNotOfferedDrawsWithTheFirstAsTheWindowDoesAndWarns)
                           QStringLiteral("--text"), QStringLiteral("Fine"), QStringLiteral("-o"), named})
                   .exitCode,
               0);
-    EXPECT_TRUE(FileBytes(out) == FileBytes(named));
+    EXPECT_EQ(FileBytes(out), FileBytes(named));
 }
 
 } // namespace

@@ -655,7 +655,7 @@ TEST(EndToEndTest, TypedMessageIsPreviewedPlayedAndSavedAsTheAnimation)
     QFile saved(savePath);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << savePath.toStdString() << ": " << saved.errorString().toStdString();
     const QByteArray bytes = saved.readAll();
-    EXPECT_TRUE(bytes == expected.file) << FirstDifference(bytes, expected.file);
+    EXPECT_EQ(bytes, expected.file) << FirstDifference(bytes, expected.file);
     EXPECT_EQ(QDir(saveDir).entryList(QDir::Files | QDir::Hidden), QStringList{SavedName})
         << "files besides the saved one are left in its folder";
     CheckDecodedFile(savePath, expected);
@@ -672,7 +672,7 @@ TEST(EndToEndTest, TypedMessageIsPreviewedPlayedAndSavedAsTheAnimation)
     QFile renderedFile(rendered);
     ASSERT_TRUE(renderedFile.open(QIODevice::ReadOnly)) << rendered.toStdString();
     const QByteArray renderedBytes = renderedFile.readAll();
-    EXPECT_TRUE(renderedBytes == bytes) << FirstDifference(renderedBytes, bytes);
+    EXPECT_EQ(renderedBytes, bytes) << FirstDifference(renderedBytes, bytes);
 
     // Animate restored: the still frame again, and it stays.
     EXPECT_TRUE(screen.WaitFor(expected.still, "the still frame after the save", 3, 300));

@@ -206,13 +206,13 @@ TEST(LedLook, TheMenuKeyOpensTheMenuWhileThePreviewHasTheFocus)
     QTest::keyClick(preview.PreviewMenu, Qt::Key_Escape);
     QTRY_VERIFY_WITH_TIMEOUT(!preview.PreviewMenu->isVisible(), 5000);
 
-    // Elsewhere the key is not the preview's.
+    // Elsewhere the key is not the preview's: the field answers it with its own menu.
     form->Edit->setFocus();
     QTest::keyClick(form->windowHandle(), Qt::Key_Menu);
-    QTest::qWait(100);
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget() != nullptr, 5000);
+    EXPECT_NE(QApplication::activePopupWidget(), preview.PreviewMenu);
     EXPECT_FALSE(preview.PreviewMenu->isVisible());
-    if (QWidget* popup = QApplication::activePopupWidget())
-        popup->close();
+    QApplication::activePopupWidget()->close();
 }
 
 // Runs the same test again in a program of its own on a screen of twice the pixels; the child

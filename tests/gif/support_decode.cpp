@@ -207,7 +207,7 @@ void ExpectGiflibReadsBack(const std::vector<uint8_t>& file, const gif::TGIFImag
         EXPECT_EQ(gif.frames[i].top, frame.Top());
         EXPECT_EQ(gif.frames[i].width, frame.Width());
         EXPECT_EQ(gif.frames[i].height, frame.Height());
-        EXPECT_TRUE(gif.frames[i].indices == IndicesOf(frame));
+        EXPECT_EQ(gif.frames[i].indices, IndicesOf(frame));
         const auto& map = frame.ColorMap().Count() > 0 ? gif.frames[i].localMap : gif.globalMap;
         const std::vector<Color> entries = EntriesOf(ActiveMap(frame));
         ASSERT_GE(map.size(), entries.size());

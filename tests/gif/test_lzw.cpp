@@ -123,11 +123,11 @@ void ExpectDecodersReproduce(const std::vector<uint8_t>& data, const Frame& f)
     const std::vector<uint8_t> file = WrapImageData(data, f.width, f.height, f.bitsPerPixel, f.interlaced);
     const GiflibFile gif = DecodeWithGiflib(file);
     ASSERT_EQ(gif.frames.size(), 1u);
-    EXPECT_TRUE(gif.frames[0].indices == f.pixels) << "giflib decodes other pixels";
+    EXPECT_EQ(gif.frames[0].indices, f.pixels) << "giflib decodes other pixels";
     const PillowFile pil = DecodeWithPillow(file);
     ASSERT_EQ(pil.frameCount, 1);
     ASSERT_TRUE(pil.frames[0].indices.has_value()) << pil.frames[0].mode;
-    EXPECT_TRUE(*pil.frames[0].indices == f.pixels) << "Pillow decodes other pixels";
+    EXPECT_EQ(*pil.frames[0].indices, f.pixels) << "Pillow decodes other pixels";
 }
 
 // ---- exact bytes

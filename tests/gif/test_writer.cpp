@@ -565,10 +565,10 @@ TEST_P(SignColor, IsTheLitEntryOfTheTableAndEveryDecoderShowsIt)
         std::vector<Color> giflibPixels;
         for (const uint8_t index : gif.frames[i].indices)
             giflibPixels.push_back(gif.globalMap[index]);
-        EXPECT_TRUE(giflibPixels == shown[i]) << "giflib";
-        EXPECT_TRUE(pil.frames[i].rgb == shown[i]) << "Pillow";
-        EXPECT_TRUE(netpbm[i].rgb == shown[i]) << "giftopnm";
-        EXPECT_TRUE(magick[i].rgb == shown[i]) << "ImageMagick";
+        EXPECT_EQ(giflibPixels, shown[i]) << "giflib";
+        EXPECT_EQ(pil.frames[i].rgb, shown[i]) << "Pillow";
+        EXPECT_EQ(netpbm[i].rgb, shown[i]) << "giftopnm";
+        EXPECT_EQ(magick[i].rgb, shown[i]) << "ImageMagick";
     }
 }
 
