@@ -114,9 +114,10 @@ sign::SignSettings TMainForm::Settings() const
 
 void TMainForm::RefreshButtonClick()
 {
-    if (ListBox->ItemIndex() < 0)
+    if (ListBox->ItemIndex() < 0 || showing_)
         return;
     UpdateListBox();
+    NoteChange();
     missingCharacters_.clear();
 
     const sign::SignSettings settings = Settings();
@@ -226,7 +227,9 @@ void TMainForm::SaveButtonClick()
             const QString path = SaveDialog->selectedFiles().constFirst();
             SaveProgress progress(*Image->Picture(), *StatusBar);
             sign::SaveSign(*Image->Picture(), path, Image->Look().color);
-            setWindowTitle(sign::TitlePrefix + path);
+            // An open list names the window; else the GIF does.
+            if (ListPath().isEmpty())
+                setWindowTitle(sign::TitlePrefix + path);
         }
     } catch (...) {
         if (!wasAnimated)
