@@ -22,7 +22,7 @@ constexpr int ExitError = 2;
 
 const QString Usage = QStringLiteral(R"(Usage: marquell render [options] [LISTFILE|-] -o OUT.gif
        marquell render --list-fonts
-       marquell                      (no arguments: opens the window)
+       marquell [LISTFILE]           (opens the window, with the list when one is named)
 Builds the animation of a list of messages for a scrolling LED sign and saves it as a looping
 GIF, the same file the window's Save writes for the same messages and settings. No display needed.
 
