@@ -2,8 +2,10 @@
 // picture and the preview picture into a file.
 #include "sign/BuildMemory.h"
 #include "app/widgets/CheckBox.h"
+#include "app/widgets/ComboBox.h"
 #include "app/widgets/ListBox.h"
 #include "app/MainForm.h"
+#include "sign/MessageListFile.h"
 #include "sign/Names.h"
 #include "app/widgets/PreviewImage.h"
 #include "sign/SignBuild.h"
@@ -122,6 +124,10 @@ void TMainForm::RefreshButtonClick()
 
     const sign::SignSettings settings = Settings();
     const std::vector<int> lines = sign::MessagesToBuild(settings);
+    // The limits a list file and the command line are held to, before anything is drawn.
+    for (const int line : lines)
+        sign::CheckMessage(sign::MessageOfLine(ListBox->Line(line), FontComboBox->Items()),
+                           QStringLiteral("Message %1").arg(line + 1));
     // Each message of the build is prepared once, for the frame count, the drawing and the
     // missing characters, and forgotten when the build is over.
     struct ForgetPrepared {

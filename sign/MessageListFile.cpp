@@ -74,9 +74,11 @@ QString CheckMessageLine(const QString& line, const QStringList& fonts, const QS
 ListMessage MessageOfLine(const QString& line, const QStringList& fonts)
 {
     const render::MessageFields fields = render::ReadMessageLine(line);
-    return {render::EffectNames[render::FindName(render::EffectNames, fields.effect)],
+    const int effect = render::FindName(render::EffectNames, fields.effect);
+    const int style = render::FindName(render::StyleNames, fields.style);
+    return {effect < 0 ? fields.effect : render::EffectNames[effect],
             fonts.isEmpty() ? fields.font : fonts[render::FindFont(fonts, fields.font)],
-            fields.sizeField.trimmed().toInt(), render::StyleNames[render::FindName(render::StyleNames, fields.style)], fields.text};
+            fields.sizeField.trimmed().toInt(), style < 0 ? fields.style : render::StyleNames[style], fields.text};
 }
 
 } // namespace sign

@@ -18,9 +18,10 @@ namespace sign {
 // Returns the warning for a font that is not offered, else an empty text. Throws InputError.
 QString CheckMessageLine(const QString& line, const QStringList& fonts, const QString& where);
 
-// The message a checked line stands for: the effect and style as the window names them, the font
-// the window would draw with (its full family name), or the font column itself when no font is
-// offered.
+// The message a line stands for: the effect and style as the window names them, the font the
+// window would draw with (its full family name), or the font column itself when no font is
+// offered. Fields of an unchecked line that name nothing stay as they are, a size that is no
+// number reads as 0, so that CheckMessage refuses them.
 ListMessage MessageOfLine(const QString& line, const QStringList& fonts);
 
 } // namespace sign
