@@ -5,6 +5,7 @@
 #include "app/widgets/ComboBox.h"
 #include "app/widgets/ListBox.h"
 #include "app/MainForm.h"
+#include "app/Stored.h"
 #include "sign/MessageListFile.h"
 #include "sign/Names.h"
 #include "app/widgets/PreviewImage.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 #include <map>
@@ -229,8 +231,12 @@ void TMainForm::SaveButtonClick()
     if (!wasAnimated)
         AnimateCheckBox->setChecked(true);
     try {
+        const QString folderKey = QStringLiteral("folders/saveGif");
+        if (const QString folder = Stored().value(folderKey).toString(); !folder.isEmpty())
+            SaveDialog->setDirectory(folder);
         if (SaveDialog->exec() == QDialog::Accepted && !SaveDialog->selectedFiles().isEmpty()) {
             const QString path = SaveDialog->selectedFiles().constFirst();
+            Stored().setValue(folderKey, QFileInfo(path).absolutePath());
             SaveProgress progress(*Image->Picture(), *StatusBar);
             sign::SaveSign(*Image->Picture(), path, Image->Look().color);
             // An open list names the window; else the GIF does.

@@ -1,6 +1,7 @@
 // List files in the window: open, save, the recent lists, a dropped file, and the question
 // before unsaved changes are set aside.
 #include "app/MainForm.h"
+#include "app/Stored.h"
 
 #include "app/widgets/CheckBox.h"
 #include "app/widgets/ComboBox.h"
@@ -28,7 +29,6 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QSettings>
 #include <QUndoStack>
 
 namespace app {
@@ -37,13 +37,6 @@ namespace {
 constexpr int RecentListCount = 5;
 const QString RecentListsKey = QStringLiteral("recentLists");
 const QString ListFilter = QStringLiteral("Marquell lists (*.marquell);;All files (*)");
-
-// What the program keeps between runs, in the user's config folder: the recent lists and the
-// last folder of each file dialog.
-QSettings Stored()
-{
-    return QSettings(QStringLiteral("marquell"), QStringLiteral("marquell"));
-}
 
 QString FolderKey(TMainForm::ListDialog dialog)
 {
