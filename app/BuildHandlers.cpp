@@ -2,8 +2,11 @@
 // picture and the preview picture into a file.
 #include "sign/BuildMemory.h"
 #include "app/widgets/CheckBox.h"
+#include "app/widgets/ComboBox.h"
 #include "app/widgets/ListBox.h"
 #include "app/MainForm.h"
+#include "app/Stored.h"
+#include "sign/MessageListFile.h"
 #include "sign/Names.h"
 #include "app/widgets/PreviewImage.h"
 #include "sign/SignBuild.h"
@@ -18,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
+#include <QFileInfo>
 #include <QMessageBox>
 
 #include <map>
@@ -101,12 +105,18 @@ sign::SignSettings TMainForm::Settings() const
 
 void TMainForm::RefreshButtonClick()
 {
-    if (ListBox->ItemIndex() < 0)
+    if (ListBox->ItemIndex() < 0 || showing_)
         return;
     UpdateListBox();
+    NoteChange();
     missingCharacters_.clear();
 
     const sign::SignSettings settings = Settings();
+    const std::vector<int> lines = sign::MessagesToBuild(settings);
+    // The limits a list file and the command line are held to, before anything is drawn.
+    for (const int line : lines)
+        sign::CheckMessage(sign::MessageOfLine(ListBox->Line(line), FontComboBox->Items()),
+                           QStringLiteral("Message %1").arg(line + 1));
     // Each message of the build is prepared once, for the frame count, the drawing and the
     // missing characters, and forgotten when the build is over.
     struct ForgetPrepared {
@@ -187,8 +197,12 @@ void TMainForm::SaveButtonClick()
     WithAnimation([this] {
         if (!SaveDialog)
             CreateSaveDialog();
+        const QString folderKey = QStringLiteral("folders/saveGif");
+        if (const QString folder = Stored().value(folderKey).toString(); !folder.isEmpty())
+            SaveDialog->setDirectory(folder);
         if (SaveDialog->exec() == QDialog::Accepted && !SaveDialog->selectedFiles().isEmpty()) {
             const QString path = SaveDialog->selectedFiles().constFirst();
+            Stored().setValue(folderKey, QFileInfo(path).absolutePath());
             gif::TGIFImage& picture = *Image->Picture();
             SaveProgress progress(picture, *StatusBar);
             try {
@@ -198,7 +212,9 @@ void TMainForm::SaveButtonClick()
                                            picture.ScreenHeight(), true, picture.FrameCount()};
                 throw sign::OutOfMemory(size, QStringLiteral("Nothing is saved"));
             }
-            setWindowTitle(sign::TitlePrefix + path);
+            // An open list names the window; else the GIF does.
+            if (ListPath().isEmpty())
+                setWindowTitle(sign::TitlePrefix + path);
             savedPath_ = path;
         }
     });

@@ -88,11 +88,16 @@ TMainForm::TMainForm(sign::FontSource fonts, QWidget* parent) : QMainWindow(pare
     CreateSignControls();
     SetTabOrder();
     ConnectEvents();
+    CreateListCommands();
     for (QWidget* control : client_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (control != Panel1)
             reference_.push_back({control, control->geometry()});
     FitToScreen(screen()->availableGeometry());
     FormCreate();
+    // The start-up list is where the history begins and what closing compares with.
+    noted_ = State();
+    noting_ = true;
+    savedList_ = sign::FormatList(noted_.list);
 }
 
 void TMainForm::FitToScreen(const QRect& available)
@@ -279,6 +284,8 @@ void TMainForm::SetTabOrder()
 
 void TMainForm::ConnectEvents()
 {
+    // The line the user selects is where the next change happens, for the undo history.
+    connect(ListBox, &ListBox::Click, this, [this] { noted_.selected = ListBox->ItemIndex(); });
     connect(ListBox, &ListBox::Click, this, &TMainForm::ListBoxClick);
     connect(InsertButton, &QPushButton::clicked, this, &TMainForm::InsertButtonClick);
     connect(DeleteButton, &QPushButton::clicked, this, &TMainForm::DeleteButtonClick);
@@ -322,12 +329,6 @@ void TMainForm::FormCreate()
 void TMainForm::FormClose()
 {
     SizeList = QStringList();
-}
-
-void TMainForm::closeEvent(QCloseEvent* event)
-{
-    FormClose();
-    QMainWindow::closeEvent(event);
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event)

@@ -3,6 +3,7 @@
 #include "sign/FontSource.h"
 #include "sign/SignProfiles.h"
 #include "sign/SignStats.h"
+#include "sign/ListFile.h"
 #include "gif/PixelStore.h"
 #include "render/Renderer.h"
 
@@ -16,7 +17,10 @@
 #include <utility>
 #include <vector>
 
+class QAction;
 class QFileDialog;
+class QMenu;
+class QUndoStack;
 namespace gif { class TGIFImage; }
 class QGroupBox;
 class QLabel;
@@ -67,6 +71,29 @@ public:
     // Frames AddMessage would append for line index on a width x height sign, counted without
     // drawing anything.
     int64_t CountFrames(int index, int width, int height);
+
+    // ---- List files: the messages and the settings kept in a file, and the undo history ----
+
+    // The messages, the overall settings and the preview's look as the window holds them.
+    sign::SignList CurrentList() const;
+    // The list file open in the window; empty until one is opened or saved.
+    const QString& ListPath() const { return listPath_; }
+    // Whether the list differs from what was last opened or saved (at first: the start-up list).
+    bool HasUnsavedChanges() const;
+    // Reads the list file, then asks about unsaved changes, and shows the list with its settings
+    // (an undoable step). A bad file throws sign::InputError before anything changes; a Cancel
+    // to the question leaves everything as it was.
+    void OpenList(const QString& path);
+    // Writes the list to `path` and makes it the open list. Throws sign::FileError.
+    void SaveListTo(const QString& path);
+
+    // The answer to "save the changes?"; the window asks with a message box, tests answer it.
+    enum class SaveChanges { Save, Discard, Cancel };
+    std::function<SaveChanges()> AskSaveChanges;
+    // The list file to open or save as; empty when the user cancels. The window asks with a file
+    // dialog that starts in that dialog's last folder; tests answer it.
+    enum class ListDialog { Open, Save };
+    std::function<QString(ListDialog)> AskListFile;
 
     // Bytes a build may take, asked before each build; none when unknown. A build estimated
     // beyond it is refused. Tests set a small one.
@@ -122,6 +149,19 @@ public:
     QToolButton* SignButton;
     QAction* SendToSignAction;
     QAction* SignAddressAction;
+    // The list's context menu and the window's commands, each named as here. Their shortcuts
+    // work anywhere in the window; Insert and Delete only on the list.
+    QMenu* ListMenu;
+    QAction* InsertItem;
+    QAction* DeleteItem;
+    QAction* UndoItem;
+    QAction* RedoItem;
+    QAction* OpenListItem;
+    QMenu* RecentListsMenu;
+    QAction* SaveListItem;
+    QAction* SaveListAsItem;
+    QAction* QuitItem;
+    QUndoStack* UndoStack;
 
 public slots:
     void FormCreate();
@@ -142,6 +182,10 @@ public slots:
     void AnimateCheckBoxClick();
     void OpenButtonClick();
     void SaveButtonClick();
+    void OpenListClick();
+    // False when the user cancelled the name.
+    bool SaveListClick();
+    bool SaveListAsClick();
     // The player's call before each frame: the status bar shows "<frame> of <frames>".
     void OnGifPaint(int frame);
     // Sends the animation to the sign remembered, asking for it the first time.
@@ -153,6 +197,8 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
 
@@ -199,6 +245,24 @@ private:
     render::PreparedMessage Prepared(int index) const;
     void Build(const sign::SignSettings& settings);
 
+    void CreateListCommands();
+    void UpdateRecentLists();
+    void RememberList(const QString& path);
+    // Asks about unsaved changes and saves if asked to; false when the user cancelled.
+    bool MaySetListAside();
+    void ShowListTitle();
+    // Shows a list in the controls and selects message `selected`, then builds once.
+    void ShowList(const sign::SignList& list, int selected);
+    // Undo history: after each change, the step from the state before to the state now.
+    friend class ListChange;
+    struct ListState {
+        sign::SignList list;
+        int selected = 0;
+    };
+    ListState State() const;
+    void Restore(const ListState& state);
+    void NoteChange();
+
     sign::FontSource fonts_;
     QWidget* client_;     // the window's area above the status bar
     int CurrentSize = 6;  // points, above 0
@@ -219,6 +283,12 @@ private:
     // Measures each built image and frees it on a thread of its own once the preview has its
     // copy. Last, so that it stops before anything its results reach is gone.
     std::unique_ptr<sign::StatsWorker> statsWorker_;
+    QString listPath_;
+    QByteArray savedList_;    // FormatList of the list last opened or saved
+    ListState noted_;         // the state the undo history last saw
+    bool noting_ = false;     // the history follows changes (from the end of start-up on)
+    bool showing_ = false;    // a list is being loaded into the controls: no build until it is whole
+    QString command_;         // the list command running now, which names the step
 };
 
 } // namespace app

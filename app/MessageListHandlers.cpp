@@ -8,6 +8,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace app {
 
@@ -39,6 +40,8 @@ void TMainForm::ListBoxClick()
 
 void TMainForm::InsertButtonClick()
 {
+    command_ = QStringLiteral("Insert");
+    const auto done = qScopeGuard([this] { command_.clear(); });
     const int i = ListBox->ItemIndex();
     ListBox->InsertLine(i + 1, ListBox->Line(i));
     ListBox->SetItemIndex(i + 1);
@@ -48,6 +51,8 @@ void TMainForm::InsertButtonClick()
 
 void TMainForm::DeleteButtonClick()
 {
+    command_ = QStringLiteral("Delete");
+    const auto done = qScopeGuard([this] { command_.clear(); });
     if (ListBox->Count() < 2)
         return;
     const int i = ListBox->ItemIndex();
@@ -60,6 +65,8 @@ void TMainForm::DeleteButtonClick()
 // the controls, which still hold the moved message.
 void TMainForm::UpButtonClick()
 {
+    command_ = QStringLiteral("Up");
+    const auto done = qScopeGuard([this] { command_.clear(); });
     const int i = ListBox->ItemIndex();
     if (i < 1)
         return;
@@ -70,6 +77,8 @@ void TMainForm::UpButtonClick()
 
 void TMainForm::DownButtonClick()
 {
+    command_ = QStringLiteral("Down");
+    const auto done = qScopeGuard([this] { command_.clear(); });
     const int i = ListBox->ItemIndex();
     if (i < 0 || i == ListBox->Count() - 1)
         return;

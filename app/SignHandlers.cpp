@@ -86,7 +86,7 @@ void TMainForm::CreateSignControls()
 
     SendToSignAction = new QAction(QStringLiteral("Send to sign…"), this);
     SendToSignAction->setObjectName(QStringLiteral("SendToSignAction"));
-    SendToSignAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    SendToSignAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U));
     SendToSignAction->setShortcutContext(Qt::WindowShortcut);
     connect(SendToSignAction, &QAction::triggered, this, &TMainForm::SendToSignClick);
     SignAddressAction = new QAction(QStringLiteral("Sign address…"), this);

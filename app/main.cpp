@@ -2,6 +2,8 @@
 #include "cli/CommandLine.h"
 #include "sign/FontSource.h"
 #include "app/MainForm.h"
+#include "app/widgets/ErrorBox.h"
+#include "sign/Printable.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -23,10 +25,10 @@ bool HasDisplay()
 }
 
 // The command line needs no display: a core application only, no window system.
-int StartCommandLine(int argc, char* argv[])
+int StartCommandLine(int argc, char* argv[], QStringList arguments)
 {
     QCoreApplication application(argc, argv);
-    QStringList arguments = QCoreApplication::arguments().mid(1);
+    arguments.removeFirst();
     if (arguments.value(0) == QStringLiteral("render"))
         arguments.removeFirst();
     QTextStream out(stdout);
@@ -34,15 +36,29 @@ int StartCommandLine(int argc, char* argv[])
     return cli::RunCommandLine(arguments, sign::FontSource::Installed(), out, err);
 }
 
+void PrintError(const QString& error)
+{
+    std::fputs(("marquell: " + sign::Printable(error) + QLatin1Char('\n')).toUtf8().constData(), stderr);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
+    try {
+        arguments = cli::DecodeArguments(argc, argv);
+    } catch (const std::exception& error) {
+        PrintError(QString::fromUtf8(error.what()));
+        return 2;
+    }
     if (cli::WantsCommandLine(arguments))
-        return StartCommandLine(argc, argv);
+        return StartCommandLine(argc, argv, arguments);
+    if (arguments.size() > 2) {
+        PrintError(QStringLiteral("the window opens one list file at most; marquell render --help shows the "
+                                  "command line"));
+        return 2;
+    }
     if (!HasDisplay()) {
         std::fputs("marquell: no display found; start it from a desktop session or under xvfb-run build/app/marquell\n"
                    "To build a GIF without a window: marquell render --help\n",
@@ -54,5 +70,14 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral(MARQUELL_APP_ID));
     app::TMainForm form(sign::FontSource::Installed());
     form.show();
+    if (arguments.size() == 2) {
+        // A list that cannot be read leaves the window as it starts, and says why.
+        try {
+            form.OpenList(arguments[1]);
+        } catch (const std::exception& error) {
+            PrintError(QString::fromUtf8(error.what()));
+            app::ShowErrorBox(QString::fromUtf8(error.what()));
+        }
+    }
     return application.exec();
 }

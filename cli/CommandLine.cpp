@@ -2,6 +2,11 @@
 
 #include "sign/BuildMemory.h"
 #include "sign/MessageListFile.h"
+#include "sign/InputError.h"
+#include "sign/ListFile.h"
+#include "sign/MessageCheck.h"
+#include "sign/Printable.h"
+#include "sign/Utf8.h"
 #include "sign/Names.h"
 #include "sign/SignBuild.h"
 #include "sign/SignProfiles.h"
@@ -30,24 +35,25 @@ namespace cli {
 namespace {
 
 constexpr int ExitError = 2;
-constexpr int MaxSize = 999;  // points: what the size column holds
 
 const QString Usage = QStringLiteral(R"(Usage: marquell render [options] [LISTFILE|-] -o OUT.gif
        marquell render --batch JOBFILE|-
        marquell render --list-fonts
-       marquell                      (no arguments: opens the window)
+       marquell [LISTFILE]           (opens the window, with the list when one is named)
 Builds the animation of a list of messages for a scrolling LED sign and saves it as a looping
 GIF, the same file the window's Save writes for the same messages and settings. No display needed.
 
-LISTFILE holds one message per line in the columns of the window's message list (the text from
-column 46); - reads the list from standard input. Without it, one message is built from the
-single-message options. The first message is built, or every one in turn with --all.
+LISTFILE is a list the window saved ("marquell-list 1" first: the messages and the sign's
+settings, which the options below override) or a plain list, one message per line in the columns
+of the window's message list (the text from column 46); - reads the list from standard input.
+Without it, one message is built from the single-message options. The first message is built,
+or every one in turn with --all or the list's "all-messages yes".
 
 Options:
   -o, --output FILE     the GIF file to write; replaced only once complete
-  --width N             panels across, 1 to 20 (default 4)
-  --height N            panels down, 1 to 5 (default 1)
-  --delay N             hundredths of a second per step, 1 to 50 (default 5)
+  --width N             panels across, 1 to 20 (default 4, or the list's)
+  --height N            panels down, 1 to 5 (default 1, or the list's)
+  --delay N             hundredths of a second per step, 1 to 50 (default 5, or the list's)
   --shift8              move the text 8 pixels per step
   --no-center           do not centre the text vertically
   --all                 build every message of the list, one after another
@@ -57,7 +63,8 @@ Options:
   --font NAME           one of the fonts of --list-fonts (default: the first)
   --size N              point size, 1 to 999 (default 6)
   --style NAME          Regular (default), Italic, Bold or Bold Italic
-  --colour COLOUR       the sign's colour: White (default), Red, Amber, Green, Blue or #RRGGBB
+  --colour COLOUR       the sign's colour: White (default, or the list's), Red, Amber, Green,
+                        Blue or #RRGGBB
   --stats               print what the sign gets on standard error:
                         "frames N, duration S s, bytes B"
   --profile NAME        warn on standard error when the file breaks a limit of the sign:
@@ -103,38 +110,39 @@ int Number(const QCommandLineParser& parser, const QString& option, int min, int
     bool ok = false;
     const int value = text.trimmed().toInt(&ok, 10);
     if (!ok || value < min || value > max)
-        Fail(QStringLiteral("--%1: \"%2\" is not %3 from %4 to %5").arg(option, text, what).arg(min).arg(max));
+        Fail(QStringLiteral("--%1: \"%2\" is not %3 from %4 to %5")
+                 .arg(option, sign::Excerpt(text), what, QString::number(min), QString::number(max)));
     return value;
 }
 
-// The position in `names` of the item `name` stands for, letter case ignored, as the window's
-// lists match.
-int Choose(const QStringList& names, const QString& name, const QString& option)
+// The item of `names` that `name` stands for, letter case ignored, as the window's lists match.
+QString Choose(const QStringList& names, const QString& name, const QString& option)
 {
     const int index = render::FindName(names, name.trimmed());
     if (index < 0)
-        Fail(QStringLiteral("--%1: unknown %1 \"%2\"; choose %3").arg(option, name, names.join(QStringLiteral(", "))));
-    return index;
+        Fail(QStringLiteral("--%1: unknown %1 \"%2\"; choose %3")
+                 .arg(option, sign::Excerpt(name), names.join(QStringLiteral(", "))));
+    return names[index];
 }
 
 // The sign's colour: one of the window's named colours, letter case ignored, or #RRGGBB.
 surface::Color ReadColour(const QString& text)
 {
-    for (const sign::SignColourName& colour : sign::SignColours)
-        if (text.trimmed().compare(QLatin1String(colour.name), Qt::CaseInsensitive) == 0)
-            return colour.color;
-    bool ok = text.size() == 7 && text.startsWith(QLatin1Char('#'));
-    const uint rgb = ok ? text.mid(1).toUInt(&ok, 16) : 0;
-    if (!ok)
+    const std::optional<surface::Color> colour = sign::ReadColour(text);
+    if (!colour)
         Fail(QStringLiteral("--colour: \"%1\" is no colour; choose White, Red, Amber, Green, Blue or #RRGGBB")
-                 .arg(text));
-    return {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)};
+                 .arg(sign::Excerpt(text)));
+    return *colour;
 }
 
-// The sign's settings of the options, for the animation that Save writes.
-sign::SignSettings ReadSignOptions(const QCommandLineParser& parser)
+// The sign's settings: a list's, or the window's at start-up, with the options over them; for the
+// animation that Save writes.
+sign::SignSettings ReadSignOptions(const QCommandLineParser& parser, const sign::ListSettings& list)
 {
     sign::SignSettings sign;
+    sign.widthPanels = list.widthPanels;
+    sign.heightPanels = list.heightPanels;
+    sign.render.delay = list.delay;
     if (parser.isSet(QStringLiteral("width")))
         sign.widthPanels = Number(parser, QStringLiteral("width"), sign::MinWidthPanels, sign::MaxWidthPanels,
                                   QStringLiteral("a panel count"));
@@ -143,34 +151,35 @@ sign::SignSettings ReadSignOptions(const QCommandLineParser& parser)
                                    QStringLiteral("a panel count"));
     if (parser.isSet(QStringLiteral("delay")))
         sign.render.delay = Number(parser, QStringLiteral("delay"), sign::MinDelay, sign::MaxDelay, QStringLiteral("a delay"));
-    sign.render.shift8 = parser.isSet(QStringLiteral("shift8"));
-    sign.render.vertical = !parser.isSet(QStringLiteral("no-center"));
-    sign.allMessages = parser.isSet(QStringLiteral("all"));
+    sign.render.shift8 = list.shift8 || parser.isSet(QStringLiteral("shift8"));
+    sign.render.vertical = list.vertical && !parser.isSet(QStringLiteral("no-center"));
+    sign.allMessages = list.allMessages || parser.isSet(QStringLiteral("all"));
     sign.render.animate = true;
     return sign;
 }
 
-// The message the window makes from its controls, with its start-up values where no option is given.
+// The line the window writes from its controls, with its start-up values where no option is given.
 render::Message ReadSingleMessage(const QCommandLineParser& parser, const QStringList& fonts)
 {
-    render::Message message;
-    if (parser.isSet(QStringLiteral("effect")))
-        message.effect = Choose(render::EffectNames, parser.value(QStringLiteral("effect")), QStringLiteral("effect"));
-    if (parser.isSet(QStringLiteral("style")))
-        message.style = Choose(render::StyleNames, parser.value(QStringLiteral("style")), QStringLiteral("style"));
-    message.font = fonts.value(0);
+    const QString effect = parser.isSet(QStringLiteral("effect"))
+                               ? Choose(render::EffectNames, parser.value(QStringLiteral("effect")), QStringLiteral("effect"))
+                               : render::EffectNames.first();
+    const QString style = parser.isSet(QStringLiteral("style"))
+                              ? Choose(render::StyleNames, parser.value(QStringLiteral("style")), QStringLiteral("style"))
+                              : render::StyleNames.first();
+    QString font = fonts.value(0);
     if (parser.isSet(QStringLiteral("font"))) {
         if (fonts.isEmpty())
             Fail(QStringLiteral("--font: no font is offered on this machine"));
-        message.font = fonts[Choose(fonts, parser.value(QStringLiteral("font")), QStringLiteral("font"))];
+        font = Choose(fonts, parser.value(QStringLiteral("font")), QStringLiteral("font"));
     }
-    message.points = parser.isSet(QStringLiteral("size"))
-                         ? Number(parser, QStringLiteral("size"), 1, MaxSize, QStringLiteral("a point size"))
+    const int size = parser.isSet(QStringLiteral("size"))
+                         ? Number(parser, QStringLiteral("size"), sign::MinSize, sign::MaxSize, QStringLiteral("a point size"))
                          : sign::StartSize;
-    message.text = parser.isSet(QStringLiteral("text")) ? parser.value(QStringLiteral("text")) : sign::StartText;
-    if (message.text.size() > sign::MaxTextLength)
-        Fail(QStringLiteral("--text: longer than %1 characters").arg(sign::MaxTextLength));
-    return message;
+    const QString text = parser.isSet(QStringLiteral("text")) ? parser.value(QStringLiteral("text")) : sign::StartText;
+    const sign::ListMessage message{effect, font, size, style, text};
+    sign::CheckMessage(message, QStringLiteral("--text"));
+    return sign::RenderMessage(message);
 }
 
 // The sending that --send asks for, with its name, time limit and password.
@@ -238,19 +247,24 @@ void Render(const QCommandLineParser& parser, const QStringList& fonts, QTextStr
         }
     }
 
-    sign::SignSettings sign = ReadSignOptions(parser);
-    if (listFile.isEmpty()) {
-        sign.messages = {ReadSingleMessage(parser, fonts)};
-    } else {
-        sign::MessageList list = sign::ReadMessageList(listFile, fonts);
+    sign::SignList list;
+    if (!listFile.isEmpty()) {
+        list = sign::ReadList(listFile, fonts);
         for (const QString& warning : list.warnings)
-            err << "marquell: " << where << "warning: " << warning << '\n';
+            err << "marquell: " << where << "warning: " << sign::Printable(warning) << '\n';
         err.flush();
-        for (const QString& line : list.lines)
-            sign.messages.push_back(render::ReadMessage(line, fonts));
+    }
+    sign::SignSettings sign = ReadSignOptions(parser, list.settings);
+    if (listFile.isEmpty())
+        sign.messages = {ReadSingleMessage(parser, fonts)};
+    // A font that is not offered draws with the first, as in the window (the reader warned).
+    for (sign::ListMessage m : list.messages) {
+        if (!fonts.isEmpty() && !fonts.contains(m.font))
+            m.font = fonts.first();
+        sign.messages.push_back(sign::RenderMessage(m));
     }
     const surface::Color colour =
-        parser.isSet(QStringLiteral("colour")) ? ReadColour(parser.value(QStringLiteral("colour"))) : surface::White;
+        parser.isSet(QStringLiteral("colour")) ? ReadColour(parser.value(QStringLiteral("colour"))) : list.settings.color;
     // Everything the sending needs is checked before anything is built or written, and the
     // window's memory estimate before anything is drawn; a failed save says which file and why
     // (FileError).
@@ -355,7 +369,7 @@ void RunJob(Job& job, const QStringList& fonts)
             Fail(QStringLiteral("a job reads no list from standard input"));
         Render(parser, fonts, err, where);
     } catch (const std::exception& error) {
-        err << "marquell: " << where << QString::fromUtf8(error.what()) << '\n';
+        err << "marquell: " << where << sign::Printable(QString::fromUtf8(error.what())) << '\n';
         job.failed = true;
     }
     err.flush();
@@ -388,6 +402,14 @@ int RunBatch(const QCommandLineParser& parser, const QStringList& fonts, QTextSt
 }
 
 } // namespace
+
+QStringList DecodeArguments(int argc, const char* const argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(sign::DecodeUtf8(QByteArrayView(argv[i]), QStringLiteral("argument %1").arg(i)));
+    return arguments;
+}
 
 bool WantsCommandLine(const QStringList& programArguments)
 {
@@ -424,7 +446,7 @@ int RunCommandLine(const QStringList& arguments, const sign::FontSource& fonts, 
         err << "marquell: ran out of memory before the build. " << NothingWritten << ".\n";
         return ExitError;
     } catch (const std::exception& error) {
-        err << "marquell: " << QString::fromUtf8(error.what()) << '\n';
+        err << "marquell: " << sign::Printable(QString::fromUtf8(error.what())) << '\n';
         return ExitError;
     }
 }

@@ -14,6 +14,10 @@ namespace cli {
 // done, 2 on any error, when nothing is written and an existing output file stays as it was.
 int RunCommandLine(const QStringList& arguments, const sign::FontSource& fonts, QTextStream& out, QTextStream& err);
 
+// The program's arguments as text. Throws sign::InputError "argument N: not UTF-8 text: byte 0xHH at
+// offset K is not valid" for the first one that is not UTF-8 (N counts from 0, the program).
+QStringList DecodeArguments(int argc, const char* const argv[]);
+
 // Whether the program's arguments ask for the command line rather than the window.
 bool WantsCommandLine(const QStringList& programArguments);
 

@@ -42,6 +42,13 @@ void ListBox::DeleteLine(int index)
     const std::unique_ptr<QListWidgetItem> removed(takeItem(index));
 }
 
+void ListBox::SetLines(const QStringList& lines)
+{
+    const QSignalBlocker quiet(this);
+    clear();
+    addItems(lines);
+}
+
 void ListBox::Exchange(int first, int second)
 {
     const QSignalBlocker quiet(this);

@@ -16,6 +16,8 @@ public:
     void SetLine(int index, const QString& line);
     void InsertLine(int index, const QString& line);
     void DeleteLine(int index);
+    // Replaces every line; no line is selected afterwards.
+    void SetLines(const QStringList& lines);
     // Swaps the texts of two lines; the selection stays where it is.
     void Exchange(int first, int second);
     int ItemIndex() const { return currentRow(); }  // -1: no line selected

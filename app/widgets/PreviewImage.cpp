@@ -74,6 +74,7 @@ void PreviewImage::CreateMenu()
         look_.leds = on;
         update();
     });
+    connect(ShowAsLedsItem, &QAction::triggered, this, &PreviewImage::LookChange);
     EvenLedSizeItem = PreviewMenu->addAction(QStringLiteral("Even LED size"));
     EvenLedSizeItem->setObjectName(QStringLiteral("EvenLedSizeItem"));
     EvenLedSizeItem->setCheckable(true);
@@ -81,6 +82,7 @@ void PreviewImage::CreateMenu()
         look_.evenLedSize = on;
         update();
     });
+    connect(EvenLedSizeItem, &QAction::triggered, this, &PreviewImage::LookChange);
 
     SignColourMenu = PreviewMenu->addMenu(QStringLiteral("Sign colour"));
     SignColourMenu->setObjectName(QStringLiteral("SignColourMenu"));
@@ -102,11 +104,13 @@ void PreviewImage::AddColour(QActionGroup& group, const QString& name, const QSt
     QAction* item = SignColourMenu->addAction(caption);
     item->setObjectName(name);
     item->setCheckable(true);
+    item->setData(color);
     group.addAction(item);
     connect(item, &QAction::triggered, this, [this, item, color] {
         colourItem_ = item;
         look_.color = ColorOf(color);
         update();
+        emit LookChange();
     });
 }
 
@@ -121,6 +125,20 @@ void PreviewImage::CustomColourItemClick()
     }
     colourItem_ = CustomColourItem;
     look_.color = ColorOf(chosen);
+    update();
+    emit LookChange();
+}
+
+void PreviewImage::SetLook(const preview::SignLook& look)
+{
+    ShowAsLedsItem->setChecked(look.leds);
+    EvenLedSizeItem->setChecked(look.evenLedSize);
+    colourItem_ = CustomColourItem;
+    for (QAction* item : SignColourMenu->actions())
+        if (item != CustomColourItem && item->isCheckable() && ColorOf(item->data().value<QColor>()) == look.color)
+            colourItem_ = item;
+    colourItem_->setChecked(true);
+    look_ = look;
     update();
 }
 

@@ -40,6 +40,8 @@ public:
     void SetShownFrame(int frame) { shownFrame_ = frame; }
     // What the control shows, for screen readers: "frame 47 of 363", or "no picture".
     QString FrameDescription() const;
+    // Shows the sign in `look`, its menu items checked to match; raises no LookChange.
+    void SetLook(const preview::SignLook& look);
     // How the players of later pictures start their threads; tests make it fail.
     void SetThreadStart(preview::ThreadStart start) { threadStart_ = std::move(start); }
 
@@ -49,6 +51,10 @@ public:
     QAction* EvenLedSizeItem;
     QMenu* SignColourMenu;
     QAction* CustomColourItem;  // asks for any colour with the colour dialog
+
+signals:
+    // The user changed the look with the menu.
+    void LookChange();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -351,6 +351,7 @@ TEST(BuildTest, AnAnimationWhosePlayerCannotStartIsShownStillWithAnErrorAndTheWi
     QTest::keyClick(form->Edit, Qt::Key_X);
     EXPECT_EQ(builds.Count(), 2);
     EXPECT_EQ(form->Image->Picture()->FrameCount(), 1);
+    form->AskSaveChanges = [] { return TMainForm::SaveChanges::Discard; };
     form->close();
     QTest::qWait(50);
     form.reset();

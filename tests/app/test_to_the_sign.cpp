@@ -388,10 +388,10 @@ protected:
         return FileBytes(path);
     }
 
-    // Ctrl+Shift+S, then waits until the sending ended.
+    // Ctrl+Shift+U, then waits until the sending ended.
     void SendWithShortcut()
     {
-        QTest::keyClick(form_.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(form_.get(), Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier);
         EXPECT_TRUE(PumpUntil([this] { return form_->SendToSignAction->isEnabled(); }));
     }
 

@@ -1,0 +1,367 @@
+#include "sign/ListFile.h"
+
+#include "sign/AtomicFileStream.h"
+#include "sign/InputError.h"
+#include "sign/ListInput.h"
+#include "sign/MessageListFile.h"
+#include "sign/Names.h"
+#include "sign/Printable.h"
+#include "sign/SignBuild.h"
+#include "sign/Utf8.h"
+
+#include "render/MessageLine.h"
+
+#include <map>
+
+namespace sign {
+namespace {
+
+const QByteArray Magic = "marquell-list";
+// Longer than any line a list of valid messages needs: a text of 1000 characters written as
+// "\xHH" escapes, a long font name and the rest.
+constexpr qsizetype MaxLineLength = 16384;
+
+[[noreturn]] void Fail(const QString& where, const QString& reason)
+{
+    throw InputError(QStringLiteral("%1: %2").arg(where, reason).toStdString());
+}
+
+// The lines of a list, "\r\n" or "\n" ended, after a byte order mark some editors put first.
+QStringList SplitLines(const QString& text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.constLast().isEmpty())
+        lines.removeLast();
+    for (QString& line : lines)
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    return lines;
+}
+
+// Reads the fields of one line of the versioned format: words, whole numbers and quoted texts.
+class Fields {
+public:
+    Fields(QStringView line, const QString& where) : rest_(line), where_(where) {}
+
+    bool AtEnd()
+    {
+        SkipBlanks();
+        return rest_.isEmpty();
+    }
+
+    QString Word(const QString& what)
+    {
+        SkipBlanks();
+        qsizetype end = 0;
+        while (end < rest_.size() && rest_[end] != QLatin1Char(' ') && rest_[end] != QLatin1Char('\t'))
+            ++end;
+        if (end == 0)
+            Fail(where_, QStringLiteral("%1 is missing").arg(what));
+        const QString word = rest_.first(end).toString();
+        rest_ = rest_.sliced(end);
+        return word;
+    }
+
+    int Integer(const QString& what)
+    {
+        const QString word = Word(what);
+        bool ok = false;
+        const int value = word.toInt(&ok, 10);
+        if (!ok || word.startsWith(QLatin1Char('+')))
+            Fail(where_, QStringLiteral("%1 \"%2\" is no whole number").arg(what, Excerpt(word)));
+        return value;
+    }
+
+    int Number(const QString& what, int min, int max)
+    {
+        const int value = Integer(what);
+        if (value < min || value > max)
+            Fail(where_, QStringLiteral("%1 %2 is not from %3 to %4")
+                             .arg(what, QString::number(value), QString::number(min), QString::number(max)));
+        return value;
+    }
+
+    bool YesNo(const QString& what)
+    {
+        const QString word = Word(what);
+        if (word == QStringLiteral("yes"))
+            return true;
+        if (word != QStringLiteral("no"))
+            Fail(where_, QStringLiteral("%1 is \"yes\" or \"no\", not \"%2\"").arg(what, Excerpt(word)));
+        return false;
+    }
+
+    // A text in double quotes; \" \\ \n \r \t and \xHH stand for their characters.
+    QString Quoted(const QString& what)
+    {
+        SkipBlanks();
+        if (rest_.isEmpty())
+            Fail(where_, QStringLiteral("%1 is missing").arg(what));
+        if (rest_.front() != QLatin1Char('"'))
+            Fail(where_, QStringLiteral("%1 must be in double quotes").arg(what));
+        QString text;
+        for (qsizetype i = 1; i < rest_.size(); ++i) {
+            const QChar c = rest_[i];
+            if (c == QLatin1Char('"')) {
+                rest_ = rest_.sliced(i + 1);
+                if (!rest_.isEmpty() && rest_.front() != QLatin1Char(' ') && rest_.front() != QLatin1Char('\t'))
+                    Fail(where_, QStringLiteral("a blank belongs after the closing quote of %1").arg(what));
+                return text;
+            }
+            if (c != QLatin1Char('\\')) {
+                text += c;
+                continue;
+            }
+            if (++i >= rest_.size())
+                break;
+            switch (rest_[i].unicode()) {
+            case '"': text += QLatin1Char('"'); break;
+            case '\\': text += QLatin1Char('\\'); break;
+            case 'n': text += QLatin1Char('\n'); break;
+            case 'r': text += QLatin1Char('\r'); break;
+            case 't': text += QLatin1Char('\t'); break;
+            case 'x': {
+                bool ok = i + 2 < rest_.size();
+                const uint code = ok ? rest_.sliced(i + 1, 2).toUInt(&ok, 16) : 0;
+                if (!ok)
+                    Fail(where_, QStringLiteral("\\x in %1 needs two hexadecimal digits").arg(what));
+                text += QChar(char16_t(code));
+                i += 2;
+                break;
+            }
+            default:
+                Fail(where_, QStringLiteral("unknown escape \"\\%1\" in %2; use \\\" \\\\ \\n \\r \\t or \\xHH")
+                                 .arg(Printable(rest_.sliced(i, 1)), what));
+            }
+        }
+        Fail(where_, QStringLiteral("%1 has no closing quote").arg(what));
+    }
+
+private:
+    void SkipBlanks()
+    {
+        while (!rest_.isEmpty() && (rest_.front() == QLatin1Char(' ') || rest_.front() == QLatin1Char('\t')))
+            rest_ = rest_.sliced(1);
+    }
+
+    QStringView rest_;
+    const QString& where_;
+};
+
+QString WarningForFont(const QString& font, const QStringList& fonts, const QString& where)
+{
+    if (fonts.isEmpty() || fonts.contains(font))
+        return {};
+    return QStringLiteral("%1: font \"%2\" is not offered here; drawing with \"%3\", as the window does")
+        .arg(where, Excerpt(font), Printable(fonts.first()));
+}
+
+ListMessage ReadMessage(Fields& fields)
+{
+    ListMessage message;
+    message.effect = fields.Quoted(QStringLiteral("the effect"));
+    message.font = fields.Quoted(QStringLiteral("the font"));
+    message.size = fields.Integer(QStringLiteral("the size"));
+    message.style = fields.Quoted(QStringLiteral("the style"));
+    message.text = fields.Quoted(QStringLiteral("the text"));
+    return message;
+}
+
+// Reads one setting's value into the settings; false for a keyword that names no setting.
+bool ReadSetting(const QString& keyword, Fields& fields, ListSettings& s, const QString& where)
+{
+    if (keyword == QStringLiteral("width"))
+        s.widthPanels = fields.Number(keyword, MinWidthPanels, MaxWidthPanels);
+    else if (keyword == QStringLiteral("height"))
+        s.heightPanels = fields.Number(keyword, MinHeightPanels, MaxHeightPanels);
+    else if (keyword == QStringLiteral("delay"))
+        s.delay = fields.Number(keyword, MinDelay, MaxDelay);
+    else if (keyword == QStringLiteral("shift8"))
+        s.shift8 = fields.YesNo(keyword);
+    else if (keyword == QStringLiteral("center"))
+        s.vertical = fields.YesNo(keyword);
+    else if (keyword == QStringLiteral("animate"))
+        s.animate = fields.YesNo(keyword);
+    else if (keyword == QStringLiteral("all-messages"))
+        s.allMessages = fields.YesNo(keyword);
+    else if (keyword == QStringLiteral("leds"))
+        s.leds = fields.YesNo(keyword);
+    else if (keyword == QStringLiteral("even-led-size"))
+        s.evenLedSize = fields.YesNo(keyword);
+    else if (keyword == QStringLiteral("colour")) {
+        const QString word = fields.Word(keyword);
+        const std::optional<surface::Color> colour = ReadColour(word);
+        if (!colour)
+            Fail(where, QStringLiteral("\"%1\" is no colour; choose White, Red, Amber, Green, Blue or #RRGGBB")
+                            .arg(Excerpt(word)));
+        s.color = *colour;
+    } else
+        return false;
+    return true;
+}
+
+void ReadVersion(const QString& line, const QString& where)
+{
+    Fields fields(line, where);
+    fields.Word(QStringLiteral("the format name"));
+    const QString word = fields.Word(QStringLiteral("the format version"));
+    bool ok = false;
+    const int version = word.toInt(&ok, 10);
+    if (!ok || version < 1 || !fields.AtEnd())
+        Fail(where, QStringLiteral("the first line must be \"marquell-list %1\"").arg(ListFormatVersion));
+    if (version > ListFormatVersion)
+        Fail(where, QStringLiteral("list format version %1 is newer than this program reads (%2); a newer "
+                                   "Marquell wrote it")
+                        .arg(version)
+                        .arg(ListFormatVersion));
+}
+
+SignList ParseVersioned(const QStringList& lines, const QString& name, const QStringList& fonts)
+{
+    SignList list;
+    ReadVersion(lines.constFirst(), name + QStringLiteral(":1"));
+    std::map<QString, int> given;  // setting -> the line it was given on
+    for (int i = 1; i < lines.size(); ++i) {
+        const QString where = QStringLiteral("%1:%2").arg(name).arg(i + 1);
+        const QString& line = lines[i];
+        if (line.size() > MaxLineLength)
+            Fail(where, QStringLiteral("line longer than %1 characters").arg(MaxLineLength));
+        Fields fields(line, where);
+        if (fields.AtEnd() || line.trimmed().startsWith(QLatin1Char('#')))
+            continue;
+        const QString keyword = fields.Word(QStringLiteral("the keyword"));
+        if (keyword == QStringLiteral("message")) {
+            const ListMessage message = ReadMessage(fields);
+            if (!fields.AtEnd())
+                Fail(where, QStringLiteral("a message line ends after its text"));
+            CheckMessage(message, where);
+            if (const QString warning = WarningForFont(message.font, fonts, where); !warning.isEmpty())
+                list.warnings.append(warning);
+            list.messages.push_back(message);
+            continue;
+        }
+        if (const auto before = given.find(keyword); before != given.end())
+            Fail(where, QStringLiteral("%1 is given twice, first on line %2").arg(keyword).arg(before->second));
+        if (!ReadSetting(keyword, fields, list.settings, where))
+            Fail(where, QStringLiteral("unknown keyword \"%1\"").arg(Excerpt(keyword)));
+        if (!fields.AtEnd())
+            Fail(where, QStringLiteral("%1 takes one value").arg(keyword));
+        given[keyword] = i + 1;
+    }
+    if (list.messages.empty())
+        Fail(name, QStringLiteral("holds no message"));
+    return list;
+}
+
+SignList ParsePlain(const QStringList& lines, const QString& name, const QStringList& fonts)
+{
+    SignList list;
+    list.plain = true;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines[i].isEmpty())
+            continue;
+        const QString where = QStringLiteral("%1:%2").arg(name).arg(i + 1);
+        if (const QString warning = CheckMessageLine(lines[i], fonts, where); !warning.isEmpty())
+            list.warnings.append(warning);
+        list.messages.push_back(MessageOfLine(lines[i], fonts));
+    }
+    if (list.messages.empty())
+        Fail(name, QStringLiteral("holds no message line"));
+    return list;
+}
+
+// The line of the first invalid byte, counted from 1.
+int LineOf(const QByteArray& bytes, qsizetype offset)
+{
+    return int(QByteArrayView(bytes).first(offset).count('\n')) + 1;
+}
+
+QString QuotedText(const QString& text)
+{
+    QString quoted = QStringLiteral("\"");
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == '"' || u == '\\')
+            quoted += QLatin1Char('\\') + c;
+        else if (u < 0x20 || u == 0x7F || (u >= 0x80 && u <= 0x9F))
+            quoted += Printable(QStringView(&c, 1));
+        else
+            quoted += c;
+    }
+    return quoted + QLatin1Char('"');
+}
+
+QString YesNo(bool value)
+{
+    return value ? QStringLiteral("yes") : QStringLiteral("no");
+}
+
+} // namespace
+
+std::optional<surface::Color> ReadColour(const QString& text)
+{
+    for (const SignColourName& colour : SignColours)
+        if (text.trimmed().compare(QLatin1String(colour.name), Qt::CaseInsensitive) == 0)
+            return colour.color;
+    bool ok = text.size() == 7 && text.startsWith(QLatin1Char('#'));
+    const uint rgb = ok ? text.mid(1).toUInt(&ok, 16) : 0;
+    if (!ok)
+        return std::nullopt;
+    return surface::Color{uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)};
+}
+
+QString ColourText(surface::Color color)
+{
+    for (const SignColourName& colour : SignColours)
+        if (colour.color == color)
+            return QLatin1String(colour.name);
+    return QStringLiteral("#%1").arg((uint(color.r) << 16) | (uint(color.g) << 8) | color.b, 6, 16, QLatin1Char('0')).toUpper();
+}
+
+SignList ParseList(const QByteArray& bytes, const QString& name, const QStringList& fonts)
+{
+    const QString shown = Printable(name);
+    CheckListLines(bytes, shown);
+    if (const qsizetype bad = InvalidUtf8At(bytes); bad >= 0)
+        DecodeUtf8(bytes, QStringLiteral("%1:%2").arg(shown).arg(LineOf(bytes, bad)));
+    QString text = QString::fromUtf8(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    const QStringList lines = SplitLines(text);
+    if (!lines.isEmpty() && lines.constFirst().startsWith(QLatin1String(Magic)))
+        return ParseVersioned(lines, shown, fonts);
+    return ParsePlain(lines, shown, fonts);
+}
+
+SignList ReadList(const QString& path, const QStringList& fonts)
+{
+    return ParseList(ReadListBytes(path), ListName(path), fonts);
+}
+
+QByteArray FormatList(const SignList& list)
+{
+    const ListSettings& s = list.settings;
+    QString text = QStringLiteral("marquell-list %1\n").arg(ListFormatVersion);
+    text += QStringLiteral("# Marquell message list: the sign's settings, then one message a line with its effect, "
+                           "font, size, style and text.\n");
+    text += QStringLiteral("width %1\nheight %2\ndelay %3\n").arg(s.widthPanels).arg(s.heightPanels).arg(s.delay);
+    text += QStringLiteral("shift8 %1\ncenter %2\nanimate %3\nall-messages %4\n")
+                .arg(YesNo(s.shift8), YesNo(s.vertical), YesNo(s.animate), YesNo(s.allMessages));
+    text += QStringLiteral("colour %1\nleds %2\neven-led-size %3\n")
+                .arg(ColourText(s.color), YesNo(s.leds), YesNo(s.evenLedSize));
+    for (const ListMessage& m : list.messages)
+        text += QStringLiteral("message %1 %2 %3 %4 %5\n")
+                    .arg(QuotedText(m.effect), QuotedText(m.font), QString::number(m.size), QuotedText(m.style),
+                         QuotedText(m.text));
+    return text.toUtf8();
+}
+
+void WriteList(const SignList& list, const QString& path)
+{
+    const QByteArray bytes = FormatList(list);
+    AtomicFileStream file(path);
+    file.Write(bytes.constData(), size_t(bytes.size()));
+    file.Commit();
+}
+
+} // namespace sign

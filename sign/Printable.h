@@ -1,0 +1,20 @@
+#pragma once
+#include <QString>
+#include <QStringView>
+
+namespace sign {
+
+// The text with every control character (C0, DEL and C1) written as an escape: "\r", "\n",
+// "\t", else "\xHH" ("\x1b"). Errors quote input through it, so that every error is one line
+// and no input can send escape sequences to the user's terminal. Other characters stay.
+QString Printable(QStringView text);
+
+} // namespace sign
+
+namespace sign {
+
+// Printable(text) cut to its first `characters` characters, with "…" where it was cut: what an
+// error quotes of a name or word that may be any length.
+QString Excerpt(QStringView text, int characters = 40);
+
+} // namespace sign
