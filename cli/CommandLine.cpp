@@ -3,6 +3,9 @@
 #include "sign/MessageListFile.h"
 #include "sign/Names.h"
 #include "sign/SignBuild.h"
+#include "sign/SignOutput.h"
+
+#include "cli/StandardOutput.h"
 
 #include "gif/GIFImage.h"
 #include "render/MessageLine.h"
@@ -23,7 +26,7 @@ namespace {
 constexpr int ExitError = 2;
 constexpr int MaxSize = 999;  // points: what the size column holds
 
-const QString Usage = QStringLiteral(R"(Usage: marquell render [options] [LISTFILE|-] -o OUT.gif
+const QString Usage = QStringLiteral(R"(Usage: marquell render [options] [LISTFILE|-] -o OUT.gif|OUT.h|OUT.bin|-
        marquell render --batch JOBFILE|-
        marquell render --list-fonts
        marquell                      (no arguments: opens the window)
@@ -35,7 +38,12 @@ column 46); - reads the list from standard input. Without it, one message is bui
 single-message options. The first message is built, or every one in turn with --all.
 
 Options:
-  -o, --output FILE     the GIF file to write; replaced only once complete
+  -o, --output FILE     the file to write, replaced only once complete; - writes to
+                        standard output
+  --format FORMAT       gif, c (a C header of the frames as bits) or raw (the bits with a
+                        small header); default from FILE: .h gives c, .bin raw, else gif
+  --c-name PREFIX       the prefix of the C header's names (default marquell)
+  --optimize            a smaller GIF: each frame after the first holds only what changed
   --width N             panels across, 1 to 20 (default 4)
   --height N            panels down, 1 to 5 (default 1)
   --delay N             hundredths of a second per step, 1 to 50 (default 5)
@@ -56,6 +64,7 @@ Options:
 
 Example:
   marquell render --width 8 --effect "Wipe left" --text "Open 9-17" -o sign.gif
+  marquell render --text "Hi" --c-name hello -o hello.h
 
 Batches: each line of JOBFILE is one job, the options and list file of one run split at
 blanks ("..." keeps blanks inside a word), with its own -o; empty lines and lines that start
@@ -65,6 +74,7 @@ being its line in JOBFILE, while the others go on. A job reads no list from stan
 
 Exit status: 0 when done, 2 on an error (nothing written, an existing OUT left as it was);
 for a batch, 2 when any job failed.
+With -o - nothing but the file goes to standard output, and nothing at all on an error.
 )");
 
 [[noreturn]] void Fail(const QString& reason)
@@ -148,6 +158,34 @@ render::Message ReadSingleMessage(const QCommandLineParser& parser, const QStrin
     return message;
 }
 
+// The format, from --format or the output's name, and the options that go with it.
+sign::OutputOptions ReadOutputOptions(const QCommandLineParser& parser, const QString& output)
+{
+    sign::OutputOptions options;
+    options.format = sign::FormatOfFileName(output);
+    if (parser.isSet(QStringLiteral("format"))) {
+        const QString name = parser.value(QStringLiteral("format"));
+        const std::optional<sign::OutputFormat> format = sign::FormatNamed(name);
+        if (!format)
+            Fail(QStringLiteral("--format: unknown format \"%1\"; choose gif, c or raw").arg(name));
+        options.format = *format;
+    }
+    if (parser.isSet(QStringLiteral("c-name"))) {
+        if (options.format != sign::OutputFormat::CHeader)
+            Fail(QStringLiteral("--c-name names the arrays of a C header; it goes with --format c or an output "
+                                "ending in .h"));
+        options.cName = parser.value(QStringLiteral("c-name"));
+        if (const QString refusal = sign::CNameRefusal(options.cName); !refusal.isEmpty())
+            Fail(QStringLiteral("--c-name: ") + refusal);
+    }
+    options.optimize = parser.isSet(QStringLiteral("optimize"));
+    if (options.optimize && options.format != sign::OutputFormat::Gif)
+        Fail(QStringLiteral("--optimize makes a smaller GIF; it does not go with --format c or raw"));
+    if (parser.isSet(QStringLiteral("colour")))
+        options.signColor = ReadColour(parser.value(QStringLiteral("colour")));
+    return options;
+}
+
 // Builds the messages of the list file, or the single message, and saves the animation.
 // Warnings go to err, after "marquell: " and where.
 void Render(const QCommandLineParser& parser, const QStringList& fonts, QTextStream& err, const QString& where = {})
@@ -166,6 +204,7 @@ void Render(const QCommandLineParser& parser, const QStringList& fonts, QTextStr
             Fail(QStringLiteral("--%1 is for a single message; it cannot go with the list file \"%2\"")
                      .arg(QLatin1String(option), listFile));
 
+    sign::OutputOptions options = ReadOutputOptions(parser, output);
     sign::SignSettings sign = ReadSignOptions(parser);
     if (listFile.isEmpty()) {
         sign.messages = {ReadSingleMessage(parser, fonts)};
@@ -177,10 +216,17 @@ void Render(const QCommandLineParser& parser, const QStringList& fonts, QTextStr
         for (const QString& line : list.lines)
             sign.messages.push_back(render::ReadMessage(line, fonts));
     }
+    options.description = sign::DescribeSign(sign);
+    const std::unique_ptr<gif::TGIFImage> image = sign::BuildSign(sign);
+    if (output == QStringLiteral("-")) {
+        // Whole or not at all: a failure part way leaves standard output empty.
+        gif::MemoryStream bytes;
+        sign::WriteSign(*image, bytes, options);
+        WriteStandardOutput(bytes.Bytes());
+        return;
+    }
     // A failed save says which file and why (FileError).
-    const surface::Color colour =
-        parser.isSet(QStringLiteral("colour")) ? ReadColour(parser.value(QStringLiteral("colour"))) : surface::White;
-    sign::SaveSign(*sign::BuildSign(sign), output, colour);
+    sign::SaveSign(*image, output, options);
 }
 
 void ListFonts(const sign::FontSource& fonts, QTextStream& out)
@@ -206,6 +252,9 @@ void AddOptions(QCommandLineParser& parser)
         {QStringLiteral("style"), QString(), QStringLiteral("name")},
         {QStringLiteral("colour"), QString(), QStringLiteral("colour")},
         {QStringLiteral("batch"), QString(), QStringLiteral("file")},
+        {QStringLiteral("format"), QString(), QStringLiteral("format")},
+        {QStringLiteral("c-name"), QString(), QStringLiteral("prefix")},
+        {QStringLiteral("optimize"), QString()},
         {QStringLiteral("list-fonts"), QString()},
         {{QStringLiteral("h"), QStringLiteral("help")}, QString()},
         {QStringLiteral("version"), QString()},
