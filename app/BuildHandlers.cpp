@@ -6,7 +6,9 @@
 #include "app/MainForm.h"
 #include "sign/Names.h"
 #include "app/widgets/PreviewImage.h"
+#include "app/widgets/SaveFileDialog.h"
 #include "sign/SignBuild.h"
+#include "sign/SignOutput.h"
 #include "app/widgets/SpinEdit.h"
 #include "app/widgets/StatusBar.h"
 
@@ -227,7 +229,12 @@ void TMainForm::SaveButtonClick()
         if (SaveDialog->exec() == QDialog::Accepted && !SaveDialog->selectedFiles().isEmpty()) {
             const QString path = SaveDialog->selectedFiles().constFirst();
             SaveProgress progress(*Image->Picture(), *StatusBar);
-            sign::SaveSign(*Image->Picture(), path, Image->Look().color);
+            sign::OutputOptions options;
+            options.format = sign::FormatOfFileName(path);
+            options.signColor = Image->Look().color;
+            options.optimize = SaveDialog->Optimize();
+            options.description = sign::DescribeSign(Settings());
+            sign::SaveSign(*Image->Picture(), path, options);
             setWindowTitle(sign::TitlePrefix + path);
         }
     } catch (...) {

@@ -33,6 +33,7 @@ class ComboBox;
 class ListBox;
 class Panel;
 class PreviewImage;
+class SaveFileDialog;
 class SizeComboBox;
 class SpinEdit;
 class StatusBar;
@@ -93,7 +94,7 @@ public:
     SpinEdit* DelayEdit;
     QLabel* Label5;
     app::StatusBar* StatusBar;
-    QFileDialog* SaveDialog;
+    SaveFileDialog* SaveDialog;
 
 public slots:
     void FormCreate();
