@@ -41,12 +41,10 @@ std::unique_ptr<gif::TGIFImage> Build(const Case& c)
     settings.widthPanels = c.panelsWide;
     settings.heightPanels = c.panelsHigh;
     settings.render.animate = true;
-    settings.render.effects = sign::EffectNames;
-    settings.render.styles = sign::StyleNames;
-    settings.render.fonts = sign::FontSource::Installed().Offered(sign::PreferredFonts);
     const QString text = c.length > 0 ? bench::SignMessage(c.length) : sign::StartText;
-    settings.messages = {render::FormatMessageLine(QLatin1String(c.effect), settings.render.fonts.value(0),
-                                                   sign::StartSize, sign::StyleNames.first(), text)};
+    const QString font = sign::FontSource::Installed().Offered(sign::PreferredFonts).value(0);
+    settings.messages = {{render::FindName(render::EffectNames, QLatin1String(c.effect)), font, sign::StartSize,
+                          render::Regular, text}};
     return sign::BuildSign(settings);
 }
 
