@@ -9,7 +9,9 @@
 #include "sign/MessageListFile.h"
 #include "sign/Names.h"
 #include "app/widgets/PreviewImage.h"
+#include "app/widgets/SaveFileDialog.h"
 #include "sign/SignBuild.h"
+#include "sign/SignOutput.h"
 #include "app/widgets/SpinEdit.h"
 #include "app/widgets/StatusBar.h"
 #include "sign/StatsWorker.h"
@@ -205,8 +207,13 @@ void TMainForm::SaveButtonClick()
             Stored().setValue(folderKey, QFileInfo(path).absolutePath());
             gif::TGIFImage& picture = *Image->Picture();
             SaveProgress progress(picture, *StatusBar);
+            sign::OutputOptions options;
+            options.format = sign::FormatOfFileName(path);
+            options.signColor = Image->Look().color;
+            options.optimize = SaveDialog->Optimize();
+            options.description = sign::DescribeSign(Settings());
             try {
-                sign::SaveSign(picture, path, Image->Look().color);
+                sign::SaveSign(picture, path, options);
             } catch (const std::bad_alloc&) {
                 const sign::BuildSize size{sign::MessagesToBuild(Settings()), picture.ScreenWidth(),
                                            picture.ScreenHeight(), true, picture.FrameCount()};

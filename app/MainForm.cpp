@@ -260,7 +260,8 @@ void TMainForm::CreateSaveDialog()
     SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog->setFileMode(QFileDialog::AnyFile);
     SaveDialog->setDefaultSuffix(QStringLiteral("gif"));
-    SaveDialog->setNameFilter(QStringLiteral("GIF Images (*.gif)"));
+    SaveDialog->setNameFilters({QStringLiteral("GIF Images (*.gif)"), QStringLiteral("C Header (*.h)"),
+                                QStringLiteral("Raw Frames (*.bin)")});
     SaveDialog->setSizeGripEnabled(true);
     // The same dialog on every desktop, so its look and keys are ours to rely on.
     SaveDialog->setOption(QFileDialog::DontUseNativeDialog);

@@ -44,6 +44,7 @@ class ComboBox;
 class ListBox;
 class Panel;
 class PreviewImage;
+class SaveFileDialog;
 class SizeComboBox;
 class SpinEdit;
 class StatusBar;
@@ -142,7 +143,7 @@ public:
     SpinEdit* DelayEdit;
     QLabel* Label5;
     app::StatusBar* StatusBar;
-    QFileDialog* SaveDialog;
+    SaveFileDialog* SaveDialog;
     // Right in the status bar, outside the tab chain: what the sign gets from the last build
     // and the limits it breaks, and the menu of sign profiles and sending.
     QLabel* StatsLabel;

@@ -12,6 +12,9 @@
 #include "sign/SignProfiles.h"
 #include "sign/SignSender.h"
 #include "sign/SignStats.h"
+#include "sign/SignOutput.h"
+
+#include "cli/StandardOutput.h"
 
 #include "gif/GIFImage.h"
 #include "render/MessageLine.h"
@@ -36,7 +39,7 @@ namespace {
 
 constexpr int ExitError = 2;
 
-const QString Usage = QStringLiteral(R"(Usage: marquell render [options] [LISTFILE|-] -o OUT.gif
+const QString Usage = QStringLiteral(R"(Usage: marquell render [options] [LISTFILE|-] -o OUT.gif|OUT.h|OUT.bin|-
        marquell render --batch JOBFILE|-
        marquell render --list-fonts
        marquell [LISTFILE]           (opens the window, with the list when one is named)
@@ -50,7 +53,12 @@ Without it, one message is built from the single-message options. The first mess
 or every one in turn with --all or the list's "all-messages yes".
 
 Options:
-  -o, --output FILE     the GIF file to write; replaced only once complete
+  -o, --output FILE     the file to write, replaced only once complete; - writes to
+                        standard output
+  --format FORMAT       gif, c (a C header of the frames as bits) or raw (the bits with a
+                        small header); default from FILE: .h gives c, .bin raw, else gif
+  --c-name PREFIX       the prefix of the C header's names (default marquell)
+  --optimize            a smaller GIF: each frame after the first holds only what changed
   --width N             panels across, 1 to 20 (default 4, or the list's)
   --height N            panels down, 1 to 5 (default 1, or the list's)
   --delay N             hundredths of a second per step, 1 to 50 (default 5, or the list's)
@@ -84,6 +92,7 @@ Options:
 
 Example:
   marquell render --width 8 --effect "Wipe left" --text "Open 9-17" -o sign.gif
+  marquell render --text "Hi" --c-name hello -o hello.h
 
 Batches: each line of JOBFILE is one job, the options and list file of one run split at
 blanks ("..." keeps blanks inside a word), with its own -o; empty lines and lines that start
@@ -94,6 +103,7 @@ being its line in JOBFILE, while the others go on. A job reads no list from stan
 Exit status: 0 when done, 2 on an error (nothing written, an existing OUT left as it was);
 for a batch, 2 when any job failed. A failed sending also exits with 2; the file
 written stays.
+With -o - nothing but the file goes to standard output, and nothing at all on an error.
 )");
 
 // What stays when a build is refused or runs out of memory: an existing output file as it was.
@@ -215,6 +225,34 @@ std::optional<sign::SendRequest> ReadSendOptions(const QCommandLineParser& parse
     return request;
 }
 
+// The format, from --format or the output's name, and the options that go with it.
+sign::OutputOptions ReadOutputOptions(const QCommandLineParser& parser, const QString& output)
+{
+    sign::OutputOptions options;
+    options.format = sign::FormatOfFileName(output);
+    if (parser.isSet(QStringLiteral("format"))) {
+        const QString name = parser.value(QStringLiteral("format"));
+        const std::optional<sign::OutputFormat> format = sign::FormatNamed(name);
+        if (!format)
+            Fail(QStringLiteral("--format: unknown format \"%1\"; choose gif, c or raw").arg(name));
+        options.format = *format;
+    }
+    if (parser.isSet(QStringLiteral("c-name"))) {
+        if (options.format != sign::OutputFormat::CHeader)
+            Fail(QStringLiteral("--c-name names the arrays of a C header; it goes with --format c or an output "
+                                "ending in .h"));
+        options.cName = parser.value(QStringLiteral("c-name"));
+        if (const QString refusal = sign::CNameRefusal(options.cName); !refusal.isEmpty())
+            Fail(QStringLiteral("--c-name: ") + refusal);
+    }
+    options.optimize = parser.isSet(QStringLiteral("optimize"));
+    if (options.optimize && options.format != sign::OutputFormat::Gif)
+        Fail(QStringLiteral("--optimize makes a smaller GIF; it does not go with --format c or raw"));
+    if (parser.isSet(QStringLiteral("colour")))
+        options.signColor = ReadColour(parser.value(QStringLiteral("colour")));
+    return options;
+}
+
 // Builds the messages of the list file, or the single message, saves the animation and sends it.
 // Warnings go to err, after "marquell: " and where.
 void Render(const QCommandLineParser& parser, const QStringList& fonts, QTextStream& err, const QString& where = {})
@@ -263,24 +301,40 @@ void Render(const QCommandLineParser& parser, const QStringList& fonts, QTextStr
             m.font = fonts.first();
         sign.messages.push_back(sign::RenderMessage(m));
     }
-    const surface::Color colour =
-        parser.isSet(QStringLiteral("colour")) ? ReadColour(parser.value(QStringLiteral("colour"))) : list.settings.color;
+    sign::OutputOptions options = ReadOutputOptions(parser, output);
+    if (!parser.isSet(QStringLiteral("colour")))
+        options.signColor = list.settings.color;
+    options.description = sign::DescribeSign(sign);
     // Everything the sending needs is checked before anything is built or written, and the
     // window's memory estimate before anything is drawn; a failed save says which file and why
     // (FileError).
+    if (parser.isSet(QStringLiteral("send")) && output == QStringLiteral("-"))
+        Fail(QStringLiteral("--send sends the file written; it does not go with -o -"));
     const std::optional<sign::SendRequest> send = ReadSendOptions(parser, output);
     const sign::BuildSize size = sign::MeasureBuild(sign);
     sign::CheckBuildMemory(size, sign::AvailableMemory(), NothingWritten);
     std::unique_ptr<gif::TGIFImage> image;
+    uint64_t written = 0;
     try {
         image = sign::BuildSign(sign);
-        sign::SaveSign(*image, output, colour);
+        if (output == QStringLiteral("-")) {
+            // Whole or not at all: a failure part way leaves standard output empty.
+            gif::MemoryStream bytes;
+            sign::WriteSign(*image, bytes, options);
+            WriteStandardOutput(bytes.Bytes());
+            written = bytes.Bytes().size();
+        } else {
+            sign::SaveSign(*image, output, options);
+            written = uint64_t(QFileInfo(output).size());
+        }
     } catch (const std::bad_alloc&) {
         throw sign::OutOfMemory(size, NothingWritten);
     }
 
     if (parser.isSet(QStringLiteral("stats")) || profile) {
-        const sign::SignStats stats = sign::MeasureSign(*image, colour);
+        sign::SignStats stats = sign::MeasureSign(*image, options.signColor);
+        // What was written, whatever its format.
+        stats.bytes = written;
         if (parser.isSet(QStringLiteral("stats")))
             err << sign::FormatStats(stats) << '\n';
         for (const QString& warning : sign::CheckLimits(stats, profile))
@@ -320,6 +374,9 @@ void AddOptions(QCommandLineParser& parser)
         {QStringLiteral("send-name"), QString(), QStringLiteral("name")},
         {QStringLiteral("timeout"), QString(), QStringLiteral("seconds")},
         {QStringLiteral("password-file"), QString(), QStringLiteral("file")},
+        {QStringLiteral("format"), QString(), QStringLiteral("format")},
+        {QStringLiteral("c-name"), QString(), QStringLiteral("prefix")},
+        {QStringLiteral("optimize"), QString()},
         {QStringLiteral("list-fonts"), QString()},
         {{QStringLiteral("h"), QStringLiteral("help")}, QString()},
         {QStringLiteral("version"), QString()},

@@ -81,6 +81,14 @@ void TGIFSubImage::CopyFrom(const TGIFSubImage& source, MemoryStream& scratch)
     loadedCountsSize_ = source.loadedCountsSize_;
     ColorMap().Assign(source.ColorMap());
 
+    CopyExtensionsFrom(source, scratch);
+
+    if (source.bitmap_)
+        SetCachedBitmap(*source.bitmap_, source.bitmapPalette_);
+}
+
+void TGIFSubImage::CopyExtensionsFrom(const TGIFSubImage& source, MemoryStream& scratch)
+{
     // Through their file form, so the copies are of the classes a reader makes of them. An
     // animation's frames mostly carry only a control block, which is copied as a reader would
     // make it, without the round trip.
@@ -105,9 +113,6 @@ void TGIFSubImage::CopyFrom(const TGIFSubImage& source, MemoryStream& scratch)
         scratch.Seek(0);
         LoadExtensions(scratch);
     }
-
-    if (source.bitmap_)
-        SetCachedBitmap(*source.bitmap_, source.bitmapPalette_);
 }
 
 } // namespace gif

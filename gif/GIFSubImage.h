@@ -129,6 +129,8 @@ public:
     void CopyFrom(const TGIFSubImage& source);
     // The same, the extensions passing through `scratch`: an image's copy reuses one for all frames.
     void CopyFrom(const TGIFSubImage& source, MemoryStream& scratch);
+    // Appends copies of source's extensions, of the classes a reader makes of them.
+    void CopyExtensionsFrom(const TGIFSubImage& source, MemoryStream& scratch);
 
     // Called by the local map when its entries change.
     void LocalColorMapChanged();

@@ -1,7 +1,5 @@
 #include "sign/SignBuild.h"
 
-#include "sign/AtomicFileStream.h"
-
 #include "gif/GIFImage.h"
 
 #include <algorithm>
@@ -63,13 +61,6 @@ std::unique_ptr<gif::TGIFImage> BuildSign(const SignSettings& settings)
     return BuildSign(settings, [&settings](gif::TGIFImage& image, int index) {
         render::AddMessage(image, render::PrepareMessage(settings.messages.at(size_t(index))), settings.render);
     });
-}
-
-void SaveSign(gif::TGIFImage& image, const QString& path, surface::Color signColor)
-{
-    AtomicFileStream file(path);
-    image.SaveToStream(file, signColor);
-    file.Commit();
 }
 
 } // namespace sign

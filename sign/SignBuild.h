@@ -63,7 +63,7 @@ std::unique_ptr<gif::TGIFImage> BuildSign(const SignSettings& settings);
 
 // Writes the image as a GIF file that replaces `path` only once complete: on any failure an
 // existing file stays as it was. The sign's white shows as signColor. Throws FileError, which
-// names the file and the reason.
+// names the file and the reason. The other formats and choices: SignOutput.h.
 void SaveSign(gif::TGIFImage& image, const QString& path, surface::Color signColor = surface::White);
 
 } // namespace sign

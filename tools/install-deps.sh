@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-spleen fonts-terminus-otb xfonts-base
   xfonts-unifont fonts-unifont fonts-misaki fonts-droid-fallback
-  libgif-dev python3 python3-pil netpbm imagemagick
+  libgif-dev python3 python3-pil netpbm imagemagick gifsicle
   xvfb xauth xdotool x11-apps
   desktop-file-utils man-db groff-base appstream mandoc librsvg2-bin
 )

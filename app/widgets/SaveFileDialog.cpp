@@ -1,6 +1,8 @@
 #include "app/widgets/SaveFileDialog.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QGridLayout>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -9,7 +11,26 @@
 
 namespace app {
 
-SaveFileDialog::SaveFileDialog(QWidget* parent) : QFileDialog(parent) {}
+SaveFileDialog::SaveFileDialog(QWidget* parent) : QFileDialog(parent)
+{
+    // Our own dialog, so that its layout can take the check box.
+    setOption(QFileDialog::DontUseNativeDialog);
+    optimize_ = new QCheckBox(QStringLiteral("Smaller GIF: store only what changes from frame to frame"), this);
+    optimize_->setObjectName(QStringLiteral("OptimizeCheckBox"));
+    if (auto* grid = qobject_cast<QGridLayout*>(layout()))
+        grid->addWidget(optimize_, grid->rowCount(), 0, 1, grid->columnCount());
+    connect(this, &QFileDialog::filterSelected, this, [this](const QString& filter) {
+        // "Name (*.ext)": the extension of the first pattern.
+        const qsizetype star = filter.indexOf(QStringLiteral("(*."));
+        if (star >= 0)
+            setDefaultSuffix(filter.mid(star + 3).section(QLatin1Char(')'), 0, 0).section(QLatin1Char(' '), 0, 0));
+    });
+}
+
+bool SaveFileDialog::Optimize() const
+{
+    return optimize_->isChecked();
+}
 
 QString SaveFileDialog::Refusal(const QString& path)
 {

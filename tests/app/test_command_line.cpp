@@ -20,7 +20,10 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPointer>
@@ -32,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace app::testing {
 namespace {
@@ -186,8 +190,9 @@ QStringList MessageOptions(const Message& m)
             QString::number(m.size),    QStringLiteral("--style"), m.style, QStringLiteral("--text"), m.text};
 }
 
-// Clicks Save and answers the file dialog with path, as SaveButtonClick asks for a name.
-void SaveThroughDialog(TMainForm& form, const QString& path)
+// Clicks Save and answers the file dialog with path, as SaveButtonClick asks for a name; prepare
+// sets the dialog's other choices first.
+void SaveThroughDialog(TMainForm& form, const QString& path, const std::function<void(QFileDialog&)>& prepare = {})
 {
     QList<QPointer<QWidget>> answered;
     QTimer watcher;
@@ -199,11 +204,15 @@ void SaveThroughDialog(TMainForm& form, const QString& path)
         answered.append(dialog);
         auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(field, nullptr);
+        if (prepare)
+            prepare(*dialog);
         field->setText(path);
         static_cast<QDialog*>(dialog)->accept();
     });
     watcher.start();
     Click(form.SaveButton);
+    if (QFileInfo(path).suffix().isEmpty())
+        return;  // the dialog adds the chosen type's extension
     EXPECT_EQ(form.windowTitle(), sign::TitlePrefix + path);
 }
 
@@ -344,6 +353,93 @@ TEST(CommandLineTest, DefaultsAreTheWindowsStartUp)
     ExpectSameFileAsTheWindow(*form, commandFile, windowFile);
 }
 
+// The save dialog's other file types and its choice of a smaller GIF write what the command
+// writes for the same choices; a name without an extension takes the chosen type's.
+TEST(CommandLineTest, WindowsHeaderAndSmallerGifAreTheCommandsFiles)
+{
+    QTemporaryDir dir;
+    const auto form = ShowRealForm();
+    SaveThroughDialog(*form, dir.filePath(QStringLiteral("window")), [](QFileDialog& dialog) {
+        auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        ASSERT_NE(types, nullptr);
+        types->setFocus();
+        QTest::keyClick(types, Qt::Key_Down);
+        ASSERT_EQ(types->currentText(), QStringLiteral("C Header (*.h)"));
+    });
+    EXPECT_EQ(form->windowTitle(), sign::TitlePrefix + dir.filePath(QStringLiteral("window.h")));
+    SaveThroughDialog(*form, dir.filePath(QStringLiteral("window.gif")), [](QFileDialog& dialog) {
+        auto* optimize = dialog.findChild<QCheckBox*>(QStringLiteral("OptimizeCheckBox"));
+        ASSERT_NE(optimize, nullptr);
+        Click(optimize);
+        ASSERT_TRUE(optimize->isChecked());
+    });
+
+    const QString header = dir.filePath(QStringLiteral("command.h"));
+    Outcome run = Marquell({QStringLiteral("render"), QStringLiteral("-o"), header});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QByteArray windowHeader = FileBytes(dir.filePath(QStringLiteral("window.h")));
+    EXPECT_TRUE(windowHeader.startsWith("/*\n * Made by Marquell")) << windowHeader.left(200).toStdString();
+    EXPECT_TRUE(FileBytes(header) == windowHeader) << FirstDifference(FileBytes(header), windowHeader);
+
+    const QString smaller = dir.filePath(QStringLiteral("command.gif"));
+    run = Marquell({QStringLiteral("render"), QStringLiteral("--optimize"), QStringLiteral("-o"), smaller});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QByteArray windowGif = FileBytes(dir.filePath(QStringLiteral("window.gif")));
+    EXPECT_TRUE(FileBytes(smaller) == windowGif) << FirstDifference(FileBytes(smaller), windowGif);
+    const QString plain = dir.filePath(QStringLiteral("plain.gif"));
+    ASSERT_EQ(Marquell({QStringLiteral("render"), QStringLiteral("-o"), plain}).exitCode, 0);
+    EXPECT_LT(windowGif.size(), FileBytes(plain).size());
+}
+
+// -o - writes to standard output the bytes the file gets, in every format, and nothing else.
+TEST(CommandLineTest, StandardOutputGetsTheFilesBytesInEveryFormat)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char* file;
+        QStringList options;
+        QByteArray start;
+    } cases[] = {
+        {"sign.gif", {}, "GIF89a"},
+        {"sign.gif", {"--optimize"}, "GIF89a"},
+        {"sign.h", {}, "/*\n"},
+        {"sign.h", {"--c-name", "shop"}, "/*\n"},
+        {"sign.bin", {}, "MQLF"},
+        {"sign.txt", {"--format", "c"}, "/*\n"},
+        {"sign.gif", {"--format", "raw"}, "MQLF"},
+    };
+    const QStringList message = {QStringLiteral("--width"), QStringLiteral("2"), QStringLiteral("--effect"),
+                                 QStringLiteral("Wipe up"), QStringLiteral("--text"), QStringLiteral("*/ Hi")};
+    for (const auto& c : cases) {
+        const std::string name = c.file + (" " + c.options.join(u' ')).toStdString();
+        const QString file = dir.filePath(QLatin1String(c.file));
+        const QStringList options = QStringList{QStringLiteral("render")} + message + c.options;
+        const Outcome toFile = Marquell(options + QStringList{QStringLiteral("-o"), file});
+        ASSERT_EQ(toFile.exitCode, 0) << name << ": " << toFile.err.toStdString();
+        // Standard output knows no extension: the format is named as the file's name chose it.
+        QStringList format;
+        if (!c.options.contains(QStringLiteral("--format")) && !QString::fromLatin1(c.file).endsWith(u'f'))
+            format = {QStringLiteral("--format"), QString::fromLatin1(c.file).endsWith(u'h') ? QStringLiteral("c")
+                                                                                            : QStringLiteral("raw")};
+        const Outcome toOut = Marquell(options + format + QStringList{QStringLiteral("-o"), QStringLiteral("-")});
+        EXPECT_EQ(toOut.exitCode, 0) << name;
+        EXPECT_EQ(toOut.err.toStdString(), "") << name;
+        const QByteArray bytes = FileBytes(file);
+        EXPECT_TRUE(bytes.startsWith(c.start)) << name << ": " << bytes.left(16).toHex().toStdString();
+        EXPECT_TRUE(toOut.out == bytes) << name << ": " << FirstDifference(toOut.out, bytes);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{QStringLiteral("sign.bin"), QStringLiteral("sign.gif"), QStringLiteral("sign.h"),
+                           QStringLiteral("sign.txt")}));
+
+    // An error says so on standard error alone.
+    const Outcome failed = Marquell({QStringLiteral("render"), QStringLiteral("--width"), QStringLiteral("21"),
+                                     QStringLiteral("-o"), QStringLiteral("-")});
+    EXPECT_EQ(failed.exitCode, 2);
+    EXPECT_TRUE(failed.out.isEmpty()) << failed.out.toStdString();
+    EXPECT_EQ(failed.err.toStdString(), "marquell: --width: \"21\" is not a panel count from 1 to 20\n");
+}
+
 TEST(CommandLineTest, ListsTheFontsAndSizesTheWindowOffers)
 {
     const auto form = ShowRealForm();
@@ -463,7 +559,16 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"BadColour", {"--colour", "#12345g", "-o", "OUT"}, QByteArray(),
                   "--colour: \"#12345g\" is no colour; choose White, Red, Amber, Green, Blue or #RRGGBB"},
         ErrorCase{"UnwritableOutput", {"--text", "Hi", "-o", "OUT/inside.gif"}, QByteArray(),
-                  "Cannot create file \"OUT/inside.gif\". Not a directory"}),
+                  "Cannot create file \"OUT/inside.gif\". Not a directory"},
+        ErrorCase{"UnknownFormat", {"--format", "png", "-o", "OUT"}, QByteArray(),
+                  "--format: unknown format \"png\"; choose gif, c or raw"},
+        ErrorCase{"CNameNoIdentifier", {"--format", "c", "--c-name", "2*/x", "-o", "OUT"}, QByteArray(),
+                  "--c-name: \"2*/x\" is not a C name for the header: use a letter, then letters, digits and "
+                  "single '_' between them"},
+        ErrorCase{"CNameWithGif", {"--c-name", "sign", "-o", "OUT"}, QByteArray(),
+                  "--c-name names the arrays of a C header; it goes with --format c or an output ending in .h"},
+        ErrorCase{"OptimizeWithRaw", {"--format", "raw", "--optimize", "-o", "OUT"}, QByteArray(),
+                  "--optimize makes a smaller GIF; it does not go with --format c or raw"}),
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
 
 TEST(CommandLineTest, AFontNotOfferedDrawsWithTheFirstAsTheWindowDoesAndWarns)

@@ -12,8 +12,10 @@
 
 #include "support/PumpUntil.h"
 
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -269,7 +271,14 @@ TEST(StartUpTest, SaveDialogAsksForAGifFile)
     const auto* dialog = Find<QFileDialog>(*form, "SaveDialog");
     EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
     EXPECT_EQ(dialog->defaultSuffix(), QStringLiteral("gif"));
-    EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("GIF Images (*.gif)")});
+    EXPECT_EQ(dialog->nameFilters(), (QStringList{QStringLiteral("GIF Images (*.gif)"), QStringLiteral("C Header (*.h)"),
+                                                  QStringLiteral("Raw Frames (*.bin)")}));
+    EXPECT_EQ(dialog->selectedNameFilter(), QStringLiteral("GIF Images (*.gif)"));
+    const auto* optimize = dialog->findChild<QCheckBox*>(QStringLiteral("OptimizeCheckBox"));
+    ASSERT_NE(optimize, nullptr);
+    EXPECT_FALSE(optimize->isChecked());
+    ASSERT_NE(dialog->layout(), nullptr);
+    EXPECT_GE(dialog->layout()->indexOf(optimize), 0) << "the check box is not laid out in the dialog";
     EXPECT_FALSE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
     EXPECT_FALSE(dialog->testOption(QFileDialog::ReadOnly));
     EXPECT_TRUE(dialog->isSizeGripEnabled());

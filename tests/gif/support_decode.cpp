@@ -281,14 +281,47 @@ GiflibFile DecodeWithGiflib(const std::vector<uint8_t>& file)
         GraphicsControlBlock control;
         if (DGifSavedExtensionToGCB(gif, i, &control) == GIF_OK &&
             std::any_of(image.ExtensionBlocks, image.ExtensionBlocks + image.ExtensionBlockCount,
-                        [](const ExtensionBlock& b) { return b.Function == GRAPHICS_EXT_FUNC_CODE; }))
+                        [](const ExtensionBlock& b) { return b.Function == GRAPHICS_EXT_FUNC_CODE; })) {
             frame.delay = control.DelayTime;
+            frame.disposal = control.DisposalMode;
+            if (control.TransparentColor != NO_TRANSPARENT_COLOR)
+                frame.transparentIndex = control.TransparentColor;
+        }
         if (!result.loopCount)
             result.loopCount = LoopCountOf(image);
         result.frames.push_back(std::move(frame));
     }
     DGifCloseFile(gif, &error);
     return result;
+}
+
+std::vector<std::vector<surface::Color>> ComposeGiflibFrames(const GiflibFile& file)
+{
+    std::vector<surface::Color> background(size_t(file.screenWidth) * size_t(file.screenHeight), surface::Black);
+    std::vector<surface::Color> screen = background;
+    std::vector<std::vector<surface::Color>> shown;
+    for (const GiflibFrame& frame : file.frames) {
+        const std::vector<surface::Color>& map = frame.localMap.empty() ? file.globalMap : frame.localMap;
+        const std::vector<surface::Color> before = screen;
+        for (int y = 0; y < frame.height; ++y)
+            for (int x = 0; x < frame.width; ++x) {
+                const uint8_t index = frame.indices[size_t(y) * size_t(frame.width) + size_t(x)];
+                const int sx = frame.left + x, sy = frame.top + y;
+                if (index == frame.transparentIndex || sx >= file.screenWidth || sy >= file.screenHeight)
+                    continue;
+                EXPECT_LT(index, map.size()) << "an index beyond the colour table";
+                screen[size_t(sy) * size_t(file.screenWidth) + size_t(sx)] = index < map.size() ? map[index] : Color{};
+            }
+        shown.push_back(screen);
+        if (frame.disposal == DISPOSE_BACKGROUND) {
+            for (int y = frame.top; y < std::min(frame.top + frame.height, file.screenHeight); ++y)
+                for (int x = frame.left; x < std::min(frame.left + frame.width, file.screenWidth); ++x)
+                    screen[size_t(y) * size_t(file.screenWidth) + size_t(x)] = surface::Black;
+        } else if (frame.disposal == DISPOSE_PREVIOUS) {
+            screen = before;
+        }
+    }
+    return shown;
 }
 
 PillowFile DecodeWithPillow(const std::vector<uint8_t>& file)

@@ -18,6 +18,8 @@ struct GiflibFrame {
     std::vector<uint8_t> indices;  // width * height, rows top to bottom
     std::vector<surface::Color> localMap;     // as stored, padding included
     std::optional<int> delay;      // hundredths of a second, when a control block precedes
+    int disposal = 0;              // of the control block: 1 leave in place, 2 background, 3 previous
+    int transparentIndex = -1;     // of the control block; -1 for none
 };
 
 struct GiflibFile {
@@ -31,6 +33,11 @@ struct GiflibFile {
 // Decodes from memory with DGifOpen and DGifSlurp; a file giflib rejects fails the current test
 // with giflib's reason and gives an empty result.
 GiflibFile DecodeWithGiflib(const std::vector<uint8_t>& file);
+
+// The screen after each frame as a viewer shows it, composed from giflib's frames: each drawn at
+// its place, transparent pixels leaving what was there, its disposal applied before the next
+// (the background is black). Each is screenWidth x screenHeight, rows top to bottom.
+std::vector<std::vector<surface::Color>> ComposeGiflibFrames(const GiflibFile& file);
 
 struct PillowFrame {
     int width = 0, height = 0;  // the logical screen

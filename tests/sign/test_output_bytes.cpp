@@ -9,6 +9,7 @@
 #include "gif/GIFImage.h"
 #include "gif/support_decode.h"
 #include "gif/support_model.h"
+#include "sign/support_shipped_font.h"
 #include "render/MessageLine.h"
 #include "support/UserFontHome.h"
 #include "surface/Bitmap.h"
@@ -31,29 +32,9 @@
 namespace sign::testing {
 namespace {
 
-// The face of tests/fixtures/TessalyFive.bdf (tools/make_test_font.py writes it): 5x7 glyphs in
-// a 6 x 8 cell, drawn 8 pixels high at the start-up size of 6 points.
-const QString Family = QStringLiteral("Tessaly Five");
-const QString FontFile = QStringLiteral(MARQUELL_SOURCE_DIR "/tests/fixtures/TessalyFive.bdf");
+const QString Family = ShippedFamily;
+const QString FontFile = ShippedFontFile;
 constexpr int CellWidth = 6, CellHeight = 8;
-
-// A home folder of this run whose user font folder holds the shipped font, in place before the
-// process first looks for fonts; it stays for the whole run, as the font layer keeps its faces.
-class ShippedFont : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        if (home_)
-            return;
-        home_ = std::make_unique<QTemporaryDir>();
-        const QString folder = MakeUserFontHome(*home_);
-        ASSERT_FALSE(folder.isEmpty());
-        ASSERT_TRUE(QFile::copy(FontFile, folder + QStringLiteral("/TessalyFive.bdf"))) << FontFile.toStdString();
-    }
-
-    static std::unique_ptr<QTemporaryDir> home_;
-};
-std::unique_ptr<QTemporaryDir> ShippedFont::home_;
 
 // The bitmap rows of each character of the BDF file, top row first, columns from the high bit.
 std::map<char32_t, std::vector<uint8_t>> GlyphRowsOf(const QString& path)
@@ -156,17 +137,9 @@ void PrintTo(const Case& c, std::ostream* os)
     *os << NameOf(c);
 }
 
-// The settings the command line gives a single message when only the effect, font, panels and
-// text are chosen; everything else keeps its start-up value.
 SignSettings SettingsOf(const Case& c)
 {
-    SignSettings sign;
-    sign.widthPanels = c.width;
-    sign.heightPanels = c.height;
-    sign.render.animate = true;
-    sign.messages = {{render::FindName(render::EffectNames, QString::fromLatin1(c.effect)), Family, StartSize,
-                      render::Regular, TextOf(c.message)}};
-    return sign;
+    return ShippedFontSign(QString::fromLatin1(c.effect), c.width, c.height, TextOf(c.message));
 }
 
 bool AnyLitPixel(const gif::TGIFImage& image)
