@@ -109,12 +109,24 @@ FontLibrary::Choice FontLibrary::chooseStyle(const FontFamily& family, bool bold
 }
 
 // A bold face that has no more ink than the upright one at this size, or an italic face drawn
-// exactly as the upright one, would read as regular: the style is synthesized instead.
+// exactly as the upright one, would read as regular: the style is synthesized instead. A style
+// without a strike of the size asked for, where the regular style has one (Unifont's
+// medium bitmap face has 16 pixels only beside its outline drawn at every multiple), would draw
+// smaller glyphs: the regular style is drawn instead, the style asked for synthesized.
 FontLibrary::Choice FontLibrary::visibleStyle(const FontFamily& family, Choice choice, int points)
 {
     auto sameHeight = [](const GlyphStrike* a, const GlyphStrike* b) {
         return a && b && a->characterHeight() == b->characterHeight();
     };
+    if (choice.bold || choice.italic) {
+        const Choice regular = chooseStyle(family, false, false);
+        const Choice asked{regular.style, choice.bold && !regular.style->bold(), choice.italic && !regular.style->italic(),
+                           choice.bold, choice.italic};
+        const GlyphStrike* own = primaryStrike(choice, points);
+        const GlyphStrike* plain = primaryStrike(asked, points);
+        if (regular.style != choice.style && plain && (!own || own->characterHeight() < plain->characterHeight()))
+            choice = asked;
+    }
     if (choice.bold && !choice.synthBold) {
         Choice plain = chooseStyle(family, false, choice.italic);
         GlyphStrike* own = primaryStrike(choice, points);
