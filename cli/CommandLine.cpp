@@ -2,6 +2,7 @@
 
 #include "sign/BuildMemory.h"
 #include "sign/MessageListFile.h"
+#include "sign/MissingCharacters.h"
 #include "sign/Names.h"
 #include "sign/SignBuild.h"
 #include "sign/SignProfiles.h"
@@ -263,6 +264,11 @@ void Render(const QCommandLineParser& parser, const QStringList& fonts, QTextStr
         sign::SaveSign(*image, output, colour);
     } catch (const std::bad_alloc&) {
         throw sign::OutOfMemory(size, NothingWritten);
+    }
+    // The file is written with boxes for them, as the window builds it.
+    if (const QString missing = sign::MissingCharactersText(sign::MissingInBuild(sign)); !missing.isEmpty()) {
+        err << "marquell: warning: " << missing << '\n';
+        err.flush();
     }
 
     if (parser.isSet(QStringLiteral("stats")) || profile) {
