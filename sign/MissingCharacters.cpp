@@ -10,9 +10,9 @@ std::vector<char32_t> MissingInBuild(const SignSettings& settings)
 {
     std::vector<char32_t> missing;
     for (const int line : MessagesToBuild(settings)) {
-        if (line < 0 || line >= settings.messages.size())
+        if (line < 0 || size_t(line) >= settings.messages.size())
             continue;
-        for (char32_t c : render::MissingCharacters(settings.messages[line], settings.render))
+        for (char32_t c : render::MissingCharacters(render::PrepareMessage(settings.messages[line])))
             if (std::find(missing.begin(), missing.end(), c) == missing.end())
                 missing.push_back(c);
     }
