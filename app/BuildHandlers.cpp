@@ -10,6 +10,7 @@
 #include "sign/Names.h"
 #include "app/widgets/PreviewImage.h"
 #include "app/widgets/SaveFileDialog.h"
+#include "sign/MissingCharacters.h"
 #include "sign/SignBuild.h"
 #include "sign/SignOutput.h"
 #include "app/widgets/SpinEdit.h"
@@ -169,19 +170,12 @@ void TMainForm::Build(const sign::SignSettings& settings)
 // until a hint or the frame counter takes its place.
 void TMainForm::ShowMissingCharacters()
 {
-    const QString prefix = QStringLiteral("Not in any installed font: ");
     if (missingCharacters_.empty()) {
-        if (StatusBar->Text().startsWith(prefix))
+        if (StatusBar->Text().startsWith(sign::MissingCharactersPrefix))
             StatusBar->SetText({});
         return;
     }
-    constexpr size_t Named = 3;
-    QStringList names;
-    for (size_t i = 0; i < std::min(Named, missingCharacters_.size()); ++i)
-        names << QStringLiteral("U+%1").arg(uint(missingCharacters_[i]), 4, 16, QLatin1Char('0')).toUpper();
-    if (missingCharacters_.size() > Named)
-        names << QStringLiteral("%1 more").arg(missingCharacters_.size() - Named);
-    StatusBar->SetText(prefix + names.join(QStringLiteral(", ")));
+    StatusBar->SetText(sign::MissingCharactersText(missingCharacters_));
 }
 
 void TMainForm::OnGifPaint(int frame)

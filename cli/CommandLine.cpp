@@ -7,6 +7,7 @@
 #include "sign/MessageCheck.h"
 #include "sign/Printable.h"
 #include "sign/Utf8.h"
+#include "sign/MissingCharacters.h"
 #include "sign/Names.h"
 #include "sign/SignBuild.h"
 #include "sign/SignProfiles.h"
@@ -329,6 +330,11 @@ void Render(const QCommandLineParser& parser, const QStringList& fonts, QTextStr
         }
     } catch (const std::bad_alloc&) {
         throw sign::OutOfMemory(size, NothingWritten);
+    }
+    // The file is written with boxes for them, as the window builds it.
+    if (const QString missing = sign::MissingCharactersText(sign::MissingInBuild(sign)); !missing.isEmpty()) {
+        err << "marquell: " << where << "warning: " << missing << '\n';
+        err.flush();
     }
 
     if (parser.isSet(QStringLiteral("stats")) || profile) {

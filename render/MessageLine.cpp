@@ -62,6 +62,9 @@ int ReadSizeField(const QString& sizeField)
 
 int FindFont(const QStringList& fonts, const QString& name)
 {
+    // A whole name first: "Fixed" is not "Fixedsys", listed before it.
+    if (const int whole = int(fonts.indexOf(name)); whole >= 0)
+        return whole;
     for (int i = 0; i < fonts.size(); ++i)
         if (fonts[i].size() >= name.size() && QStringView(fonts[i]).left(name.size()) == name)
             return i;

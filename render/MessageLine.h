@@ -32,8 +32,8 @@ MessageFields ReadMessageLine(const QString& line);
 // Throws std::invalid_argument when it is not one.
 int ReadSizeField(const QString& sizeField);
 
-// Position of the first font whose first name.size() characters equal name (case counts);
-// 0 when none matches.
+// Position of the font whose whole name is name, else of the first font whose first
+// name.size() characters equal name (case counts); 0 when none matches.
 int FindFont(const QStringList& fonts, const QString& name);
 
 // Position of name in items, letter case ignored, the whole name; -1 when absent.

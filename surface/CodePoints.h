@@ -37,16 +37,15 @@ inline bool IsBlank(char32_t c)
     }
 }
 
-// Characters that take no cell of their own: combining marks draw over the character before
-// them, format characters (joiners, direction marks) draw nothing.
+// Combining marks draw over the character before them instead of taking a cell.
 inline bool IsMark(char32_t c)
 {
     const QChar::Category category = QChar::category(c);
     return category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing;
 }
-inline bool TakesNoCell(char32_t c)
-{
-    return IsMark(c) || (QChar::category(c) == QChar::Other_Format && c != 0x00ad);
-}
+// Characters that draw nothing and take no cell, whatever a font has for them: format characters
+// (joiners, direction marks) and Unicode's default-ignorable ones (the soft hyphen, variation
+// selectors, tags, Hangul fillers), which fonts such as Unifont picture as dotted boxes.
+bool DrawsNothing(char32_t c);
 
 } // namespace surface

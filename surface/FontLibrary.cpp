@@ -109,12 +109,24 @@ FontLibrary::Choice FontLibrary::chooseStyle(const FontFamily& family, bool bold
 }
 
 // A bold face that has no more ink than the upright one at this size, or an italic face drawn
-// exactly as the upright one, would read as regular: the style is synthesized instead.
+// exactly as the upright one, would read as regular: the style is synthesized instead. A style
+// without a strike of the size asked for, where the regular style has one (Unifont's
+// medium bitmap face has 16 pixels only beside its outline drawn at every multiple), would draw
+// smaller glyphs: the regular style is drawn instead, the style asked for synthesized.
 FontLibrary::Choice FontLibrary::visibleStyle(const FontFamily& family, Choice choice, int points)
 {
     auto sameHeight = [](const GlyphStrike* a, const GlyphStrike* b) {
         return a && b && a->characterHeight() == b->characterHeight();
     };
+    if (choice.bold || choice.italic) {
+        const Choice regular = chooseStyle(family, false, false);
+        const Choice asked{regular.style, choice.bold && !regular.style->bold(), choice.italic && !regular.style->italic(),
+                           choice.bold, choice.italic};
+        const GlyphStrike* own = primaryStrike(choice, points);
+        const GlyphStrike* plain = primaryStrike(asked, points);
+        if (regular.style != choice.style && plain && (!own || own->characterHeight() < plain->characterHeight()))
+            choice = asked;
+    }
     if (choice.bold && !choice.synthBold) {
         Choice plain = chooseStyle(family, false, choice.italic);
         GlyphStrike* own = primaryStrike(choice, points);
@@ -341,6 +353,26 @@ QStringList FontLibrary::families()
     return names;
 }
 
+// "Spleen 12x24" beside "Spleen", "Unifont Sample" beside "Unifont": a family named after
+// another with one word more that draws the same letters as that family's strike of its size
+// is the same font under a second name.
+bool FontLibrary::isAliasOfAnother(const FontFamily& family)
+{
+    const qsizetype lastSpace = family.name.lastIndexOf(u' ');
+    const FontFamily* base = lastSpace > 0 ? catalog_.find(family.name.left(lastSpace)) : nullptr;
+    if (!base || base == &family)
+        return false;
+    const Choice own = chooseStyle(family, false, false), other = chooseStyle(*base, false, false);
+    const StyleFaces& ownFaces = facesOf(*own.style);
+    const StyleFaces& otherFaces = facesOf(*other.style);
+    if (ownFaces.strikes.empty())
+        return false;
+    const BitmapStrike& design = ownFaces.strikes.front();
+    const auto same = std::find_if(otherFaces.strikes.begin(), otherFaces.strikes.end(),
+                                   [&](const BitmapStrike& b) { return b.pixelSize() == design.pixelSize(); });
+    return same != otherFaces.strikes.end() && inkSample(strike(design, own)) == inkSample(strike(*same, other));
+}
+
 QStringList FontLibrary::pixelFamilies()
 {
     std::lock_guard lock(mutex_);
@@ -355,7 +387,8 @@ QStringList FontLibrary::pixelFamilies()
         if (faces.strikes.empty())
             continue;
         // Cursor and symbol faces with no letters are no fonts for text.
-        if (faces.strikes.front().facts->probes != 0)
+        // Only a family with a base name goes on to draw letters of both.
+        if (faces.strikes.front().facts->probes != 0 && !isAliasOfAnother(*family))
             names << family->name;
     }
     return names;

@@ -89,6 +89,7 @@ private:
     GlyphStrike* primaryStrike(const Choice& choice, int points);
     std::vector<GlyphStrike*> fallbackStrikes(const Choice& choice, const GlyphStrike* primary, int height);
     TextFace* faceFor(const FontSpec& request);
+    bool isAliasOfAnother(const FontFamily& family);
 
     std::mutex mutex_;
     std::unique_ptr<FT_LibraryRec_, FtLibraryDeleter> freetype_;

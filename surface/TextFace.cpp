@@ -33,7 +33,7 @@ Glyph TextFace::box() const
 
 Glyph TextFace::compose(char32_t codePoint)
 {
-    if (TakesNoCell(codePoint) && !IsMark(codePoint))
+    if (DrawsNothing(codePoint))
         return {};
     Glyph g;
     if (primary_.draws(codePoint)) {

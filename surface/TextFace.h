@@ -62,6 +62,8 @@ int LayOut(TextFace& face, QStringView text, F&& f)
     bool hasBase = false;
     ForEachCodePoint(text, [&](char32_t c) {
         const Glyph& g = face.glyph(c);
+        if (!g.mark && g.advance == 0 && g.width == 0)
+            return;  // nothing drawn (a joiner, a variation selector): a mark after it keeps its base
         if (g.mark && hasBase) {
             const int centred = cellLeft + (cellAdvance - g.advance) / 2 + g.left;
             f(g, std::max(cellLeft, std::min(centred, cellLeft + cellAdvance - g.width)), cellLeft + cellAdvance);

@@ -6,8 +6,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libvulkan-dev libxkbcommon-dev
-  libfreetype-dev libfontconfig-dev libfribidi-dev libmimalloc-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libfreetype-dev libfontconfig-dev libfribidi-dev libicu-dev libmimalloc-dev
+  libgtest-dev libgmock-dev libbenchmark-dev unicode-data
   fonts-dejavu-core fonts-spleen fonts-terminus-otb xfonts-base
   xfonts-unifont fonts-unifont fonts-misaki fonts-droid-fallback
   libgif-dev python3 python3-pil netpbm imagemagick gifsicle

@@ -594,5 +594,37 @@ TEST(CommandLineTest, AFontNotOfferedDrawsWithTheFirstAsTheWindowDoesAndWarns)
     EXPECT_EQ(FileBytes(out), FileBytes(named));
 }
 
+// Characters no font has are named on standard error, in the window's status-bar words, over
+// every message built; the file is still written with boxes for them.
+TEST(CommandLineTest, CharactersInNoFontAreNamedAndTheFileIsStillWritten)
+{
+    QTemporaryDir dir;
+    const QString list = dir.filePath(QStringLiteral("list.txt"));
+    const QString first = render::FormatMessageLine(QStringLiteral("Hold"), QStringLiteral("Terminal"), 6,
+                                                    QStringLiteral("Regular"), QString::fromUcs4(U"A\U0010FFFD\U0010FFFCB"));
+    const QString second = render::FormatMessageLine(QStringLiteral("Hold"), QStringLiteral("Terminal"), 6,
+                                                     QStringLiteral("Regular"),
+                                                     QString::fromUcs4(U"\U0010FFFD\U0010FFFB\U0010FFFA"));
+    WriteFile(list, (first + u'\n' + second + u'\n').toUtf8());
+
+    const QString one = dir.filePath(QStringLiteral("one.gif")), all = dir.filePath(QStringLiteral("all.gif"));
+    const Outcome single = Marquell({QStringLiteral("render"), list, QStringLiteral("-o"), one});
+    EXPECT_EQ(single.exitCode, 0);
+    EXPECT_EQ(single.err.toStdString(), "marquell: warning: Not in any installed font: U+10FFFD, U+10FFFC\n");
+    EXPECT_TRUE(FileBytes(one).startsWith("GIF89a"));
+
+    const Outcome every = Marquell({QStringLiteral("render"), QStringLiteral("--all"), list, QStringLiteral("-o"), all});
+    EXPECT_EQ(every.exitCode, 0);
+    EXPECT_EQ(every.err.toStdString(),
+              "marquell: warning: Not in any installed font: U+10FFFD, U+10FFFC, U+10FFFB, 1 more\n");
+    EXPECT_TRUE(FileBytes(all).startsWith("GIF89a"));
+
+    const QString fine = dir.filePath(QStringLiteral("fine.gif"));
+    const Outcome clean = Marquell({QStringLiteral("render"), QStringLiteral("--text"), QStringLiteral("AB"),
+                                    QStringLiteral("-o"), fine});
+    EXPECT_EQ(clean.exitCode, 0);
+    EXPECT_EQ(clean.err.toStdString(), "");
+}
+
 } // namespace
 } // namespace app::testing

@@ -139,6 +139,13 @@ TEST(FindFont, MatchesTheFirstItemThatStartsWithTheName)
     for (const Case& c : cases)
         EXPECT_EQ(FindFont(fonts, QLatin1String(c.name)), c.index) << c.name;
     EXPECT_EQ(FindFont({}, QStringLiteral("Terminal")), 0);
+
+    // A whole name wins over an earlier item it begins.
+    const QStringList offered = {QStringLiteral("Terminal"), QStringLiteral("Fixedsys"), QStringLiteral("Fixed"),
+                                 QStringLiteral("MisakiGothic2nd"), QStringLiteral("MisakiGothic")};
+    const Case wholeNames[] = {{"Fixed", 2}, {"Fixedsys", 1}, {"Fixe", 1}, {"MisakiGothic", 4}, {"MisakiGothic2", 3}};
+    for (const Case& c : wholeNames)
+        EXPECT_EQ(FindFont(offered, QLatin1String(c.name)), c.index) << c.name;
 }
 
 TEST(FindName, MatchesTheWholeNameInAnyLetterCase)

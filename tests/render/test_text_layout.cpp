@@ -1,5 +1,6 @@
 // Text in other writing systems at the render layer: the glyph string that is drawn, and the
 // frames of whole messages compared with drawings of independently written glyph strings.
+#include "render/GraphemeClusters.h"
 #include "render/MessageLine.h"
 #include "render/Pieces.h"
 #include "render/Renderer.h"
@@ -8,8 +9,6 @@
 #include "render/support_print.h"
 
 #include "gif/GIFImage.h"
-
-#include <QTextBoundaryFinder>
 
 #include <gtest/gtest.h>
 
@@ -165,16 +164,6 @@ TEST(PrepareMessage, HoldsTheTextComposedAndInDrawingOrderAndTheFontInTheStyle)
     EXPECT_EQ(PrepareMessage({Hold, QStringLiteral("Unifont"), 12, -1, QString()}).font, Unifont());
 }
 
-// Grapheme cluster boundaries of a text, 0 and its end included.
-std::vector<qsizetype> ClusterBoundaries(QStringView text)
-{
-    std::vector<qsizetype> boundaries{0};
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
-    for (qsizetype p = finder.toNextBoundary(); p > 0; p = finder.toNextBoundary())
-        boundaries.push_back(p);
-    return boundaries;
-}
-
 bool IsBlank(QChar c)
 {
     return c.unicode() <= 32;
@@ -225,7 +214,7 @@ TEST(MessageInOtherScripts, RandomMixesSplitOnClustersAndRender)
             const QStringView rest = QStringView(trimmed).mid(at);
             ASSERT_TRUE(rest.startsWith(piece)) << testing::PrintToString(message);
             EXPECT_FALSE(piece.isEmpty() || IsBlank(piece.front())) << testing::PrintToString(message);
-            const std::vector<qsizetype> boundaries = ClusterBoundaries(rest);
+            const std::vector<qsizetype> boundaries = ClusterEnds(rest);
             EXPECT_TRUE(std::binary_search(boundaries.begin(), boundaries.end(), piece.size()))
                 << testing::PrintToString(message);
             at += piece.size();

@@ -303,6 +303,57 @@ TEST(TextStyles, OwnFacesWhereTheFamilyHasThemSynthesizedElse)
     }
 }
 
+// Unifont's regular style is drawn at every multiple of 16 pixels, its medium bitmap face at 16
+// only: bold and italic keep the height the size asks for, bold one column wider per letter.
+TEST(TextStyles, BoldAndItalicOfAPixelFamilyUseTheStrikeOfTheSizeAskedFor)
+{
+    for (int points : {12, 24, 36, 48}) {
+        const int rows = points * 96 / 72;
+        auto drawing = [&](bool bold, bool italic) {
+            Bitmap b = canvas(2 * rows, rows, request("Unifont", points, bold, italic));
+            b.textOut(0, 0, u"A");
+            return inkExtent(b);
+        };
+        const Extent regular = drawing(false, false);
+        for (int style = 1; style < 4; ++style) {
+            const bool bold = (style & 1) != 0, italic = (style & 2) != 0;
+            SCOPED_TRACE(std::to_string(points) + "pt" + (bold ? " bold" : "") + (italic ? " italic" : ""));
+            EXPECT_EQ(GetFontMetrics(request("Unifont", points, bold, italic)).height, rows);
+            const Extent e = drawing(bold, italic);
+            EXPECT_EQ(e.top, regular.top);
+            EXPECT_EQ(e.bottom, regular.bottom);
+            if (bold && !italic) {
+                EXPECT_EQ(e.left, regular.left);
+                EXPECT_EQ(e.right, regular.right + 1);
+            }
+        }
+    }
+}
+
+// The soft hyphen and the other default-ignorable characters, which Unifont pictures as dotted
+// boxes, draw nothing and take no width; a mark after one still sits over its base.
+TEST(TextCharacters, DefaultIgnorablesDrawNothing)
+{
+    const FontSpec font = request("Unifont", 12);
+    auto drawing = [&](const QString& text) {
+        Bitmap b = canvas(40, 16, font);
+        b.textOut(0, 0, text);
+        return b;
+    };
+    const QString plain = QStringLiteral("ab\u0301c");
+    const Bitmap expected = drawing(plain);
+    Bitmap probe;
+    probe.setFont(font);
+    for (char32_t ignorable : {0x00AD, 0x034F, 0x115F, 0x180B, 0x200B, 0x200D, 0x2060, 0x3164, 0xFE0F, 0xFEFF,
+                               0xFFA0, 0xE0041, 0xE0100}) {
+        const QString text = QStringLiteral("ab") + QString::fromUcs4(&ignorable, 1) + QStringLiteral("\u0301c");
+        SCOPED_TRACE(QString::number(uint(ignorable), 16).toStdString());
+        EXPECT_EQ(probe.textWidth(text), probe.textWidth(plain));
+        EXPECT_EQ(drawing(text).image(), expected.image());
+        EXPECT_EQ(MissingCharacters(font, text), std::vector<char32_t>{});
+    }
+}
+
 TEST(TextStyles, UnknownNameDrawsLikeSystem)
 {
     Bitmap a = canvas(100, 30, request("No Such Family", 10));
