@@ -9,6 +9,13 @@
 
 namespace sign::testing {
 
+// The start of a GIF file: NULs and bytes no UTF-8 text has.
+inline QByteArray BinaryBytes()
+{
+    static constexpr char bytes[] = "GIF89a\x20\x00\x08\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff!\xf9";
+    return QByteArray(bytes, sizeof bytes - 1);
+}
+
 struct BadList {
     const char* name;
     QByteArray bytes;   // the file's content
@@ -49,7 +56,7 @@ inline std::vector<BadList> BadLists()
          QStringLiteral("LIST:3: line longer than 16384 characters")},
         {"PlainTenMegabyteLine", "Hold        Terminal       8   Regular       " + QByteArray(10'000'000, 'x') + "\n",
          QStringLiteral("LIST:1:1046: message text longer than 1000 characters")},
-        {"BinaryData", QByteArray("GIF89a\x20\x00\x08\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff!\xf9", 23),
+        {"BinaryData", BinaryBytes(),
          QStringLiteral("LIST:1: not UTF-8 text: byte 0x80 at offset 10 is not valid")},
         {"NewerVersion", "marquell-list 2\nwidth 8\nflicker yes\n",
          QStringLiteral("LIST:1: list format version 2 is newer than this program reads (1); a newer Marquell wrote it")},
