@@ -21,4 +21,9 @@ QProcessEnvironment NoDisplayEnvironment();
 Outcome RunProgram(const QString& program, const QStringList& arguments, const QByteArray& input = {},
                    const QProcessEnvironment& env = NoDisplayEnvironment());
 
+// A file's whole content; a failure to open it fails the test and gives nothing.
+QByteArray FileBytes(const QString& path);
+// Writes bytes as the whole file; a failure to open it fails the test.
+void WriteFile(const QString& path, const QByteArray& bytes);
+
 } // namespace app::testing

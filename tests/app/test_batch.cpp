@@ -17,13 +17,6 @@ Outcome Marquell(const QStringList& arguments)
     return RunProgram(QStringLiteral(MARQUELL_PROGRAM), QStringList{QStringLiteral("render")} + arguments);
 }
 
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
-}
-
 QByteArray FileBytes(const QString& path)
 {
     QFile file(path);

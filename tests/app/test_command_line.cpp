@@ -46,20 +46,6 @@ Outcome Marquell(const QStringList& arguments, const QByteArray& input = {})
     return RunProgram(QStringLiteral(MARQUELL_PROGRAM), arguments, input);
 }
 
-QByteArray FileBytes(const QString& path)
-{
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return file.readAll();
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
-}
-
 std::string FirstDifference(const QByteArray& actual, const QByteArray& expected)
 {
     qsizetype at = 0;

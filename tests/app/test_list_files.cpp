@@ -36,20 +36,6 @@
 namespace app::testing {
 namespace {
 
-QByteArray FileBytes(const QString& path)
-{
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return file.readAll();
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
-}
-
 std::unique_ptr<TMainForm> ShowRealForm()
 {
     auto form = std::make_unique<TMainForm>(sign::FontSource::Installed());

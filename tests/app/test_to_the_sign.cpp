@@ -57,13 +57,6 @@ Outcome Marquell(const QStringList& arguments, const QProcessEnvironment& env = 
     return RunProgram(QStringLiteral(MARQUELL_PROGRAM), QStringList{QStringLiteral("render")} + arguments, {}, env);
 }
 
-QByteArray FileBytes(const QString& path)
-{
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return file.readAll();
-}
-
 std::vector<uint8_t> Vector(const QByteArray& bytes)
 {
     return {bytes.begin(), bytes.end()};
