@@ -34,8 +34,8 @@ stage "test address,undefined" ctest --test-dir build-asan --no-tests=error --ou
 # multi-threaded process and abort the child.
 export TSAN_OPTIONS="halt_on_error=1 die_after_fork=0 suppressions=$PWD/tools/tsan.supp"
 # Besides the player: the builds that cut frames on two threads, the store they take their
-# pixels from, and the writer that encodes on two.
-threaded_tests="gif_test_pixel_store gif_test_optimizer gif_test_lzw render_test_effects"
+# pixels from, the writer that encodes on two, and the window's measuring thread.
+threaded_tests="gif_test_pixel_store gif_test_optimizer gif_test_lzw render_test_effects sign_test_stats_worker"
 build_threaded_tests() {
     cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMARQUELL_SANITIZE=thread -DMARQUELL_BENCH=OFF >/dev/null
     local targets

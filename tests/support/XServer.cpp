@@ -5,9 +5,12 @@
 XServer::XServer(const QString& program, const QString& screen)
 {
     // The server picks a free display number itself and prints it, so two tests starting
-    // servers at the same moment can never share one.
-    process_.start(program, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                             QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"), screen});
+    // servers at the same moment can never share one. Without -noreset the server resets when
+    // its last client leaves and drops every connection still being set up: a slow program
+    // connecting while a quick tool's query ends would find no display.
+    process_.start(program, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
+                             QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
+                             QStringLiteral("0"), screen});
     if (!process_.waitForStarted(5000))
         return;
     QByteArray printed;
