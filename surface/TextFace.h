@@ -1,11 +1,13 @@
 #pragma once
 #include "surface/CodePoints.h"
 #include "surface/GlyphStrike.h"
+#include "surface/Shaper.h"
 
 #include <QStringView>
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -21,8 +23,10 @@ public:
     // lacks a character, so that a text the chosen strike draws opens no other font.
     using Fallbacks = std::function<std::vector<GlyphStrike*>()>;
 
-    // The strikes outlive the face.
-    TextFace(GlyphStrike& primary, Fallbacks fallbacks);
+    // The strikes outlive the face. Runs in scripts that need shaping are shaped with the first of
+    // the chosen strike, the fallbacks and then the shaping strikes that has layout rules for
+    // the script and every character of the run; shapers is asked once, when such a run is met.
+    TextFace(GlyphStrike& primary, Fallbacks fallbacks, Fallbacks shapers = {});
     TextFace(const TextFace&) = delete;
     TextFace& operator=(const TextFace&) = delete;
 
@@ -39,6 +43,9 @@ public:
     int textWidth(QStringView text);
     // The characters of text, in order of first appearance, that are drawn as boxes.
     std::vector<char32_t> missingIn(QStringView text);
+    // A run of one script that needs shaping (see ForEachShapingRun) as the shaper draws it; null
+    // when no strike has layout rules for it, so it is drawn glyph by glyph.
+    const ShapedRun* Shaped(QStringView run);
 
 private:
     Glyph compose(char32_t codePoint);
@@ -48,19 +55,23 @@ private:
     GlyphStrike& primary_;
     Fallbacks findFallbacks_;
     std::optional<std::vector<GlyphStrike*>> fallbacks_;
+    Fallbacks findShapers_;
+    std::optional<std::vector<GlyphStrike*>> shapingStrikes_;  // the chosen, the fallbacks, the shapers
+    std::unique_ptr<Shaper> shaper_;
     GlyphCache glyphs_;
 };
 
 // Calls f(glyph, inkLeft, cellRight) for each character of text set from pen position 0:
 // inkLeft is the column of the glyph's first ink column, cellRight the end of the cell its ink
-// must stay in. A mark is centred over the cell of the character before it. Returns the
-// text's width: every prefix's width bounds the ink of its characters.
+// must stay in. A mark is centred over the cell of the character before it. Runs that need
+// shaping are drawn as the shaper places their glyphs, each run one cell. Returns the text's
+// width: every prefix's width bounds the ink of its characters.
 template <class F>
 int LayOut(TextFace& face, QStringView text, F&& f)
 {
     int pen = 0, cellLeft = 0, cellAdvance = 0;
     bool hasBase = false;
-    ForEachCodePoint(text, [&](char32_t c) {
+    auto glyphByGlyph = [&](char32_t c) {
         const Glyph& g = face.glyph(c);
         if (!g.mark && g.advance == 0 && g.width == 0)
             return;  // nothing drawn (a joiner, a variation selector): a mark after it keeps its base
@@ -74,6 +85,23 @@ int LayOut(TextFace& face, QStringView text, F&& f)
         hasBase = cellAdvance > 0;
         f(g, pen + g.left, pen + g.advance);
         pen += g.advance;
+    };
+    if (!NeedsShaping(text)) {
+        ForEachCodePoint(text, glyphByGlyph);
+        return pen;
+    }
+    ForEachShapingRun(text, [&](QStringView part, bool shape) {
+        const ShapedRun* run = shape ? face.Shaped(part) : nullptr;
+        if (!run) {
+            ForEachCodePoint(part, glyphByGlyph);
+            return;
+        }
+        for (const Glyph& g : run->glyphs)
+            f(g, pen + g.left, pen + run->width);
+        cellLeft = pen;
+        cellAdvance = run->width;
+        hasBase = cellAdvance > 0;
+        pen += run->width;
     });
     return pen;
 }

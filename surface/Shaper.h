@@ -1,0 +1,119 @@
+#pragma once
+#include "surface/Glyph.h"
+#include "surface/GlyphStrike.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringView>
+
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+struct hb_font_t;
+struct hb_buffer_t;
+
+namespace surface {
+
+// Scripts whose letters reorder, stack, form conjuncts or join (Indic scripts, Sinhala, Tibetan,
+// Myanmar, Khmer, Syriac, N'Ko): one glyph per character cannot draw them. Arabic is not among
+// them: its joined forms are chosen before the text reaches the font layer.
+bool NeedsShaping(char32_t codePoint);
+// Whether any character of text needs shaping; a quick scan, so other text keeps its path.
+bool NeedsShaping(QStringView text);
+
+// Calls f(part, shape) for consecutive parts of text (already in drawing order): runs of one
+// shaped script with their marks and joiners (shape true), and the text between them (false).
+template <class F>
+void ForEachShapingRun(QStringView text, F&& f);
+
+// A run as the shaper draws it: its glyphs with ink placed from the run's pen position 0
+// (Glyph::left is the column of the first ink column, Glyph::top the row in the line box), and
+// the run's width, which bounds every glyph's ink.
+struct ShapedRun {
+    std::vector<Glyph> glyphs;
+    int width = 0;  // pixels
+};
+
+// Shapes runs with HarfBuzz over the FreeType faces of the strikes: the shaper chooses the glyphs
+// (conjuncts, joined and contextual forms), their order (pre-base vowel signs) and the places of
+// marks and subscripts. Runs are kept once shaped, as texts are measured prefix by prefix.
+class Shaper {
+public:
+    explicit Shaper(int ascent, int cellHeight);
+    ~Shaper();
+    Shaper(const Shaper&) = delete;
+    Shaper& operator=(const Shaper&) = delete;
+
+    // The run drawn by the first of strikes that has layout rules for the run's script and a
+    // glyph for each of its characters; null when none has, so the run is drawn unshaped.
+    const ShapedRun* Shape(QStringView run, const std::vector<GlyphStrike*>& strikes);
+
+private:
+    struct FontDeleter {
+        void operator()(hb_font_t* f) const;
+    };
+    struct BufferDeleter {
+        void operator()(hb_buffer_t* b) const;
+    };
+    struct StrikeFont {
+        std::unique_ptr<hb_font_t, FontDeleter> font;
+        std::map<unsigned, bool> laysOut;  // by script tag: whether the face has rules for it
+    };
+
+    StrikeFont& FontOf(GlyphStrike& strike);
+    bool CanShape(GlyphStrike& strike, QStringView run, unsigned script);
+    ShapedRun ShapeWith(GlyphStrike& strike, QStringView run, unsigned script);
+
+    int ascent_;      // of the face the runs are drawn in, pixels
+    int cellHeight_;  // line box height, pixels
+    std::unique_ptr<hb_buffer_t, BufferDeleter> buffer_;
+    std::map<const GlyphStrike*, StrikeFont> fonts_;
+    struct HashText {
+        size_t operator()(const QString& s) const noexcept { return qHash(s); }
+    };
+    std::unordered_map<QString, std::unique_ptr<ShapedRun>, HashText> runs_;  // null: no strike shapes it
+};
+
+namespace detail {
+// Whether c continues a shaped run that began with first: a character of the same script, or a
+// mark, joiner or sign shared between scripts.
+bool ContinuesShapingRun(char32_t c, char32_t first);
+} // namespace detail
+
+template <class F>
+void ForEachShapingRun(QStringView text, F&& f)
+{
+    const qsizetype n = text.size();
+    qsizetype start = 0, i = 0;
+    auto next = [&](qsizetype at, qsizetype& after) {
+        const char16_t c = text[at].unicode();
+        if (QChar::isHighSurrogate(c) && at + 1 < n && QChar::isLowSurrogate(text[at + 1].unicode())) {
+            after = at + 2;
+            return char32_t(QChar::surrogateToUcs4(c, text[at + 1].unicode()));
+        }
+        after = at + 1;
+        return char32_t(c);
+    };
+    while (i < n) {
+        qsizetype after = 0;
+        const char32_t first = next(i, after);
+        if (!NeedsShaping(first)) {
+            i = after;
+            continue;
+        }
+        if (i > start)
+            f(text.mid(start, i - start), false);
+        const qsizetype runStart = i;
+        i = after;
+        while (i < n && detail::ContinuesShapingRun(next(i, after), first))
+            i = after;
+        f(text.mid(runStart, i - runStart), true);
+        start = i;
+    }
+    if (start < n)
+        f(text.mid(start, n - start), false);
+}
+
+} // namespace surface
