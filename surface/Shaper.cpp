@@ -103,14 +103,19 @@ bool NeedsShaping(QStringView text)
 }
 
 namespace detail {
-bool ContinuesShapingRun(char32_t c, char32_t first)
+unsigned ScriptOf(char32_t c)
+{
+    return unsigned(surface::ScriptOf(c));
+}
+
+bool ContinuesShapingRun(char32_t c, unsigned runScript)
 {
     if (c == ZeroWidthNonJoiner || c == ZeroWidthJoiner || c == DottedCircle)
         return true;
-    const hb_script_t script = ScriptOf(c), runScript = ScriptOf(first);
-    if (script == HB_SCRIPT_INHERITED)
+    const unsigned script = ScriptOf(c);
+    if (script == unsigned(HB_SCRIPT_INHERITED))
         return true;
-    if (script == HB_SCRIPT_COMMON || runScript == HB_SCRIPT_COMMON)
+    if (script == unsigned(HB_SCRIPT_COMMON) || runScript == unsigned(HB_SCRIPT_COMMON))
         return NeedsShaping(c);  // the dandas and signs the Indic scripts share
     return script == runScript;
 }
@@ -236,12 +241,11 @@ ShapedRun Shaper::ShapeWith(GlyphStrike& strike, QStringView run, unsigned scrip
 
 const ShapedRun* Shaper::Shape(QStringView run, const std::vector<GlyphStrike*>& strikes)
 {
-    const QString key = run.toString();
-    if (const auto it = runs_.find(key); it != runs_.end())
+    if (const auto it = runs_.find(run); it != runs_.end())
         return it->second.get();
     if (runs_.size() >= KeptRuns)
         runs_.clear();
-    std::unique_ptr<ShapedRun>& shaped = runs_[key];
+    std::unique_ptr<ShapedRun>& shaped = runs_[run.toString()];
     const hb_script_t script = RunScript(run);
     if (script == HB_SCRIPT_INVALID)
         return nullptr;

@@ -71,15 +71,22 @@ private:
     std::unique_ptr<hb_buffer_t, BufferDeleter> buffer_;
     std::map<const GlyphStrike*, StrikeFont> fonts_;
     struct HashText {
-        size_t operator()(const QString& s) const noexcept { return qHash(s); }
+        using is_transparent = void;  // found by a view of the run, without a copy
+        size_t operator()(QStringView s) const noexcept { return qHash(s); }
     };
-    std::unordered_map<QString, std::unique_ptr<ShapedRun>, HashText> runs_;  // null: no strike shapes it
+    struct SameText {
+        using is_transparent = void;
+        bool operator()(QStringView a, QStringView b) const noexcept { return a == b; }
+    };
+    std::unordered_map<QString, std::unique_ptr<ShapedRun>, HashText, SameText> runs_;  // null: no strike shapes it
 };
 
 namespace detail {
-// Whether c continues a shaped run that began with first: a character of the same script, or a
-// mark, joiner or sign shared between scripts.
-bool ContinuesShapingRun(char32_t c, char32_t first);
+// The script of a character, as HarfBuzz numbers it.
+unsigned ScriptOf(char32_t c);
+// Whether c continues a shaped run of that script: a character of the script, or a mark,
+// joiner or sign shared between scripts.
+bool ContinuesShapingRun(char32_t c, unsigned script);
 } // namespace detail
 
 template <class F>
@@ -106,8 +113,9 @@ void ForEachShapingRun(QStringView text, F&& f)
         if (i > start)
             f(text.mid(start, i - start), false);
         const qsizetype runStart = i;
+        const unsigned script = detail::ScriptOf(first);
         i = after;
-        while (i < n && detail::ContinuesShapingRun(next(i, after), first))
+        while (i < n && detail::ContinuesShapingRun(next(i, after), script))
             i = after;
         f(text.mid(runStart, i - runStart), true);
         start = i;
