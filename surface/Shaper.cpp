@@ -197,49 +197,64 @@ ShapedRun Shaper::ShapeWith(GlyphStrike& strike, QStringView run, unsigned scrip
     unsigned count = 0;
     const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
     const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
-    ShapedRun shaped;
+    std::vector<ShapedRun::Placed> placed;
     hb_position_t pen = 0;
     const int baseline = ascent_ - strike.ascent();
     for (unsigned i = 0; i < count; ++i) {
         const Glyph& source = strike.GlyphAt(infos[i].codepoint);
-        if (!source.missing && source.width > 0) {
-            Glyph g = source;
-            g.left += Pixels(pen + positions[i].x_offset);
-            g.top += baseline - Pixels(positions[i].y_offset);
-            g.advance = 0;
-            shaped.glyphs.push_back(std::move(g));
-        }
+        if (!source.missing && source.width > 0)
+            placed.push_back(
+                {&source, Pixels(pen + positions[i].x_offset), baseline - Pixels(positions[i].y_offset)});
         pen += positions[i].x_advance;
     }
-    if (shaped.glyphs.empty()) {
-        shaped.width = std::max(0, Pixels(pen));
-        return shaped;
-    }
+    if (placed.empty())
+        return ShapedRun({}, std::max(0, Pixels(pen)), cellHeight_);
 
     // The run as a whole moves right of its pen position and into the line box, so its marks
     // and subscripts keep their places against their bases.
     int inkLeft = 0, inkRight = 0, inkTop = cellHeight_, inkBottom = 0;
-    for (const Glyph& g : shaped.glyphs) {
-        inkLeft = std::min(inkLeft, g.left);
-        inkRight = std::max(inkRight, g.left + g.width);
-        inkTop = std::min(inkTop, g.top);
-        inkBottom = std::max(inkBottom, g.top + g.height);
+    for (const ShapedRun::Placed& p : placed) {
+        inkLeft = std::min(inkLeft, p.source->left + p.right);
+        inkRight = std::max(inkRight, p.source->left + p.right + p.source->width);
+        inkTop = std::min(inkTop, p.source->top + p.down);
+        inkBottom = std::max(inkBottom, p.source->top + p.down + p.source->height);
     }
     int down = 0;
     if (inkTop < 0)
         down = std::min(-inkTop, std::max(0, cellHeight_ - inkBottom));
     else if (inkBottom > cellHeight_)
         down = -std::min(inkBottom - cellHeight_, inkTop);
-    for (Glyph& g : shaped.glyphs) {
-        g.left -= inkLeft;
-        g.top += down;
-        ClipToLine(g, cellHeight_);
+    for (ShapedRun::Placed& p : placed) {
+        p.right -= inkLeft;
+        p.down += down;
     }
-    shaped.width = std::max(Pixels(pen), inkRight) - inkLeft;
-    return shaped;
+    return ShapedRun(std::move(placed), std::max(Pixels(pen), inkRight) - inkLeft, cellHeight_);
 }
 
-const ShapedRun* Shaper::Shape(QStringView run, const std::vector<GlyphStrike*>& strikes)
+ShapedRun::ShapedRun(std::vector<Placed> placed, int width, int cellHeight)
+    : placed_(std::move(placed)), width_(width), cellHeight_(cellHeight)
+{
+}
+
+const std::vector<Glyph>& ShapedRun::Glyphs()
+{
+    if (!glyphs_) {
+        std::vector<Glyph> glyphs;
+        glyphs.reserve(placed_.size());
+        for (const Placed& p : placed_) {
+            Glyph g = *p.source;
+            g.left += p.right;
+            g.top += p.down;
+            g.advance = 0;
+            ClipToLine(g, cellHeight_);
+            glyphs.push_back(std::move(g));
+        }
+        glyphs_ = std::move(glyphs);
+    }
+    return *glyphs_;
+}
+
+ShapedRun* Shaper::Shape(QStringView run, const std::vector<GlyphStrike*>& strikes)
 {
     if (const auto it = runs_.find(run); it != runs_.end())
         return it->second.get();

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -28,12 +29,27 @@ bool NeedsShaping(QStringView text);
 template <class F>
 void ForEachShapingRun(QStringView text, F&& f);
 
-// A run as the shaper draws it: its glyphs with ink placed from the run's pen position 0
-// (Glyph::left is the column of the first ink column, Glyph::top the row in the line box), and
-// the run's width, which bounds every glyph's ink.
-struct ShapedRun {
-    std::vector<Glyph> glyphs;
-    int width = 0;  // pixels
+// A run as the shaper draws it, from the run's pen position 0: its width, which bounds every
+// glyph's ink, and its glyphs (Glyph::left the column of the first ink column, Glyph::top the
+// row in the line box), made on first draw since measuring needs the width only.
+class ShapedRun {
+public:
+    // A glyph of a strike with its ink moved right and down, pixels.
+    struct Placed {
+        const Glyph* source;
+        int right = 0;
+        int down = 0;
+    };
+    ShapedRun(std::vector<Placed> placed, int width, int cellHeight);
+
+    int Width() const { return width_; }
+    const std::vector<Glyph>& Glyphs();
+
+private:
+    std::vector<Placed> placed_;
+    int width_;
+    int cellHeight_;  // rows below it are cut off
+    std::optional<std::vector<Glyph>> glyphs_;
 };
 
 // Shapes runs with HarfBuzz over the FreeType faces of the strikes: the shaper chooses the glyphs
@@ -48,7 +64,7 @@ public:
 
     // The run drawn by the first of strikes that has layout rules for the run's script and a
     // glyph for each of its characters; null when none has, so the run is drawn unshaped.
-    const ShapedRun* Shape(QStringView run, const std::vector<GlyphStrike*>& strikes);
+    ShapedRun* Shape(QStringView run, const std::vector<GlyphStrike*>& strikes);
 
 private:
     struct FontDeleter {

@@ -7,7 +7,7 @@ TextFace::TextFace(GlyphStrike& primary, Fallbacks fallbacks, Fallbacks shapers)
 {
 }
 
-const ShapedRun* TextFace::Shaped(QStringView run)
+ShapedRun* TextFace::Shaped(QStringView run)
 {
     if (!shapingStrikes_) {
         std::vector<GlyphStrike*> strikes{&primary_};
@@ -92,7 +92,7 @@ const Glyph& TextFace::glyph(char32_t codePoint)
 
 int TextFace::textWidth(QStringView text)
 {
-    return LayOut(*this, text, [](const Glyph&, int, int) {});
+    return LayOut<false>(*this, text, [](const Glyph&, int, int) {});
 }
 
 std::vector<char32_t> TextFace::missingIn(QStringView text)

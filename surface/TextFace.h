@@ -45,7 +45,7 @@ public:
     std::vector<char32_t> missingIn(QStringView text);
     // A run of one script that needs shaping (see ForEachShapingRun) as the shaper draws it; null
     // when no strike has layout rules for it, so it is drawn glyph by glyph.
-    const ShapedRun* Shaped(QStringView run);
+    ShapedRun* Shaped(QStringView run);
 
 private:
     Glyph compose(char32_t codePoint);
@@ -65,8 +65,9 @@ private:
 // inkLeft is the column of the glyph's first ink column, cellRight the end of the cell its ink
 // must stay in. A mark is centred over the cell of the character before it. Runs that need
 // shaping are drawn as the shaper places their glyphs, each run one cell. Returns the text's
-// width: every prefix's width bounds the ink of its characters.
-template <class F>
+// width: every prefix's width bounds the ink of its characters. With Draws false, f is not
+// called for shaped runs, whose glyphs are then not made.
+template <bool Draws = true, class F>
 int LayOut(TextFace& face, QStringView text, F&& f)
 {
     int pen = 0, cellLeft = 0, cellAdvance = 0;
@@ -91,17 +92,18 @@ int LayOut(TextFace& face, QStringView text, F&& f)
         return pen;
     }
     ForEachShapingRun(text, [&](QStringView part, bool shape) {
-        const ShapedRun* run = shape ? face.Shaped(part) : nullptr;
+        ShapedRun* run = shape ? face.Shaped(part) : nullptr;
         if (!run) {
             ForEachCodePoint(part, glyphByGlyph);
             return;
         }
-        for (const Glyph& g : run->glyphs)
-            f(g, pen + g.left, pen + run->width);
+        if constexpr (Draws)
+            for (const Glyph& g : run->Glyphs())
+                f(g, pen + g.left, pen + run->Width());
         cellLeft = pen;
-        cellAdvance = run->width;
+        cellAdvance = run->Width();
         hasBase = cellAdvance > 0;
-        pen += run->width;
+        pen += run->Width();
     });
     return pen;
 }
