@@ -80,28 +80,6 @@ void ClipToLine(Glyph& g, int cellHeight)
 
 } // namespace
 
-bool NeedsShaping(char32_t c)
-{
-    return (c >= 0x0700 && c <= 0x074F)     // Syriac
-           || (c >= 0x07C0 && c <= 0x07FF)  // N'Ko
-           || (c >= 0x0860 && c <= 0x086F)  // Syriac supplement
-           || (c >= 0x0900 && c <= 0x0DFF)  // Devanagari to Sinhala
-           || (c >= 0x0F00 && c <= 0x0FFF)  // Tibetan
-           || (c >= 0x1000 && c <= 0x109F)  // Myanmar
-           || (c >= 0x1780 && c <= 0x17FF)  // Khmer
-           || (c >= 0x19E0 && c <= 0x19FF)  // Khmer symbols
-           || (c >= 0x1CD0 && c <= 0x1CFF)  // Vedic extensions
-           || (c >= 0xA8E0 && c <= 0xA8FF)  // Devanagari extended
-           || (c >= 0xA9E0 && c <= 0xA9FF)  // Myanmar extended B
-           || (c >= 0xAA60 && c <= 0xAA7F);  // Myanmar extended A
-}
-
-bool NeedsShaping(QStringView text)
-{
-    return std::any_of(text.begin(), text.end(),
-                       [](QChar c) { return c.unicode() >= 0x0700 && NeedsShaping(char32_t(c.unicode())); });
-}
-
 namespace detail {
 unsigned ScriptOf(char32_t c)
 {

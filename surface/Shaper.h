@@ -20,9 +20,42 @@ namespace surface {
 // Scripts whose letters reorder, stack, form conjuncts or join (Indic scripts, Sinhala, Tibetan,
 // Myanmar, Khmer, Syriac, N'Ko): one glyph per character cannot draw them. Arabic is not among
 // them: its joined forms are chosen before the text reaches the font layer.
-bool NeedsShaping(char32_t codePoint);
-// Whether any character of text needs shaping; a quick scan, so other text keeps its path.
-bool NeedsShaping(QStringView text);
+inline bool NeedsShaping(char32_t c)
+{
+    return (c >= 0x0700 && c <= 0x074F)     // Syriac
+           || (c >= 0x07C0 && c <= 0x07FF)  // N'Ko
+           || (c >= 0x0860 && c <= 0x086F)  // Syriac supplement
+           || (c >= 0x0900 && c <= 0x0DFF)  // Devanagari to Sinhala
+           || (c >= 0x0F00 && c <= 0x0FFF)  // Tibetan
+           || (c >= 0x1000 && c <= 0x109F)  // Myanmar
+           || (c >= 0x1780 && c <= 0x17FF)  // Khmer
+           || (c >= 0x19E0 && c <= 0x19FF)  // Khmer symbols
+           || (c >= 0x1CD0 && c <= 0x1CFF)  // Vedic extensions
+           || (c >= 0xA8E0 && c <= 0xA8FF)  // Devanagari extended
+           || (c >= 0xA9E0 && c <= 0xA9FF)  // Myanmar extended B
+           || (c >= 0xAA60 && c <= 0xAA7F);  // Myanmar extended A
+}
+
+// Calls f(codePoint) for the characters of text before the first that needs shaping, and
+// returns that character's offset (the text's length when none does): text that needs no
+// shaping is walked once, as before.
+template <class F>
+qsizetype ForEachCodePointBeforeShaping(QStringView text, F&& f)
+{
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x0700 && NeedsShaping(char32_t(c)))
+            return i;
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            f(char32_t(QChar::surrogateToUcs4(c, text[i + 1].unicode())));
+            ++i;
+        } else {
+            f(char32_t(c));
+        }
+    }
+    return n;
+}
 
 // Calls f(part, shape) for consecutive parts of text (already in drawing order): runs of one
 // shaped script with their marks and joiners (shape true), and the text between them (false).

@@ -61,6 +61,55 @@ private:
     GlyphCache glyphs_;
 };
 
+namespace detail {
+struct Pen {
+    int x = 0;              // pen position, pixels
+    int cellLeft = 0;       // cell of the last character that took one
+    int cellAdvance = 0;
+    bool hasBase = false;  // a mark now has a character to sit over
+};
+
+template <class F>
+inline void StepGlyph(TextFace& face, Pen& pen, char32_t c, F& f)
+{
+    const Glyph& g = face.glyph(c);
+    if (!g.mark && g.advance == 0 && g.width == 0)
+        return;  // nothing drawn (a joiner, a variation selector): a mark after it keeps its base
+    if (g.mark && pen.hasBase) {
+        const int centred = pen.cellLeft + (pen.cellAdvance - g.advance) / 2 + g.left;
+        f(g, std::max(pen.cellLeft, std::min(centred, pen.cellLeft + pen.cellAdvance - g.width)),
+          pen.cellLeft + pen.cellAdvance);
+        return;
+    }
+    pen.cellLeft = pen.x;
+    pen.cellAdvance = g.advance;
+    pen.hasBase = pen.cellAdvance > 0;
+    f(g, pen.x + g.left, pen.x + g.advance);
+    pen.x += g.advance;
+}
+
+// The rest of a text from its first character that needs shaping; kept out of line so the
+// loop over text that needs none stays as tight as it was.
+template <bool Draws, class F>
+[[gnu::noinline]] void LayOutShaped(TextFace& face, QStringView text, Pen& pen, F& f)
+{
+    ForEachShapingRun(text, [&](QStringView part, bool shape) {
+        ShapedRun* run = shape ? face.Shaped(part) : nullptr;
+        if (!run) {
+            ForEachCodePoint(part, [&](char32_t c) { StepGlyph(face, pen, c, f); });
+            return;
+        }
+        if constexpr (Draws)
+            for (const Glyph& g : run->Glyphs())
+                f(g, pen.x + g.left, pen.x + run->Width());
+        pen.cellLeft = pen.x;
+        pen.cellAdvance = run->Width();
+        pen.hasBase = pen.cellAdvance > 0;
+        pen.x += run->Width();
+    });
+}
+} // namespace detail
+
 // Calls f(glyph, inkLeft, cellRight) for each character of text set from pen position 0:
 // inkLeft is the column of the glyph's first ink column, cellRight the end of the cell its ink
 // must stay in. A mark is centred over the cell of the character before it. Runs that need
@@ -70,42 +119,14 @@ private:
 template <bool Draws = true, class F>
 int LayOut(TextFace& face, QStringView text, F&& f)
 {
-    int pen = 0, cellLeft = 0, cellAdvance = 0;
-    bool hasBase = false;
-    auto glyphByGlyph = [&](char32_t c) {
-        const Glyph& g = face.glyph(c);
-        if (!g.mark && g.advance == 0 && g.width == 0)
-            return;  // nothing drawn (a joiner, a variation selector): a mark after it keeps its base
-        if (g.mark && hasBase) {
-            const int centred = cellLeft + (cellAdvance - g.advance) / 2 + g.left;
-            f(g, std::max(cellLeft, std::min(centred, cellLeft + cellAdvance - g.width)), cellLeft + cellAdvance);
-            return;
-        }
-        cellLeft = pen;
-        cellAdvance = g.advance;
-        hasBase = cellAdvance > 0;
-        f(g, pen + g.left, pen + g.advance);
-        pen += g.advance;
-    };
-    if (!NeedsShaping(text)) {
-        ForEachCodePoint(text, glyphByGlyph);
-        return pen;
-    }
-    ForEachShapingRun(text, [&](QStringView part, bool shape) {
-        ShapedRun* run = shape ? face.Shaped(part) : nullptr;
-        if (!run) {
-            ForEachCodePoint(part, glyphByGlyph);
-            return;
-        }
-        if constexpr (Draws)
-            for (const Glyph& g : run->Glyphs())
-                f(g, pen + g.left, pen + run->Width());
-        cellLeft = pen;
-        cellAdvance = run->Width();
-        hasBase = cellAdvance > 0;
-        pen += run->Width();
-    });
-    return pen;
+    detail::Pen pen;
+    const qsizetype shapedFrom =
+        ForEachCodePointBeforeShaping(text, [&](char32_t c) { detail::StepGlyph(face, pen, c, f); });
+    if (shapedFrom == text.size())
+        return pen.x;
+    detail::Pen rest = pen;  // a copy, so the loop's pen never has its address taken
+    detail::LayOutShaped<Draws>(face, text.mid(shapedFrom), rest, f);
+    return rest.x;
 }
 
 } // namespace surface
