@@ -2,7 +2,8 @@
 // from the text strip of a 1000-character message, and every prefix of that message measured
 // on a keystroke. Each is printed against a peer measured in the same run: the frame copies
 // against Qt's painter doing the same copies, the prefix widths against Qt's font metrics, and
-// a message mixing scripts (drawn from fallback faces, one character from none) against ASCII.
+// a message mixing scripts (drawn from fallback faces, one character from none) and one in
+// scripts that need shaping (Hindi, Bengali, Tamil, Khmer words) against ASCII.
 #include "support_bench.h"
 #include "surface/Bitmap.h"
 
@@ -36,6 +37,12 @@ QString MixedText()
     while (text.size() < TextLength)
         text += words;
     return text.left(TextLength);
+}
+
+// Words whose vowel signs reorder, conjuncts and subscripts: every word goes through the shaper.
+QString ShapedText()
+{
+    return bench::RepeatedText(QStringLiteral("नमस्ते क्षमा किताब বাংলা কিছু தமிழ் கொடு ខ្មែរ ក្រុម "), TextLength);
 }
 
 surface::Bitmap TextStrip()
@@ -109,14 +116,14 @@ void PainterShiftFrameInPlace(benchmark::State& state)
 }
 
 // Line splitting measures every prefix of the text.
-void MeasurePrefixes(benchmark::State& state, const char* family, int points, bool mixed)
+void MeasurePrefixes(benchmark::State& state, const char* family, int points, QString (*makeText)())
 {
     surface::Bitmap bitmap;
     surface::FontSpec font;
     font.name = QString::fromLatin1(family);
     font.points = points;
     bitmap.setFont(font);
-    const QString text = mixed ? MixedText() : MessageText();
+    const QString text = makeText();
     for (auto _ : state) {
         int sum = 0;
         for (int i = 1; i <= text.size(); ++i)
@@ -126,7 +133,7 @@ void MeasurePrefixes(benchmark::State& state, const char* family, int points, bo
 }
 
 // The whole message drawn onto its strip, as each build does.
-void DrawText(benchmark::State& state, bool mixed)
+void DrawText(benchmark::State& state, QString (*makeText)())
 {
     surface::FontSpec font;
     font.name = QStringLiteral("Terminal");
@@ -134,7 +141,7 @@ void DrawText(benchmark::State& state, bool mixed)
     font.color = surface::White;
     surface::Bitmap strip;
     strip.setFont(font);
-    const QString text = mixed ? MixedText() : MessageText();
+    const QString text = makeText();
     strip.setSize(strip.textWidth(text), Height);
     for (auto _ : state)
         strip.textOut(0, 16, text);
@@ -160,11 +167,13 @@ BENCHMARK(CopyStripToFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(PainterStripToFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(ShiftFrameInPlace)->Unit(benchmark::kMillisecond);
 BENCHMARK(PainterShiftFrameInPlace)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(MeasurePrefixes, Terminal6, "Terminal", 6, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(MeasurePrefixes, Terminal6Mixed, "Terminal", 6, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(MeasurePrefixes, System8, "System", 8, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(DrawText, Ascii, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(DrawText, Mixed, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(MeasurePrefixes, Terminal6, "Terminal", 6, MessageText)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MeasurePrefixes, Terminal6Mixed, "Terminal", 6, MixedText)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MeasurePrefixes, Terminal6Shaped, "Terminal", 6, ShapedText)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MeasurePrefixes, System8, "System", 8, MessageText)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DrawText, Ascii, MessageText)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(DrawText, Mixed, MixedText)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(DrawText, Shaped, ShapedText)->Unit(benchmark::kMicrosecond);
 BENCHMARK(QtMeasurePrefixes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -184,5 +193,8 @@ int main(int argc, char** argv)
         ratio("every prefix, System 8pt vs QFontMetrics", "MeasurePrefixes/System8", "QtMeasurePrefixes");
         ratio("every prefix, mixed scripts vs ASCII", "MeasurePrefixes/Terminal6Mixed", "MeasurePrefixes/Terminal6");
         ratio("whole text drawn, mixed scripts vs ASCII", "DrawText/Mixed", "DrawText/Ascii");
+        ratio("every prefix, shaped scripts vs ASCII (goal: below 3)", "MeasurePrefixes/Terminal6Shaped",
+              "MeasurePrefixes/Terminal6");
+        ratio("whole text drawn, shaped scripts vs ASCII (goal: below 3)", "DrawText/Shaped", "DrawText/Ascii");
     });
 }

@@ -308,6 +308,20 @@ std::vector<GlyphStrike*> FontLibrary::fallbackStrikes(const Choice& choice, con
     return strikes;
 }
 
+std::vector<GlyphStrike*> FontLibrary::ShapingStrikes(const Choice& choice, int height)
+{
+    std::vector<GlyphStrike*> strikes;
+    for (const QString& name : ShapingFallbacks()) {
+        const FontFamily* family = catalog_.find(name);
+        if (!family)
+            continue;
+        const Choice outline = chooseStyle(*family, choice.bold, choice.italic);
+        if (const FaceFile* file = facesOf(*outline.style).outline)
+            strikes.push_back(&strike(*file, -1, height, outline.synthBold, outline.synthItalic));
+    }
+    return strikes;
+}
+
 TextFace* FontLibrary::faceFor(const FontSpec& request)
 {
     const SpecKey key{request.name.toCaseFolded(), request.points, request.bold, request.italic};
@@ -322,9 +336,9 @@ TextFace* FontLibrary::faceFor(const FontSpec& request)
     GlyphStrike* primary = primaryStrike(choice, request.points);
     if (primary) {
         // Called under the lock, from inside withFace.
-        face = std::make_unique<TextFace>(*primary, [this, choice, primary] {
-            return fallbackStrikes(choice, primary, primary->characterHeight());
-        });
+        face = std::make_unique<TextFace>(
+            *primary, [this, choice, primary] { return fallbackStrikes(choice, primary, primary->characterHeight()); },
+            [this, choice, primary] { return ShapingStrikes(choice, primary->characterHeight()); });
         return face.get();
     }
     // Only taller strikes in the family: the fallbacks at the height asked for draw instead.
@@ -337,7 +351,8 @@ TextFace* FontLibrary::faceFor(const FontSpec& request)
         return nullptr;
     primary = fallbacks.front();
     fallbacks.erase(fallbacks.begin());
-    face = std::make_unique<TextFace>(*primary, [fallbacks] { return fallbacks; });
+    face = std::make_unique<TextFace>(*primary, [fallbacks] { return fallbacks; },
+                                      [this, choice, request] { return ShapingStrikes(choice, CharacterHeight(request.points)); });
     return face.get();
 }
 

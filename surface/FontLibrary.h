@@ -88,6 +88,7 @@ private:
     GlyphStrike& strike(const BitmapStrike& b, const Choice& choice);
     GlyphStrike* primaryStrike(const Choice& choice, int points);
     std::vector<GlyphStrike*> fallbackStrikes(const Choice& choice, const GlyphStrike* primary, int height);
+    std::vector<GlyphStrike*> ShapingStrikes(const Choice& choice, int height);
     TextFace* faceFor(const FontSpec& request);
     bool isAliasOfAnother(const FontFamily& family);
 

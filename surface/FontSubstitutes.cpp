@@ -56,4 +56,13 @@ const QStringList& OutlineFallbacks()
     return families;
 }
 
+const QStringList& ShapingFallbacks()
+{
+    static const QStringList families = {
+        QStringLiteral("Lohit Devanagari"), QStringLiteral("Lohit Bengali"), QStringLiteral("Lohit Tamil"),
+        QStringLiteral("Khmer OS"),         QStringLiteral("Padauk"),        QStringLiteral("DDC Uchen"),
+    };
+    return families;
+}
+
 } // namespace surface

@@ -25,5 +25,8 @@ struct FallbackSource {
 const std::vector<FallbackSource>& PixelFallbacks();
 // Outline families drawn at any height, after the pixel families.
 const QStringList& OutlineFallbacks();
+// Outline families with layout rules for the scripts that need shaping, drawn at any height:
+// they shape a run that neither the chosen family nor the fallbacks can.
+const QStringList& ShapingFallbacks();
 
 } // namespace surface

@@ -100,8 +100,20 @@ GlyphStrike::~GlyphStrike()
 
 Glyph GlyphStrike::render(char32_t codePoint)
 {
+    Glyph g = renderIndex(FT_Get_Char_Index(face_, codePoint));
+    if (g.missing)
+        return g;
+    // Keep the ink inside the advance: no glyph reaches into its neighbours or left of the pen,
+    // so a prefix's width always bounds its drawing.
+    if (g.left < 0)
+        g.left = 0;
+    g.advance = std::max(g.advance, g.left + g.width);
+    return g;
+}
+
+Glyph GlyphStrike::renderIndex(unsigned index)
+{
     FT_Activate_Size(size_);
-    const FT_UInt index = FT_Get_Char_Index(face_, codePoint);
     Glyph g;
     g.missing = true;
     if (index == 0 || FT_Load_Glyph(face_, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0)
@@ -119,11 +131,6 @@ Glyph GlyphStrike::render(char32_t codePoint)
         synthesizeBold(g);
     if (synthItalic_)
         synthesizeItalic(g);
-    // Keep the ink inside the advance: no glyph reaches into its neighbours or left of the pen,
-    // so a prefix's width always bounds its drawing.
-    if (g.left < 0)
-        g.left = 0;
-    g.advance = std::max(g.advance, g.left + g.width);
     return g;
 }
 
@@ -180,6 +187,16 @@ void GlyphStrike::synthesizeItalic(Glyph& g) const
 const Glyph& GlyphStrike::glyph(char32_t codePoint)
 {
     return glyphs_.Find(codePoint, [this](char32_t c) { return render(c); });
+}
+
+const Glyph& GlyphStrike::GlyphAt(unsigned glyphIndex)
+{
+    return indexedGlyphs_.Find(char32_t(glyphIndex), [this](char32_t i) { return renderIndex(unsigned(i)); });
+}
+
+void GlyphStrike::ActivateSize() const
+{
+    FT_Activate_Size(size_);
 }
 
 bool GlyphStrike::draws(char32_t codePoint)

@@ -30,8 +30,17 @@ public:
     // character is blank.
     bool draws(char32_t codePoint);
 
+    // The glyph at a glyph index of the face, as the shaper names it: ink where the face puts
+    // it relative to the pen (left may be negative, the advance may be 0), for the shaper places
+    // it. The reference stays valid for the life of the strike.
+    const Glyph& GlyphAt(unsigned glyphIndex);
+    FT_Face Face() const { return face_; }
+    // Makes this strike's size the face's active one, as FreeType calls on the face then use it.
+    void ActivateSize() const;
+
 private:
     Glyph render(char32_t codePoint);
+    Glyph renderIndex(unsigned glyphIndex);
     void synthesizeBold(Glyph& g) const;
     void synthesizeItalic(Glyph& g) const;
 
@@ -43,6 +52,7 @@ private:
     int cellHeight_ = 0;
     int internalLeading_ = 0;
     GlyphCache glyphs_;
+    GlyphCache indexedGlyphs_;  // by glyph index
 };
 
 } // namespace surface

@@ -2,9 +2,25 @@
 
 namespace surface {
 
-TextFace::TextFace(GlyphStrike& primary, Fallbacks fallbacks)
-    : primary_(primary), findFallbacks_(std::move(fallbacks))
+TextFace::TextFace(GlyphStrike& primary, Fallbacks fallbacks, Fallbacks shapers)
+    : primary_(primary), findFallbacks_(std::move(fallbacks)), findShapers_(std::move(shapers))
 {
+}
+
+ShapedRun* TextFace::Shaped(QStringView run)
+{
+    if (!shapingStrikes_) {
+        std::vector<GlyphStrike*> strikes{&primary_};
+        const std::vector<GlyphStrike*>& more = fallbacks();
+        strikes.insert(strikes.end(), more.begin(), more.end());
+        if (findShapers_)
+            for (GlyphStrike* s : findShapers_())
+                if (std::find(strikes.begin(), strikes.end(), s) == strikes.end())
+                    strikes.push_back(s);
+        shapingStrikes_ = std::move(strikes);
+        shaper_ = std::make_unique<Shaper>(ascent(), cellHeight());
+    }
+    return shaper_->Shape(run, *shapingStrikes_);
 }
 
 const std::vector<GlyphStrike*>& TextFace::fallbacks()
@@ -76,7 +92,7 @@ const Glyph& TextFace::glyph(char32_t codePoint)
 
 int TextFace::textWidth(QStringView text)
 {
-    return LayOut(*this, text, [](const Glyph&, int, int) {});
+    return LayOut<false>(*this, text, [](const Glyph&, int, int) {});
 }
 
 std::vector<char32_t> TextFace::missingIn(QStringView text)

@@ -1,11 +1,13 @@
 #pragma once
 #include "surface/CodePoints.h"
 #include "surface/GlyphStrike.h"
+#include "surface/Shaper.h"
 
 #include <QStringView>
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -21,8 +23,10 @@ public:
     // lacks a character, so that a text the chosen strike draws opens no other font.
     using Fallbacks = std::function<std::vector<GlyphStrike*>()>;
 
-    // The strikes outlive the face.
-    TextFace(GlyphStrike& primary, Fallbacks fallbacks);
+    // The strikes outlive the face. Runs in scripts that need shaping are shaped with the first of
+    // the chosen strike, the fallbacks and then the shaping strikes that has layout rules for
+    // the script and every character of the run; shapers is asked once, when such a run is met.
+    TextFace(GlyphStrike& primary, Fallbacks fallbacks, Fallbacks shapers = {});
     TextFace(const TextFace&) = delete;
     TextFace& operator=(const TextFace&) = delete;
 
@@ -39,6 +43,9 @@ public:
     int textWidth(QStringView text);
     // The characters of text, in order of first appearance, that are drawn as boxes.
     std::vector<char32_t> missingIn(QStringView text);
+    // A run of one script that needs shaping (see ForEachShapingRun) as the shaper draws it; null
+    // when no strike has layout rules for it, so it is drawn glyph by glyph.
+    ShapedRun* Shaped(QStringView run);
 
 private:
     Glyph compose(char32_t codePoint);
@@ -48,34 +55,78 @@ private:
     GlyphStrike& primary_;
     Fallbacks findFallbacks_;
     std::optional<std::vector<GlyphStrike*>> fallbacks_;
+    Fallbacks findShapers_;
+    std::optional<std::vector<GlyphStrike*>> shapingStrikes_;  // the chosen, the fallbacks, the shapers
+    std::unique_ptr<Shaper> shaper_;
     GlyphCache glyphs_;
 };
 
-// Calls f(glyph, inkLeft, cellRight) for each character of text set from pen position 0:
-// inkLeft is the column of the glyph's first ink column, cellRight the end of the cell its ink
-// must stay in. A mark is centred over the cell of the character before it. Returns the
-// text's width: every prefix's width bounds the ink of its characters.
+namespace detail {
+struct Pen {
+    int x = 0;              // pen position, pixels
+    int cellLeft = 0;       // cell of the last character that took one
+    int cellAdvance = 0;
+    bool hasBase = false;  // a mark now has a character to sit over
+};
+
 template <class F>
-int LayOut(TextFace& face, QStringView text, F&& f)
+inline void StepGlyph(TextFace& face, Pen& pen, char32_t c, F& f)
 {
-    int pen = 0, cellLeft = 0, cellAdvance = 0;
-    bool hasBase = false;
-    ForEachCodePoint(text, [&](char32_t c) {
-        const Glyph& g = face.glyph(c);
-        if (!g.mark && g.advance == 0 && g.width == 0)
-            return;  // nothing drawn (a joiner, a variation selector): a mark after it keeps its base
-        if (g.mark && hasBase) {
-            const int centred = cellLeft + (cellAdvance - g.advance) / 2 + g.left;
-            f(g, std::max(cellLeft, std::min(centred, cellLeft + cellAdvance - g.width)), cellLeft + cellAdvance);
+    const Glyph& g = face.glyph(c);
+    if (!g.mark && g.advance == 0 && g.width == 0)
+        return;  // nothing drawn (a joiner, a variation selector): a mark after it keeps its base
+    if (g.mark && pen.hasBase) {
+        const int centred = pen.cellLeft + (pen.cellAdvance - g.advance) / 2 + g.left;
+        f(g, std::max(pen.cellLeft, std::min(centred, pen.cellLeft + pen.cellAdvance - g.width)),
+          pen.cellLeft + pen.cellAdvance);
+        return;
+    }
+    pen.cellLeft = pen.x;
+    pen.cellAdvance = g.advance;
+    pen.hasBase = pen.cellAdvance > 0;
+    f(g, pen.x + g.left, pen.x + g.advance);
+    pen.x += g.advance;
+}
+
+// The rest of a text from its first character that needs shaping; kept out of line so the
+// loop over text that needs none stays as tight as it was.
+template <bool Draws, class F>
+[[gnu::noinline]] void LayOutShaped(TextFace& face, QStringView text, Pen& pen, F& f)
+{
+    ForEachShapingRun(text, [&](QStringView part, bool shape) {
+        ShapedRun* run = shape ? face.Shaped(part) : nullptr;
+        if (!run) {
+            ForEachCodePoint(part, [&](char32_t c) { StepGlyph(face, pen, c, f); });
             return;
         }
-        cellLeft = pen;
-        cellAdvance = g.advance;
-        hasBase = cellAdvance > 0;
-        f(g, pen + g.left, pen + g.advance);
-        pen += g.advance;
+        if constexpr (Draws)
+            for (const Glyph& g : run->Glyphs())
+                f(g, pen.x + g.left, pen.x + run->Width());
+        pen.cellLeft = pen.x;
+        pen.cellAdvance = run->Width();
+        pen.hasBase = pen.cellAdvance > 0;
+        pen.x += run->Width();
     });
-    return pen;
+}
+} // namespace detail
+
+// Calls f(glyph, inkLeft, cellRight) for each character of text set from pen position 0:
+// inkLeft is the column of the glyph's first ink column, cellRight the end of the cell its ink
+// must stay in. A mark is centred over the cell of the character before it. Runs that need
+// shaping are drawn as the shaper places their glyphs, each run one cell. Returns the text's
+// width: every prefix's width bounds the ink of its characters. With Draws false, f is not
+// called for shaped runs, whose glyphs are then not made.
+template <bool Draws = true, class F>
+int LayOut(TextFace& face, QStringView text, F&& f)
+{
+    detail::Pen pen;
+    const qsizetype shapedFrom =
+        ForEachCodePointBeforeShaping(text, [&](char32_t c) { detail::StepGlyph(face, pen, c, f); });
+    if (shapedFrom == text.size())
+        return pen.x;
+    detail::Pen rest = pen;  // a copy, so the loop's pen never has its address taken
+    detail::LayOutShaped<Draws>(face, text.mid(shapedFrom), rest, f);
+    return rest.x;
 }
 
 } // namespace surface

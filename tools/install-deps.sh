@@ -6,10 +6,11 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libvulkan-dev libxkbcommon-dev
-  libfreetype-dev libfontconfig-dev libfribidi-dev libicu-dev libmimalloc-dev
+  libfreetype-dev libfontconfig-dev libfribidi-dev libicu-dev libharfbuzz-dev libmimalloc-dev
   libgtest-dev libgmock-dev libbenchmark-dev unicode-data
   fonts-dejavu-core fonts-spleen fonts-terminus-otb xfonts-base
   xfonts-unifont fonts-unifont fonts-misaki fonts-droid-fallback
+  fonts-lohit-deva fonts-lohit-beng-bengali fonts-lohit-taml fonts-khmeros fonts-sil-padauk fonts-ddc-uchen
   libgif-dev python3 python3-pil netpbm imagemagick gifsicle
   xvfb xauth xdotool x11-apps
   desktop-file-utils man-db groff-base appstream mandoc librsvg2-bin
