@@ -290,7 +290,7 @@ void Render(const QCommandLineParser& parser, const QStringList& fonts, QTextStr
     sign::SignList list;
     if (!listFile.isEmpty()) {
         list = sign::ReadList(listFile, fonts);
-        // The list's profile, unless --profile names one: one the user has no more only warns.
+        // The list's profile, unless --profile names one; one this machine does not know only warns.
         if (!profile && !list.settings.profile.isEmpty()) {
             profiles = sign::AllProfiles();
             profile = sign::FindProfile(profiles, list.settings.profile);
