@@ -183,6 +183,7 @@ sign::SignList TMainForm::CurrentList() const
     s.color = Image->Look().color;
     s.leds = Image->Look().leds;
     s.evenLedSize = Image->Look().evenLedSize;
+    s.profile = profileName_;
     return list;
 }
 
@@ -209,6 +210,7 @@ void TMainForm::ShowList(const sign::SignList& list, int selected)
         AllMessagesCheckBox->setChecked(s.allMessages);
         AnimateCheckBox->setChecked(s.animate);
         Image->SetLook({s.leds, s.evenLedSize, s.color});
+        ShowProfile(s.profile);
         ListBox->SetItemIndex(std::clamp(selected, 0, ListBox->Count() - 1));
     }
     ListBoxClick();
@@ -216,7 +218,7 @@ void TMainForm::ShowList(const sign::SignList& list, int selected)
 
 void TMainForm::OpenList(const QString& path)
 {
-    const sign::SignList list = sign::ReadList(path, FontComboBox->Items());
+    sign::SignList list = sign::ReadList(path, FontComboBox->Items());
     if (!MaySetListAside())
         return;
     {
@@ -228,6 +230,8 @@ void TMainForm::OpenList(const QString& path)
     savedList_ = sign::FormatList(CurrentList());
     RememberList(listPath_);
     ShowListTitle();
+    if (const QString warning = sign::UnknownProfileWarning(list, profiles_); !warning.isEmpty())
+        list.warnings.append(warning);
     if (!list.warnings.isEmpty())
         StatusBar->SetText(list.warnings.constFirst());
 }

@@ -227,7 +227,14 @@ private:
     void CreateStatusBar();
     void CreateSaveDialog();
     void CreateSignControls();
+    // The built-in profiles and the user's; the built-in ones alone, after an error box, when
+    // the user's file is bad. The menu offers them from its next opening.
+    void ReadProfiles();
     void FillProfileMenu();
+    // Makes the profile of that name the chosen one, without a step in the undo history.
+    void ShowProfile(const QString& name);
+    // The button and the limits for the profile chosen, as the profiles read last know it.
+    void ShowChosenProfile();
     // Runs work with the animation in the preview, as Save writes it.
     void WithAnimation(const std::function<void()>& work);
     void ShowStats(uint64_t generation, const std::optional<sign::SignStats>& stats, const QString& error);
@@ -276,7 +283,7 @@ private:
     QString savedPath_;  // the file saved last; empty before
     std::optional<sign::SignStats> stats_;
     std::vector<sign::SignProfile> profiles_;  // as the menu offers them
-    QString profileName_;                      // empty for none
+    QString profileName_;                      // empty for none; may be one not among profiles_
     std::optional<QString> signPassword_;      // in memory only, asked for once a session
     std::unique_ptr<QTemporaryDir> sendFolder_;  // the file sent from, until the window ends
     std::unique_ptr<sign::SignSender> sender_;

@@ -7,6 +7,7 @@
 #include "app/widgets/StatusBar.h"
 #include "sign/AtomicFileStream.h"
 #include "sign/MessageListFile.h"
+#include "sign/Printable.h"
 #include "sign/SignBuild.h"
 #include "sign/SignSender.h"
 #include "sign/StatsWorker.h"
@@ -98,12 +99,8 @@ void TMainForm::CreateSignControls()
     FillProfileMenu();
     // The user's profiles are read again each time the menu opens, so an edit shows at once.
     connect(SignButton->menu(), &QMenu::aboutToShow, this, [this] {
-        try {
-            profiles_ = sign::AllProfiles();
-        } catch (const std::exception& error) {
-            profiles_ = sign::BuiltInProfiles();
-            ShowError(QString::fromUtf8(error.what()));
-        }
+        ReadProfiles();
+        ShowChosenProfile();
         FillProfileMenu();
     });
 
@@ -113,6 +110,16 @@ void TMainForm::CreateSignControls()
             QMetaObject::invokeMethod(
                 this, [this, generation, stats, error] { ShowStats(generation, stats, error); }, Qt::QueuedConnection);
         });
+}
+
+void TMainForm::ReadProfiles()
+{
+    try {
+        profiles_ = sign::AllProfiles();
+    } catch (const std::exception& error) {
+        profiles_ = sign::BuiltInProfiles();
+        ShowError(QString::fromUtf8(error.what()));
+    }
 }
 
 void TMainForm::FillProfileMenu()
@@ -142,8 +149,28 @@ const sign::SignProfile* TMainForm::Profile() const
 void TMainForm::ChooseProfile(const QString& name)
 {
     const sign::SignProfile* profile = sign::FindProfile(profiles_, name);
-    profileName_ = profile ? profile->name : QString();
-    SignButton->setText(profile ? profile->name : NoProfile);
+    ShowProfile(profile ? profile->name : QString());
+    NoteChange();
+}
+
+void TMainForm::ShowProfile(const QString& name)
+{
+    // A list may name one of the user's profiles, which the menu has not read yet.
+    if (!name.isEmpty() && !sign::FindProfile(profiles_, name))
+        ReadProfiles();
+    const sign::SignProfile* profile = sign::FindProfile(profiles_, name);
+    // A name no profile has here is kept, so that saving the list keeps it for the machine that
+    // knows it; its limits go unchecked.
+    profileName_ = profile ? profile->name : name;
+    ShowChosenProfile();
+}
+
+void TMainForm::ShowChosenProfile()
+{
+    const sign::SignProfile* profile = Profile();
+    SignButton->setText(profile                 ? profile->name
+                        : profileName_.isEmpty() ? NoProfile
+                                                 : QStringLiteral("%1 (unknown)").arg(sign::Excerpt(profileName_)));
     ShowLimits();
 }
 

@@ -4,7 +4,7 @@
 // bytes (and of x 4, the frames as 32-bit bitmaps), and the peak memory the build adds.
 // Text is set programmatically: the time is the build's, from the edit's signal to the picture.
 // Beside it, stats_ms: from a keystroke until the status bar shows what the sign gets, the file
-// encoded on the window's measuring thread.
+// encoded on the window's measuring thread, against the keystroke's build and the same floor.
 #include "app/widgets/CheckBox.h"
 #include "sign/FontSource.h"
 #include "app/MainForm.h"
@@ -99,6 +99,9 @@ int main(int argc, char** argv)
         std::printf("keystroke to the stats of what the sign gets, against the keystroke to the picture:\n");
         for (const Case& c : Cases)
             bench::PrintRatio(c.name, results.Counter(c.name, "stats_ms") / 1e3, results.Seconds(c.name));
+        std::printf("keystroke to the stats against a memcpy of frames x W x H bytes:\n");
+        for (const Case& c : Cases)
+            bench::PrintRatio(c.name, results.Counter(c.name, "stats_ms") / 1e3, results.Counter(c.name, "floor_ms") / 1e3);
         // A small sign's fixed costs per frame show as time per pixel against the largest sign's.
         std::printf("time per pixel against the largest sign's (20 x 5 panels):\n");
         const char* largest = Cases[std::size(Cases) - 1].name;

@@ -47,7 +47,7 @@ const QString Usage = QStringLiteral(R"(Usage: marquell render [options] [LISTFI
 Builds the animation of a list of messages for a scrolling LED sign and saves it as a looping
 GIF, the same file the window's Save writes for the same messages and settings. No display needed.
 
-LISTFILE is a list the window saved ("marquell-list 1" first: the messages and the sign's
+LISTFILE is a list the window saved ("marquell-list N" first: the messages and the sign's
 settings, which the options below override) or a plain list, one message per line in the columns
 of the window's message list (the text from column 46); - reads the list from standard input.
 Without it, one message is built from the single-message options. The first message is built,
@@ -78,7 +78,8 @@ Options:
                         "frames N, duration S s, bytes B"
   --profile NAME        warn on standard error when the file breaks a limit of the sign:
                         "AWTRIX 3", "WLED matrix", "HUB75 64x32", "MAX7219 4-in-1" or one of
-                        the user's (~/.config/marquell/profiles.ini, see the manual page)
+                        the user's (~/.config/marquell/profiles.ini, see the manual page);
+                        default: the list's
   --send SIGN           after writing the file, send it to wled:HOST[:PORT] or
                         awtrix:HOST[:PORT] and have the sign play it
   --send-name NAME      its name on the sign (default: the output file's base name);
@@ -289,6 +290,13 @@ void Render(const QCommandLineParser& parser, const QStringList& fonts, QTextStr
     sign::SignList list;
     if (!listFile.isEmpty()) {
         list = sign::ReadList(listFile, fonts);
+        // The list's profile, unless --profile names one; one this machine does not know only warns.
+        if (!profile && !list.settings.profile.isEmpty()) {
+            profiles = sign::AllProfiles();
+            profile = sign::FindProfile(profiles, list.settings.profile);
+            if (const QString warning = sign::UnknownProfileWarning(list, profiles); !warning.isEmpty())
+                list.warnings.append(warning);
+        }
         for (const QString& warning : list.warnings)
             err << "marquell: " << where << "warning: " << sign::Printable(warning) << '\n';
         err.flush();

@@ -20,6 +20,8 @@ const QByteArray Magic = "marquell-list";
 // Longer than any line a list of valid messages needs: a text of 1000 characters written as
 // "\xHH" escapes, a long font name and the rest.
 constexpr qsizetype MaxLineLength = 16384;
+// The version that brought the "profile" line.
+constexpr int ProfileVersion = 2;
 
 [[noreturn]] void Fail(const QString& where, const QString& reason)
 {
@@ -167,8 +169,9 @@ ListMessage ReadMessage(Fields& fields)
     return message;
 }
 
-// Reads one setting's value into the settings; false for a keyword that names no setting.
-bool ReadSetting(const QString& keyword, Fields& fields, ListSettings& s, const QString& where)
+// Reads one setting's value into the settings; false for a keyword that names no setting in
+// that version of the format.
+bool ReadSetting(const QString& keyword, Fields& fields, ListSettings& s, int version, const QString& where)
 {
     if (keyword == QStringLiteral("width"))
         s.widthPanels = fields.Number(keyword, MinWidthPanels, MaxWidthPanels);
@@ -195,12 +198,20 @@ bool ReadSetting(const QString& keyword, Fields& fields, ListSettings& s, const 
             Fail(where, QStringLiteral("\"%1\" is no colour; choose White, Red, Amber, Green, Blue or #RRGGBB")
                             .arg(Excerpt(word)));
         s.color = *colour;
+    } else if (keyword == QStringLiteral("profile")) {
+        if (version < ProfileVersion)
+            Fail(where, QStringLiteral("profile came with list format version %1; the first line must then be "
+                                       "\"marquell-list %1\"")
+                            .arg(ProfileVersion));
+        s.profile = fields.Quoted(QStringLiteral("the profile's name"));
+        if (s.profile.trimmed().isEmpty())
+            Fail(where, QStringLiteral("the profile's name is empty; leave the line out for no profile"));
     } else
         return false;
     return true;
 }
 
-void ReadVersion(const QString& line, const QString& where)
+int ReadVersion(const QString& line, const QString& where)
 {
     Fields fields(line, where);
     fields.Word(QStringLiteral("the format name"));
@@ -214,12 +225,13 @@ void ReadVersion(const QString& line, const QString& where)
                                    "Marquell wrote it")
                         .arg(version)
                         .arg(ListFormatVersion));
+    return version;
 }
 
 SignList ParseVersioned(const QStringList& lines, const QString& name, const QStringList& fonts)
 {
     SignList list;
-    ReadVersion(lines.constFirst(), name + QStringLiteral(":1"));
+    const int version = ReadVersion(lines.constFirst(), name + QStringLiteral(":1"));
     std::map<QString, int> given;  // setting -> the line it was given on
     for (int i = 1; i < lines.size(); ++i) {
         const QString where = QStringLiteral("%1:%2").arg(name).arg(i + 1);
@@ -242,11 +254,13 @@ SignList ParseVersioned(const QStringList& lines, const QString& name, const QSt
         }
         if (const auto before = given.find(keyword); before != given.end())
             Fail(where, QStringLiteral("%1 is given twice, first on line %2").arg(keyword).arg(before->second));
-        if (!ReadSetting(keyword, fields, list.settings, where))
+        if (!ReadSetting(keyword, fields, list.settings, version, where))
             Fail(where, QStringLiteral("unknown keyword \"%1\"").arg(Excerpt(keyword)));
         if (!fields.AtEnd())
             Fail(where, QStringLiteral("%1 takes one value").arg(keyword));
         given[keyword] = i + 1;
+        if (keyword == QStringLiteral("profile"))
+            list.profileWhere = where;
     }
     if (list.messages.empty())
         Fail(name, QStringLiteral("holds no message"));
@@ -338,10 +352,19 @@ SignList ReadList(const QString& path, const QStringList& fonts)
     return ParseList(ReadListBytes(path), ListName(path), fonts);
 }
 
+QString UnknownProfileWarning(const SignList& list, const std::vector<SignProfile>& profiles)
+{
+    if (list.settings.profile.isEmpty() || FindProfile(profiles, list.settings.profile))
+        return {};
+    return QStringLiteral("%1: sign profile \"%2\" is neither built in nor among the user's profiles (%3); "
+                          "its limits are not checked")
+        .arg(list.profileWhere, Excerpt(list.settings.profile), Printable(UserProfilesPath()));
+}
+
 QByteArray FormatList(const SignList& list)
 {
     const ListSettings& s = list.settings;
-    QString text = QStringLiteral("marquell-list %1\n").arg(ListFormatVersion);
+    QString text = QStringLiteral("marquell-list %1\n").arg(s.profile.isEmpty() ? 1 : ProfileVersion);
     text += QStringLiteral("# Marquell message list: the sign's settings, then one message a line with its effect, "
                            "font, size, style and text.\n");
     text += QStringLiteral("width %1\nheight %2\ndelay %3\n").arg(s.widthPanels).arg(s.heightPanels).arg(s.delay);
@@ -349,6 +372,8 @@ QByteArray FormatList(const SignList& list)
                 .arg(YesNo(s.shift8), YesNo(s.vertical), YesNo(s.animate), YesNo(s.allMessages));
     text += QStringLiteral("colour %1\nleds %2\neven-led-size %3\n")
                 .arg(ColourText(s.color), YesNo(s.leds), YesNo(s.evenLedSize));
+    if (!s.profile.isEmpty())
+        text += QStringLiteral("profile %1\n").arg(QuotedText(s.profile));
     for (const ListMessage& m : list.messages)
         text += QStringLiteral("message %1 %2 %3 %4 %5\n")
                     .arg(QuotedText(m.effect), QuotedText(m.font), QString::number(m.size), QuotedText(m.style),

@@ -1,5 +1,6 @@
 #pragma once
 #include "sign/MessageCheck.h"
+#include "sign/SignProfiles.h"
 
 #include "surface/Geometry.h"
 
@@ -25,6 +26,7 @@ struct ListSettings {
     surface::Color color = surface::White;  // the sign's lit colour, also in the saved GIF
     bool leds = false;         // the preview shows round LEDs
     bool evenLedSize = false;  // every LED the same size in the preview
+    QString profile;           // the sign profile's name as the list gives it; empty for none
 
     bool operator==(const ListSettings&) const = default;
 };
@@ -35,10 +37,13 @@ struct SignList {
     ListSettings settings;
     bool plain = false;   // read from a plain list of message lines: it holds no settings
     QStringList warnings; // "FILE:LINE: text", for fonts that are not offered
+    QString profileWhere; // "FILE:LINE" of the line that names the profile
 };
 
-// The version this program writes and the newest it reads.
-inline constexpr int ListFormatVersion = 1;
+// The newest version this program reads. A list is written in the oldest version that holds
+// what it says: 1, or 2 once it names a profile, so lists without one still read in programs
+// that know only 1.
+inline constexpr int ListFormatVersion = 2;
 
 // Reads a list: the versioned format (first line "marquell-list N") or a plain list of message
 // lines (MessageListFile.h). Strict: the first fault throws InputError "FILE:LINE: reason" and
@@ -46,6 +51,11 @@ inline constexpr int ListFormatVersion = 1;
 SignList ParseList(const QByteArray& bytes, const QString& name, const QStringList& fonts);
 // ReadListBytes then ParseList; path "-" reads standard input.
 SignList ReadList(const QString& path, const QStringList& fonts);
+
+// "FILE:LINE: text" when the list names a profile that is not among `profiles`, else empty. A
+// profile is the user's to define on each machine, like the fonts offered, so a list that names
+// one unknown here still reads: its limits go unchecked.
+QString UnknownProfileWarning(const SignList& list, const std::vector<SignProfile>& profiles);
 
 // The list in the versioned format, UTF-8 with "\n" line ends; ParseList reads it back equal.
 QByteArray FormatList(const SignList& list);

@@ -5,12 +5,14 @@
 #include "support_program.h"
 
 #include "app/widgets/CheckBox.h"
+#include "app/widgets/ListBox.h"
 #include "app/widgets/PreviewImage.h"
 #include "app/widgets/SpinEdit.h"
 #include "app/widgets/StatusBar.h"
 #include "gif/GIFImage.h"
 #include "gif/support_decode.h"
 #include "sign/SignBuild.h"
+#include "sign/SignProfiles.h"
 #include "sign/support_sign_server.h"
 #include "support/PumpUntil.h"
 
@@ -25,10 +27,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUndoStack>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -203,6 +207,57 @@ TEST(ProfileCommandLine, AnUnknownProfileOrABadProfileFileStopsBeforeAnythingIsW
                            .toStdString());
     EXPECT_FALSE(QFileInfo::exists(out));
 }
+
+struct ListProfileCase {
+    const char* name;
+    QByteArray profileLine;  // the list's, "" for none
+    QStringList options;
+    QString err;  // all of standard error; LIST, PROFILES and BYTES stand for the list's path, the
+                  // user's profiles and the file's size
+};
+
+class ListProfile : public ::testing::TestWithParam<ListProfileCase> {};
+
+// The list's profile is checked unless --profile names another, as every option overrides the
+// list's settings; one this machine does not know is a warning, and the file is written.
+TEST_P(ListProfile, TheListsProfileUnlessTheOptionNamesAnother)
+{
+    const ListProfileCase& c = GetParam();
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("config"));
+    ASSERT_TRUE(QDir().mkpath(config + QStringLiteral("/marquell")));
+    WriteFile(config + QStringLiteral("/marquell/profiles.ini"), "[Wide]\npanels = 8x1\nmax-bytes = 100\n");
+    const QString list = dir.filePath(QStringLiteral("sign.marquell"));
+    WriteFile(list, "marquell-list 2\n" + c.profileLine + "width 8\nmessage \"Hold\" \"Terminal\" 8 \"Regular\" \"Open\"\n");
+    const QString out = dir.filePath(QStringLiteral("sign.gif"));
+    const Outcome run = Marquell(QStringList{list, "-o", out} + c.options, WithConfig(config));
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QString expected = c.err;
+    expected.replace(QStringLiteral("LIST"), list)
+        .replace(QStringLiteral("PROFILES"), config + QStringLiteral("/marquell/profiles.ini"))
+        .replace(QStringLiteral("BYTES"), QString::number(QFileInfo(out).size()));
+    EXPECT_EQ(run.err.toStdString(), expected.toStdString());
+    EXPECT_GT(QFileInfo(out).size(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, ListProfile,
+    ::testing::Values(
+        ListProfileCase{"None", "", {}, ""},
+        ListProfileCase{"Lists", "profile \"AWTRIX 3\"\n", {},
+                        "marquell: warning: the sign is 8x1 panels, AWTRIX 3 has 4x1\n"},
+        ListProfileCase{"ListsTheUsers", "profile \"wide\"\n", {},
+                        "marquell: warning: BYTES bytes is more than the 100 for Wide\n"},
+        ListProfileCase{"OptionOverridesToOneThatFits", "profile \"AWTRIX 3\"\n", {"--profile", "WLED matrix"}, ""},
+        ListProfileCase{"OptionOverridesToOneThatDoesNot", "profile \"WLED matrix\"\n", {"--profile", "awtrix 3"},
+                        "marquell: warning: the sign is 8x1 panels, AWTRIX 3 has 4x1\n"},
+        ListProfileCase{"OptionWithoutOne", "", {"--profile", "AWTRIX 3"},
+                        "marquell: warning: the sign is 8x1 panels, AWTRIX 3 has 4x1\n"},
+        ListProfileCase{"UnknownHere", "profile \"Shop window\"\n", {},
+                        "marquell: warning: LIST:2: sign profile \"Shop window\" is neither built in nor among the "
+                        "user's profiles (PROFILES); its limits are not checked\n"},
+        ListProfileCase{"UnknownHereButOverridden", "profile \"Shop window\"\n", {"--profile", "WLED matrix"}, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // What a sign received from a sending of the file `sent`.
 void ExpectReceived(const SignServer& sign, const QString& kind, const QByteArray& sent, const QString& name)
@@ -450,6 +505,115 @@ TEST_F(SignWindow, AProfileChosenInTheMenuWarnsInTheStatusBar)
     EXPECT_TRUE(form_->StatsLabel->toolTip().contains(QStringLiteral("the sign is 8x1 panels, AWTRIX 3 has 4x1")))
         << form_->StatsLabel->toolTip().toStdString();
     EXPECT_EQ(form_->focusWidget(), form_->WidthEdit);
+}
+
+// Opens the sign menu with the mouse and gives the texts of its checked items, then closes it.
+QStringList CheckedProfiles(TMainForm& form)
+{
+    QStringList checked;
+    QTimer::singleShot(0, [&checked] {
+        QWidget* menu = QApplication::activePopupWidget();
+        ASSERT_NE(menu, nullptr);
+        for (const QAction* item : menu->actions())
+            if (item->isChecked())
+                checked << item->text();
+        QTest::keyClick(menu, Qt::Key_Escape);
+    });
+    QTest::mouseClick(form.SignButton, Qt::LeftButton);
+    return checked;
+}
+
+TEST_F(SignWindow, AListsProfileIsCheckedInTheMenuAndItsLimitsWarn)
+{
+    const QString list = settings_.filePath(QStringLiteral("awtrix.marquell"));
+    WriteFile(list, "marquell-list 2\nwidth 8\nprofile \"awtrix 3\"\nmessage \"Hold\" \"Dina\" 8 \"Bold\" \"Shop\"\n");
+    form_->OpenList(list);
+    ASSERT_NE(form_->Profile(), nullptr);
+    EXPECT_EQ(form_->Profile()->name, QStringLiteral("AWTRIX 3"));
+    EXPECT_EQ(form_->SignButton->text(), QStringLiteral("AWTRIX 3"));
+    EXPECT_EQ(CheckedProfiles(*form_), QStringList{QStringLiteral("AWTRIX 3")});
+    ASSERT_TRUE(WaitForStats());
+    EXPECT_EQ(form_->StatsLabel->toolTip(), QStringLiteral("Warning: the sign is 8x1 panels, AWTRIX 3 has 4x1"));
+    EXPECT_TRUE(form_->StatsLabel->text().endsWith(QStringLiteral(" - warning: the sign is 8x1 panels, AWTRIX 3 has 4x1")))
+        << form_->StatsLabel->text().toStdString();
+    // Another letter case than the profile's own is no change.
+    EXPECT_FALSE(form_->HasUnsavedChanges());
+    EXPECT_FALSE(form_->isWindowModified());
+}
+
+TEST_F(SignWindow, ChoosingAProfileIsAChangeThatClosingAsksAboutAndUndoTakesBack)
+{
+    int asked = 0;
+    form_->AskSaveChanges = [&asked] {
+        ++asked;
+        return TMainForm::SaveChanges::Cancel;
+    };
+    // "AWTRIX 3", the first profile after "No profile".
+    QTimer::singleShot(0, [] {
+        QWidget* menu = QApplication::activePopupWidget();
+        ASSERT_NE(menu, nullptr);
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QTest::mouseClick(form_->SignButton, Qt::LeftButton);
+    ASSERT_TRUE(PumpUntil([this] { return form_->Profile() != nullptr; }));
+    EXPECT_TRUE(form_->HasUnsavedChanges());
+    EXPECT_FALSE(form_->close());
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(form_->isVisible());
+    EXPECT_EQ(form_->SignButton->text(), QStringLiteral("AWTRIX 3"));
+
+    const QString list = settings_.filePath(QStringLiteral("chosen.marquell"));
+    form_->SaveListTo(list);
+    const QByteArray saved = FileBytes(list);
+    EXPECT_TRUE(saved.startsWith("marquell-list 2\n")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("\nprofile \"AWTRIX 3\"\nmessage ")) << saved.toStdString();
+    EXPECT_FALSE(form_->isWindowModified());
+
+    // The offscreen platform leaves the closed menu the active window, which shortcuts miss.
+    QApplication::setActiveWindow(form_.get());
+    form_->ListBox->setFocus();
+    EXPECT_EQ(form_->UndoStack->undoText(), QStringLiteral("Change"));
+    QTest::keyClick(form_->ListBox, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(form_->Profile(), nullptr);
+    EXPECT_EQ(form_->SignButton->text(), QStringLiteral("No profile"));
+    EXPECT_EQ(CheckedProfiles(*form_), QStringList{QStringLiteral("No profile")});
+    EXPECT_TRUE(form_->isWindowModified());
+    QTest::keyClick(form_->ListBox, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_NE(form_->Profile(), nullptr);
+    EXPECT_EQ(form_->Profile()->name, QStringLiteral("AWTRIX 3"));
+    EXPECT_FALSE(form_->isWindowModified());
+    EXPECT_TRUE(form_->close());
+    EXPECT_EQ(asked, 1);
+}
+
+TEST_F(SignWindow, AProfileUnknownHereWarnsIsKeptOnSavingAndCountsOnceTheUserDefinesIt)
+{
+    const QString list = settings_.filePath(QStringLiteral("shop.marquell"));
+    WriteFile(list, "marquell-list 2\nprofile \"Shop window\"\nmessage \"Hold\" \"Dina\" 8 \"Bold\" \"Shop\"\n");
+    form_->OpenList(list);
+    EXPECT_EQ(form_->Profile(), nullptr);
+    EXPECT_EQ(form_->SignButton->text(), QStringLiteral("Shop window (unknown)"));
+    EXPECT_EQ(form_->StatusBar->Text(), QStringLiteral("%1:2: sign profile \"Shop window\" is neither built in nor among "
+                                                       "the user's profiles (%2); its limits are not checked")
+                                            .arg(list, sign::UserProfilesPath()));
+    EXPECT_EQ(CheckedProfiles(*form_), QStringList());
+    EXPECT_FALSE(form_->HasUnsavedChanges());
+    const QString copy = settings_.filePath(QStringLiteral("copy.marquell"));
+    form_->SaveListTo(copy);
+    EXPECT_TRUE(FileBytes(copy).contains("\nprofile \"Shop window\"\nmessage ")) << FileBytes(copy).toStdString();
+    ASSERT_TRUE(WaitForStats());
+
+    // The menu reads the user's profiles as it opens.
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(sign::UserProfilesPath()).absolutePath()));
+    WriteFile(sign::UserProfilesPath(), "[Shop Window]\npanels = 2x1\n");
+    const auto removed = qScopeGuard([] { QFile::remove(sign::UserProfilesPath()); });
+    EXPECT_EQ(CheckedProfiles(*form_), QStringList{QStringLiteral("Shop Window")});
+    ASSERT_NE(form_->Profile(), nullptr);
+    EXPECT_EQ(form_->SignButton->text(), QStringLiteral("Shop Window"));
+    EXPECT_EQ(form_->StatsLabel->toolTip(), QStringLiteral("Warning: the sign is 4x1 panels, Shop Window has 2x1"));
+    EXPECT_FALSE(form_->HasUnsavedChanges());
 }
 
 class SendWindow : public SignWindow, public ::testing::WithParamInterface<const char*> {};

@@ -34,7 +34,7 @@ TEST(ListFileTest, WhatIsWrittenReadsBackEqual)
                      {"Roll down", "Fixedsys", 999, "Bold Italic", QString(1000, QChar(0x00E9))},
                      {"Hold", "Terminal", 1, "Regular", QStringLiteral("Grüße مرحبا \r\n\x1b\x7f end")},
                      {"Rotate", "Terminal", 6, "Italic", QString()}};
-    list.settings = {20, 5, 50, true, false, true, true, {0x12, 0xAB, 0x00}, true, true};
+    list.settings = {20, 5, 50, true, false, true, true, {0x12, 0xAB, 0x00}, true, true, QString()};
     const QByteArray bytes = FormatList(list);
     const SignList read = ParseList(bytes, QStringLiteral("list"), Fonts);
     EXPECT_EQ(read.messages, list.messages);
@@ -47,6 +47,64 @@ TEST(ListFileTest, WhatIsWrittenReadsBackEqual)
     EXPECT_EQ(bytes.count('\n'), 16);
     EXPECT_TRUE(bytes.contains("colour #12AB00\n"));
     EXPECT_TRUE(bytes.contains("message \"Hold\" \"Terminal\" 1 \"Regular\" \"Grüße مرحبا \\r\\n\\x1b\\x7f end\"\n"));
+}
+
+struct ProfileCase {
+    const char* name;
+    QString profile;
+    QByteArray firstLine;
+    QByteArray profileLine;  // as written; empty for none
+};
+
+// The profile needs version 2; a list without one stays version 1, byte for byte as before, so
+// that a program reading only version 1 still reads it.
+TEST(ListFileTest, AProfileIsWrittenInVersion2AndReadsBackEqual)
+{
+    const ProfileCase cases[] = {
+        {"None", QString(), "marquell-list 1\n", QByteArray()},
+        {"BuiltIn", QStringLiteral("AWTRIX 3"), "marquell-list 2\n", "profile \"AWTRIX 3\"\n"},
+        {"Escaped", QStringLiteral("Shop \"window\"\t\\ café"), "marquell-list 2\n",
+         "profile \"Shop \\\"window\\\"\\t\\\\ café\"\n"},
+    };
+    for (const ProfileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SignList list;
+        list.messages = {{"Hold", "Terminal", 8, "Bold", "Open"}};
+        list.settings.widthPanels = 8;
+        list.settings.profile = c.profile;
+        const QByteArray bytes = FormatList(list);
+        EXPECT_TRUE(bytes.startsWith(c.firstLine)) << bytes.toStdString();
+        const QByteArray settings = "width 8\nheight 1\ndelay 5\nshift8 no\ncenter yes\nanimate no\nall-messages no\n"
+                                    "colour White\nleds no\neven-led-size no\n" + c.profileLine +
+                                    "message \"Hold\" \"Terminal\" 8 \"Bold\" \"Open\"\n";
+        EXPECT_TRUE(bytes.endsWith(settings)) << bytes.toStdString();
+        const SignList read = ParseList(bytes, QStringLiteral("list"), Fonts);
+        EXPECT_EQ(read.settings, list.settings);
+        EXPECT_EQ(read.messages, list.messages);
+        EXPECT_EQ(FormatList(read), bytes);
+    }
+}
+
+TEST(ListFileTest, AProfileUnknownHereReadsWithAWarningThatNamesItsLine)
+{
+    const QByteArray bytes = "marquell-list 2\n# the shop's sign\nprofile \"Shop window\"\n"
+                             "message \"Hold\" \"Terminal\" 8 \"Bold\" \"Open\"\n";
+    const SignList read = ParseList(bytes, QStringLiteral("list"), Fonts);
+    EXPECT_EQ(read.settings.profile, QStringLiteral("Shop window"));
+    EXPECT_EQ(read.warnings, QStringList());
+    EXPECT_EQ(UnknownProfileWarning(read, BuiltInProfiles()),
+              QStringLiteral("list:3: sign profile \"Shop window\" is neither built in nor among the user's profiles "
+                             "(%1); its limits are not checked")
+                  .arg(UserProfilesPath()));
+    std::vector<SignProfile> mine = BuiltInProfiles();
+    mine.push_back({QStringLiteral("SHOP WINDOW")});
+    EXPECT_EQ(UnknownProfileWarning(read, mine), QString());
+    // A built-in name in another letter case, and no profile at all, are no warning either.
+    SignList other = read;
+    other.settings.profile = QStringLiteral("wled MATRIX");
+    EXPECT_EQ(UnknownProfileWarning(other, BuiltInProfiles()), QString());
+    other.settings.profile.clear();
+    EXPECT_EQ(UnknownProfileWarning(other, BuiltInProfiles()), QString());
 }
 
 TEST(ListFileTest, SettingsLeftOutAreTheWindowsAtStartUp)

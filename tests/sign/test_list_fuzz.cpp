@@ -24,12 +24,14 @@ const QByteArray Seeds[] = {
     "message \"Roll up\" \"Fixedsys\" 999 \"Bold Italic\" \"\"\n",
     "Wipe left   Terminal       8   Bold          The first message\r\n"
     "Hold        Fixedsys      12   Italic           blanks kept \xE2\x82\xAC\n",
+    "marquell-list 2\nwidth 3\nprofile \"Shop \\\"window\\\"\"\n"
+    "message \"Hold\" \"Fixedsys\" 12 \"Regular\" \"x\"\n",
 };
 
 // Pieces that reach the reader's corners: quotes and escapes, numbers at the limits, keywords,
 // line ends, bytes that are no UTF-8.
 const QByteArray Tokens[] = {"\"", "\\", "\\x", "\\x4", "\n", "\r\n", " ", "\t", "#", "message ", "width ",
-                             "colour ", "marquell-list ", "0", "1000", "-1", "2147483648", "yes", "no",
+                             "colour ", "profile ", "marquell-list ", "0", "1000", "-1", "2147483648", "yes", "no",
                              "\xFF", "\xC3", "\xED\xA0\x80", "\xEF\xBB\xBF", "\x00", "Rotate", "Bold Italic"};
 
 QByteArray Mutated(QByteArray bytes, std::mt19937& random)
