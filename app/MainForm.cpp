@@ -361,6 +361,7 @@ void TMainForm::EditChange()
 void TMainForm::AnimateCheckBoxClick()
 {
     StatusBar->SetText(QString());
+    Image->ReportNextStartError();
     RefreshButton->click();
 }
 

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -81,6 +82,40 @@ void RenderMessage(benchmark::State& state, const char* effect, int panelsAcross
     state.counters["append_ms"] = AppendSeconds(frames, w, h) * 1e3;
 }
 
+// A thousand W on a sign of 1 x 5 panels, held piece by piece: at 999 points the text is over a
+// million pixels wide, at 6 points (the floor, the same thousand frames) a few thousand; the
+// work follows what the sign shows, so the two stay close. peak_kB is the resident memory the
+// build added at its peak.
+void WideText(benchmark::State& state, const char* font, int points)
+{
+    const int w = 8, h = 40;
+    const render::Message message{render::Hold, QLatin1String(font), points, render::Regular,
+                                  QString(1000, QLatin1Char('W'))};
+    const render::RenderSettings settings = Settings();
+    int frames = 0;
+    double seconds = 0;
+    long peak = 0;
+    for (auto _ : state) {
+        gif::TGIFImage image;
+        image.SetScreenWidth(w);
+        image.SetScreenHeight(h);
+        bench::ResetPeakResident();
+        const long before = bench::ResidentKilobytes();
+        const double start = bench::ThreadSeconds();
+        render::AddMessage(image, render::PrepareMessage(message), settings);
+        seconds += bench::ThreadSeconds() - start;
+        peak = std::max(peak, bench::PeakResidentKilobytes() - before);
+        frames = image.FrameCount();
+        state.PauseTiming();
+        image.ClearImage();
+        state.ResumeTiming();
+    }
+    state.counters["frames"] = frames;
+    state.counters["build_ms"] = seconds / double(state.iterations()) * 1e3;
+    state.counters["copy_ms"] = bench::MemcpySeconds(size_t(frames) * size_t(w) * size_t(h) * 4) * 1e3;
+    state.counters["peak_kB"] = double(peak);
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(RenderMessage, default_sign_rotate_40, "Rotate", 4, 1, 40)->Unit(benchmark::kMillisecond);
@@ -88,6 +123,8 @@ BENCHMARK_CAPTURE(RenderMessage, largest_sign_rotate_1000, "Rotate", 20, 5, 1000
 BENCHMARK_CAPTURE(RenderMessage, largest_sign_wipe_left_1000, "Wipe left", 20, 5, 1000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RenderMessage, largest_sign_roll_up_1000, "Roll up", 20, 5, 1000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WideText, hold_1000_w_999pt, "System", 999)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WideText, hold_1000_w_6pt, "Terminal", 6)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
@@ -101,5 +138,8 @@ int main(int argc, char** argv)
             const std::string run = std::string("RenderMessage/") + name;
             bench::PrintRatio(name, results.Counter(run, "build_ms"), results.Counter(run, "copy_ms"));
         }
+        std::printf("a thousand W held on 1 x 5 panels, 999 points against 6 points (same frames):\n");
+        bench::PrintRatio("hold_1000_w_999pt", results.Counter("WideText/hold_1000_w_999pt", "build_ms"),
+                          results.Counter("WideText/hold_1000_w_6pt", "build_ms"));
     });
 }

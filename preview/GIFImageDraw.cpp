@@ -2,6 +2,7 @@
 
 #include "preview/FrameRect.h"
 #include "preview/GIFPainter.h"
+#include "preview/NearestScale.h"
 #include "uithread/HandOver.h"
 
 #include <QImage>
@@ -46,14 +47,6 @@ surface::Rect halfOpen(const QRect& rect)
     return {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
 }
 
-void stretch(QPainter& painter, const QRect& rect, const QImage& picture)
-{
-    painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(rect, picture);
-    painter.restore();
-}
-
 void drawStill(gif::TGIFImage& image, QPainter& painter, const QRect& rect)
 {
     const int index = image.FixedFrame >= 0 && image.FixedFrame < image.FrameCount() ? image.FixedFrame : 0;
@@ -61,16 +54,10 @@ void drawStill(gif::TGIFImage& image, QPainter& painter, const QRect& rect)
     const surface::Bitmap* picture = frame.GetBitmap();
     if (!picture)
         return;
-    QImage shown = picture->image();
-    if (frame.Transparent() && frame.Mask() && (image.PaintFlags & gif::GIFPaint::Transparent)) {
-        // The mask marks the transparent pixels; alpha wants the opaque ones white.
-        QImage alpha = frame.Mask()->image().convertToFormat(QImage::Format_Grayscale8);
-        alpha.invertPixels();
-        shown = shown.convertToFormat(QImage::Format_ARGB32);
-        shown.setAlphaChannel(alpha);
-    }
+    const bool transparent = frame.Transparent() && frame.Mask() && (image.PaintFlags & gif::GIFPaint::Transparent);
     const surface::Rect area = ScaledFrameRect(image, frame, halfOpen(rect));
-    stretch(painter, QRect(area.left, area.top, area.width(), area.height()), shown);
+    DrawNearest(painter, QRect(area.left, area.top, area.width(), area.height()), picture->image(),
+                transparent ? &frame.Mask()->image() : nullptr);
 }
 
 // What lies under the image, when the painter's device can be read back.
@@ -122,7 +109,7 @@ void Draw(gif::TGIFImage& image, QPainter& painter, const QRect& rect, std::shar
         }
     }
     if (const surface::Bitmap* picture = image.CachedBitmap())
-        stretch(painter, rect, picture->image());
+        DrawNearest(painter, rect, picture->image());
 }
 
 } // namespace preview

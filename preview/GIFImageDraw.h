@@ -18,6 +18,7 @@ namespace preview {
 // When the player's thread cannot start, the image stops animating (PaintFlags loses Animate),
 // its first frame is drawn as a still picture, and PlayerStartError is raised for the caller to
 // report; later draws show the still picture.
+// Every draw scales on the calling thread (see DrawNearest): none waits on a thread of the painter's.
 // Called on the user-interface thread; `clock` times the player, `start` starts its thread.
 void Draw(gif::TGIFImage& image, QPainter& painter, const QRect& rect,
           std::shared_ptr<PlayerClock> clock = SystemPlayerClock(), const ThreadStart& start = StartThread);

@@ -4,6 +4,7 @@
 #include "render/Renderer.h"
 #include "render/TextLayout.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -51,20 +52,50 @@ int FirstLitRow(const Bitmap& strip, const Rect& columns, int from, int to)
     return -1;
 }
 
+// Columns of the text drawn at once while its lit rows are looked for: the text is drawn a tile
+// at a time, so that however long it is, the search takes a tile's memory and no strip of it.
+constexpr int TileWidth = 4096;
+
+struct LitRows {
+    int first = -1;  // first row holding an exactly white pixel, -1 when none does
+    int last = -1;   // last such row
+};
+
+// The lit rows of the text drawn with the top of its line box at y, in `tile` (24-bit, the sign's
+// height), tile by tile over the text's width.
+LitRows FindLitRows(Bitmap& tile, int textWidth, int y, const QString& text)
+{
+    const int h = tile.height();
+    LitRows rows;
+    for (int left = 0; left < textWidth; left += tile.width()) {
+        DrawStrip(tile, -left, y, text);
+        const Rect columns{0, 0, std::min(tile.width(), textWidth - left), h};
+        const int first = FirstLitRow(tile, columns, 0, rows.first < 0 ? h : rows.first);
+        if (first >= 0)
+            rows.first = first;
+        const int last = FirstLitRow(tile, columns, h - 1, rows.last);
+        if (last >= 0)
+            rows.last = last;
+    }
+    return rows;
+}
+
 // Offset that puts the text's lit rows in the middle, an odd free row going below. Rows drawn
-// outside the strip are not seen, so a text taller than the sign keeps its top row at 0. A text
+// outside the sign are not seen, so a text taller than the sign keeps its top row at 0. A text
 // whose ink all lies below the sign's rows (a tall font's line box) starts from its first lit
 // row instead, so the sign shows the top of the text rather than nothing.
-int CentredOffset(Bitmap& strip, const Rect& columns, const QString& text)
+int CentredOffset(const surface::FontSpec& font, int textWidth, int h, const QString& text)
 {
-    const int h = strip.height();
-    int first = FirstLitRow(strip, columns, 0, h);
+    Bitmap tile;
+    tile.setFont(font);
+    tile.convertTo24();
+    tile.setSize(std::min(textWidth, TileWidth), h);
+    tile.setBrushColor(surface::Black);
+    int first = FindLitRows(tile, textWidth, 0, text).first;
     if (first < 0)
-        first = strip.textInkTop(text).value_or(first);
-    int y = -first;
-    DrawStrip(strip, columns.left, y, text);
-    const int bottom = FirstLitRow(strip, columns, h - 1, -1);
-    return y + (h - 1 - bottom) / 2;
+        first = tile.textInkTop(text).value_or(first);
+    const int y = -first;
+    return y + (h - 1 - FindLitRows(tile, textWidth, y, text).last) / 2;
 }
 
 // The sign's own pair, in the order the colour map sorts them for text on black.
@@ -177,14 +208,13 @@ void AddMessage(gif::TGIFImage& image, const PreparedMessage& message, const Ren
     // Frames are reduced from 24-bit pixels: with the strip and the frame in that layout too,
     // every frame copy moves whole rows unconverted. Both are still empty, so nothing converts.
     strip.convertTo24();
-    strip.setSize(textWidth + 2 * w, h);
+    // Rotate scrolls the whole text through the sign; every other effect, and a still, shows
+    // from the strip only the sign's first picture of it, and draws each piece over that.
+    const bool scrolls = settings.animate && message.effect == Rotate;
+    strip.setSize(scrolls ? textWidth + 2 * w : 2 * w, h);
     strip.setBrushColor(surface::Black);
-    DrawStrip(strip, w, 0, drawn);
-    int y = 0;
-    if (settings.vertical) {
-        y = CentredOffset(strip, {w, 0, w + textWidth, h}, drawn);
-        DrawStrip(strip, w, y, drawn);
-    }
+    const int y = settings.vertical ? CentredOffset(message.font, textWidth, h, drawn) : 0;
+    DrawStrip(strip, w, y, drawn);
 
     // Dithering spreads each frame's error over the whole frame, so it needs the frames whole
     // and in 24 bits; without it every pixel reduces on its own and the strip can be reduced once.

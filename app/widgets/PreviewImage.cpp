@@ -213,6 +213,9 @@ void PreviewImage::paintEvent(QPaintEvent*)
         if (!shown.isNull())
             painter.drawImage(QPoint(0, 0), shown);
     } catch (const preview::PlayerStartError& error) {
+        if (startErrorReported_)
+            return;
+        startErrorReported_ = true;
         // A modal box may not open inside a paint.
         QTimer::singleShot(0, this, [message = QString::fromUtf8(error.what())] { ShowErrorBox(message); });
     }

@@ -18,7 +18,8 @@ namespace app {
 // The preview control: holds the preview picture and shows it stretched proportionally from its
 // top-left corner, each LED pixel a sharp square. An animated picture plays from its first paint;
 // the control repaints whenever the picture signals a change. An animation whose player cannot
-// start is shown still, and the standard error box says why once the paint is over. Its context
+// start is shown still, and the standard error box says why once the paint is over, once until
+// ReportNextStartError: each rebuild brings a new picture whose player fails alike. Its context
 // menu (right click, or the menu key or Shift+F10 while it has the focus) changes how the sign is
 // shown: "Show as LEDs", "Even LED size" and "Sign colour", which Save writes too. The look lasts
 // while the window does. Screen readers find it as a picture whose description names the frame
@@ -44,6 +45,8 @@ public:
     void SetLook(const preview::SignLook& look);
     // How the players of later pictures start their threads; tests make it fail.
     void SetThreadStart(preview::ThreadStart start) { threadStart_ = std::move(start); }
+    // The next player that cannot start is reported again; the window calls it when Animate changes.
+    void ReportNextStartError() { startErrorReported_ = false; }
 
     // The context menu and its items, owned by the control, each named as here.
     QMenu* PreviewMenu;
@@ -76,6 +79,7 @@ private:
     QAction* colourItem_ = nullptr;  // the "Sign colour" item in effect
     int shownFrame_ = 0;
     QRect shown_;  // what the last paint covered; empty before the picture's first paint
+    bool startErrorReported_ = false;  // a player's start error was shown since ReportNextStartError
     QImage sign_;
     preview::LedPicture leds_;
 };

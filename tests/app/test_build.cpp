@@ -2,6 +2,7 @@
 // builds, the frame counter, the depth warning, and what a save writes and restores.
 #include "sign/support_file_size_limit.h"
 #include "support_form.h"
+#include "support/PumpUntil.h"
 #include "sign/support_small_filesystem.h"
 #include "sign/support_unprivileged.h"
 
@@ -354,6 +355,55 @@ TEST(BuildTest, AnAnimationWhosePlayerCannotStartIsShownStillWithAnErrorAndTheWi
     form->AskSaveChanges = [] { return TMainForm::SaveChanges::Discard; };
     form->close();
     QTest::qWait(50);
+    form.reset();
+}
+
+TEST(BuildTest, APlayerThatCannotStartIsReportedOncePerChangeOfAnimate)
+{
+    auto form = ShowTestForm();
+    form->Image->SetThreadStart([](QThread&, QThread::Priority) { return false; });
+    form->addMessage = [](gif::TGIFImage& image, int) { AppendFrames(image, 12, surface::White); };
+    int boxes = 0;
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&boxes] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            ++boxes;
+            modal->close();
+        }
+    });
+    closer.start();
+    // Paints now, and opens whatever box the paint asked for.
+    auto paint = [&form] {
+        form->Image->repaint();
+        QCoreApplication::processEvents();
+        return form->Image->Picture() && !(form->Image->Picture()->PaintFlags & gif::GIFPaint::Animate);
+    };
+
+    form->AnimateCheckBox->setChecked(true);
+    ASSERT_TRUE(PumpUntil([&boxes] { return boxes == 1; }));
+
+    // Each keystroke builds a new picture whose player fails again, shown still without a box.
+    BuildCounter builds(*form);
+    form->Edit->setFocus();
+    for (const Qt::Key key : {Qt::Key_A, Qt::Key_B, Qt::Key_C}) {
+        QTest::keyClick(form->Edit, key);
+        EXPECT_TRUE(paint()) << "the new picture's player did not fail";
+    }
+    EXPECT_EQ(builds.Count(), 3);
+    EXPECT_EQ(boxes, 1);
+
+    // A change of Animate makes the failure news again (this build ignores Animate: its
+    // pictures always play).
+    Click(form->AnimateCheckBox);
+    EXPECT_FALSE(form->AnimateCheckBox->isChecked());
+    EXPECT_TRUE(PumpUntil([&boxes] { return boxes == 2; }));
+    form->Edit->setFocus();
+    QTest::keyClick(form->Edit, Qt::Key_D);
+    EXPECT_TRUE(paint());
+    EXPECT_EQ(boxes, 2);
+    form->AskSaveChanges = [] { return TMainForm::SaveChanges::Discard; };
+    form->close();
     form.reset();
 }
 

@@ -124,6 +124,15 @@ TEST_P(CommandFaultTest, EndsSoonWithOneLineAndExitStatus2AndKeepsTheOldFile)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expectedFiles);
 }
 
+// count letters of the Latin and Greek blocks, each once.
+QString DistinctLetters(int count)
+{
+    QString text;
+    for (char32_t c = 0x100; text.size() < count; ++c)
+        text += QChar(char16_t(c));
+    return text;
+}
+
 const QString LongLine = render::FormatMessageLine(QStringLiteral("Rotate"), QStringLiteral("Terminal"), 48,
                                                    QStringLiteral("Regular"), QString(1000, QLatin1Char('x')));
 const QString Refused = QStringLiteral("a shorter text, fewer messages or a smaller sign make a smaller build.");
@@ -138,14 +147,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "The animation of all 200 messages (6432200 frames of 160 x 40 pixels) is not built: it would "
                   "need about 95.5 GB, and about ",
                   "of memory is free. Nothing is written; " + Refused, std::nullopt},
-        // The estimate passes (a thousand frames of 8 x 40), but the strip of a text a thousand
-        // letters of 999 points wide takes hundreds of megabytes: the allocation fails mid-build.
-        FaultCase{"OutOfMemoryDuringTheBuild",
+        // The estimate passes (881 frames of 8 x 40), but a thousand different letters of 999
+        // points are each kept whole, about a megabyte apiece: the allocation fails while the
+        // pieces are measured.
+        FaultCase{"OutOfMemoryWhileMeasuring",
                   {"--effect", "Hold", "--font", "System", "--size", "999", "--width", "1", "--height", "5", "--text",
-                   QString(1000, QLatin1Char('W')), "-o", "OUT"},
+                   DistinctLetters(1000), "-o", "OUT"},
                   QByteArray(),
-                  "The animation of message 1 (1000 frames of 8 x 40 pixels) ran out of memory: it needs about ",
-                  "Nothing is written; " + Refused,
+                  "ran out of memory before the build",
+                  "Nothing is written.",
                   rlim_t(300) << 20},
         // Once "No such file or directory".
         FaultCase{"KernelFile", {"--text", "Hi", "-o", "/proc/version"}, QByteArray(),
@@ -223,6 +233,27 @@ TEST(CommandBuildsTest, BlankMessagesBuildBlankFramesWithTheEffectsTiming)
     const Outcome run = RunBounded({QStringLiteral("--all"), listFile, QStringLiteral("-o"), out});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_FALSE(Decode(out).file.frames.empty());
+}
+
+// Only Rotate shows a text's whole width; any other effect builds in the memory of what the sign
+// shows, however wide the text: a thousand letters of 999 points are over a million pixels wide,
+// a strip of a few hundred megabytes that this limit would not leave room for.
+TEST(CommandBuildsTest, AWideTextBuildsInTheMemoryOfWhatTheSignShows)
+{
+    if (!AddressSpaceCanBeLimited)
+        GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("wide.gif"));
+    const Outcome run =
+        RunBounded({QStringLiteral("--effect"), QStringLiteral("Hold"), QStringLiteral("--font"), QStringLiteral("System"),
+                    QStringLiteral("--size"), QStringLiteral("999"), QStringLiteral("--width"), QStringLiteral("1"),
+                    QStringLiteral("--height"), QStringLiteral("5"), QStringLiteral("--text"), QString(1000, QLatin1Char('W')),
+                    QStringLiteral("-o"), out},
+                   rlim_t(200) << 20);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const Decoded d = Decode(out);
+    EXPECT_EQ(d.file.frames.size(), 1000u);
+    EXPECT_FALSE(d.litRows.empty());
 }
 
 // Terminal at 48 points has no ink in the first 8 rows of its line box; a sign one panel high

@@ -5,7 +5,11 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <functional>
 #include <memory>
+#include <thread>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -173,6 +177,60 @@ TEST(Draw, APlayerWhoseThreadCannotStartIsNeverWaitedForAndTheFirstFrameStaysSti
     EXPECT_EQ(starts, 1);
     EXPECT_TRUE(recorder.Events().empty());
     image.reset();  // returns at once: no player is left to wait for
+}
+
+// Runs `body` in a child that can start no thread at all, and gives its exit status; a child
+// still running after `limit` is killed and counts as hung (-1).
+int InChildWithoutThreads(const std::function<int()>& body, std::chrono::seconds limit)
+{
+    const pid_t child = fork();
+    if (child < 0)
+        return -2;
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(3);
+        const rlimit none{0, 0};
+        if (setrlimit(RLIMIT_NPROC, &none) != 0)
+            _exit(4);
+        _exit(body());
+    }
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
+}
+
+TEST(Draw, LargeDrawsNeedNoThreadOfThePainters)
+{
+    // The largest sign stretched over a large window: the painter's own scaling hands rows this
+    // many to threads of its pool and waits for them, which never come where none can start.
+    const int status = InChildWithoutThreads(
+        [] {
+            auto still = MakeLoop(3, 5, 160, 40);
+            still->PaintFlags &= ~gif::GIFPaint::Animate;
+            const QImage stillOut = drawn(*still, QSize(1920, 480), QRect(0, 0, 1920, 480));
+            if (PixelAt(stillOut, 1919, 479) != LoopColor(0))
+                return 10;
+            // The player cannot start either: its first frame is drawn still, then reported.
+            auto animated = MakeLoop(3, 5, 160, 40);
+            QImage animatedOut = Canvas(1920, 480);
+            QPainter painter(&animatedOut);
+            try {
+                preview::Draw(*animated, painter, animatedOut.rect(), std::make_shared<FakeClock>());
+                return 11;
+            } catch (const preview::PlayerStartError&) {
+            }
+            return PixelAt(animatedOut, 1919, 479) == LoopColor(0) ? 0 : 12;
+        },
+        std::chrono::seconds(30));
+    EXPECT_EQ(status, 0) << "-1: hung waiting for a thread; 10-12: wrong pixels or no start error";
 }
 
 TEST(Draw, AFirstDrawIntoAnEmptyRectangleStillStartsThePlayer)
