@@ -74,7 +74,7 @@ private:
             return;
         shown_ = percent;
         sinceShown_.start();
-        bar_.SetText(QStringLiteral("%1 %2%").arg(text).arg(percent));
+        bar_.SetText(QStringLiteral("%1 %L2%").arg(text).arg(percent));
         bar_.repaint();
     }
 
@@ -171,7 +171,7 @@ void TMainForm::Build(const sign::SignSettings& settings)
 void TMainForm::ShowMissingCharacters()
 {
     if (missingCharacters_.empty()) {
-        if (StatusBar->Text().startsWith(sign::MissingCharactersPrefix))
+        if (StatusBar->Text().startsWith(sign::MissingCharactersPrefix()))
             StatusBar->SetText({});
         return;
     }
@@ -182,7 +182,7 @@ void TMainForm::OnGifPaint(int frame)
 {
     const gif::TGIFImage* picture = Image->Picture();
     Image->SetShownFrame(frame);
-    StatusBar->SetText(QStringLiteral("%1 of %2").arg(frame).arg(picture ? picture->FrameCount() : 0));
+    StatusBar->SetText(tr("%L1 of %L2").arg(frame).arg(picture ? picture->FrameCount() : 0));
 }
 
 void TMainForm::SaveButtonClick()

@@ -1,5 +1,7 @@
 #include "sign/BuildMemory.h"
 
+#include <QCoreApplication>
+
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -11,6 +13,11 @@
 
 namespace sign {
 namespace {
+
+// The texts that reach the user are translated in the context "sign".
+struct MemoryText {
+    Q_DECLARE_TR_FUNCTIONS(sign)
+};
 
 // A frame's objects besides its pixels (descriptor, extensions, colour map, list entry): an
 // allowance above the 600 bytes or so a frame was seen to take in a long build.
@@ -130,10 +137,10 @@ QString ApproximateSize(uint64_t bytes)
 {
     const double b = double(bytes);
     if (b >= 1e9)
-        return QStringLiteral("about %1 GB").arg(b / 1e9, 0, 'f', 1);
+        return MemoryText::tr("about %L1 GB").arg(b / 1e9, 0, 'f', 1);
     if (b >= 1e6)
-        return QStringLiteral("about %1 MB").arg(b / 1e6, 0, 'f', 0);
-    return QStringLiteral("about %1 KB").arg(std::max(1.0, b / 1e3), 0, 'f', 0);
+        return MemoryText::tr("about %L1 MB").arg(b / 1e6, 0, 'f', 0);
+    return MemoryText::tr("about %L1 KB").arg(std::max(1.0, b / 1e3), 0, 'f', 0);
 }
 
 } // namespace sign

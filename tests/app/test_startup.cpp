@@ -9,9 +9,11 @@
 #include "app/widgets/SizeComboBox.h"
 #include "app/widgets/SpinEdit.h"
 #include "app/widgets/StatusBar.h"
+#include "sign/Translation.h"
 
 #include "support/PumpUntil.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QFontMetrics>
@@ -166,9 +168,7 @@ TEST_P(ControlTest, SitsInItsPlaceWithItsCaptionAndHint)
     EXPECT_EQ(control->toolTip(), c.hint);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layout, ControlTest,
-    ::testing::Values(
+const ControlCase Controls[] = {
         ControlCase{"Panel1", nullptr, {0, 0, 770, 130}, "Preview", ""},
         ControlCase{"Label1", nullptr, {22, 152, 416, 16}, "Effect      Font        Size   Style         Message", ""},
         ControlCase{"InsertButton", nullptr, {678, 168, 75, 25}, "Insert", "Insert a new message"},
@@ -199,7 +199,73 @@ INSTANTIATE_TEST_SUITE_P(
         ControlCase{"Label2", "GroupBox1", {442, 56, 38, 16}, "Delay", ""},
         ControlCase{"DelayEdit", "GroupBox1", {486, 53, 41, 26}, "5",
                     "Delay in 0.01s between horizontal pixel shifts (1= very fast, 50 = very slow)"},
-        ControlCase{"Label5", "GroupBox1", {529, 56, 99, 16}, "x 0.01 seconds", ""}));
+        ControlCase{"Label5", "GroupBox1", {529, 56, 99, 16}, "x 0.01 seconds", ""}};
+
+INSTANTIATE_TEST_SUITE_P(Layout, ControlTest, ::testing::ValuesIn(Controls));
+
+// English is the source text: asked for, or when the language asked for has no translation,
+// every caption and hint is today's, byte for byte.
+TEST(LanguageTest, EnglishAndUnknownLanguagesShowTodaysCaptionsAndHints)
+{
+    for (const char* language : {"en", "en_US.UTF-8", "xx_YY", "C"}) {
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("LANGUAGE"), QLatin1String(language));
+        const sign::Translation translation(environment);
+        EXPECT_EQ(translation.Language(), QString()) << language;
+        const auto form = ShowForm();
+        for (const ControlCase& c : Controls) {
+            const QWidget* control = Find<QWidget>(*form, c.name);
+            ASSERT_NE(control, nullptr) << c.name;
+            EXPECT_EQ(CaptionOf(control), c.caption) << language << ' ' << c.name;
+            EXPECT_EQ(control->statusTip(), c.hint) << language << ' ' << c.name;
+            EXPECT_EQ(control->toolTip(), c.hint) << language << ' ' << c.name;
+        }
+    }
+}
+
+// The German window: its captions, hints, accessible names and menu; the message list and the
+// effect and style names stay as list files hold them.
+TEST(LanguageTest, GermanShowsGermanCaptionsAndHints)
+{
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("de_DE"));
+    const sign::Translation translation(environment);
+    ASSERT_EQ(translation.Language(), QStringLiteral("de"));
+    const auto form = ShowForm();
+    const struct {
+        const char* name;
+        QString caption;
+        QString hint;
+    } german[] = {
+        {"Panel1", "Vorschau", ""},
+        {"Label1", "Effekt      Schrift     Größe  Stil          Nachricht", ""},
+        {"InsertButton", "Einfügen", "Eine neue Nachricht einfügen"},
+        {"EffectComboBox", "Rotate", "Spezialeffekt"},
+        {"StyleComboBox", "Regular", "Schriftstil"},
+        {"SaveButton", "Speichern...", "Die Animation als GIF-Datei speichern"},
+        {"GroupBox1", "Allgemeine Einstellungen", ""},
+        {"AnimateCheckBox", "Animieren", "Ankreuzen, um die Vorschau zu animieren"},
+        {"Label3", "Breite", ""},
+        {"WidthEdit", "4", "Anzahl der Module in der Breite"},
+        {"Label5", "x 0,01 Sekunden", ""},
+    };
+    for (const auto& c : german) {
+        const QWidget* control = Find<QWidget>(*form, c.name);
+        ASSERT_NE(control, nullptr) << c.name;
+        EXPECT_EQ(CaptionOf(control), c.caption) << c.name;
+        EXPECT_EQ(control->statusTip(), c.hint) << c.name;
+        EXPECT_EQ(control->toolTip(), c.hint) << c.name;
+    }
+    EXPECT_EQ(form->Edit->accessibleName(), QStringLiteral("Nachricht"));
+    EXPECT_EQ(form->WidthEdit->accessibleName(), QStringLiteral("Breite"));
+    const auto* leds = Find<QWidget>(*form, "Image")->findChild<QAction*>(QStringLiteral("ShowAsLedsItem"));
+    ASSERT_NE(leds, nullptr);
+    EXPECT_EQ(leds->text(), QStringLiteral("Als LEDs zeigen"));
+    const auto* amber = Find<QWidget>(*form, "Image")->findChild<QAction*>(QStringLiteral("AmberItem"));
+    ASSERT_NE(amber, nullptr);
+    EXPECT_EQ(amber->text(), QStringLiteral("Bernstein"));
+    EXPECT_EQ(Lines(*form), QStringList{QStringLiteral("Rotate      Dina           6   Regular       ") + StartText});
+}
 
 TEST(StartUpTest, ListAndPreviewAreWhereTheyBelong)
 {

@@ -1,0 +1,498 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de" sourcelanguage="en">
+<context>
+    <name>SignColour</name>
+    <message>
+        <source>White</source>
+        <translation>Weiß</translation>
+    </message>
+    <message>
+        <source>Red</source>
+        <translation>Rot</translation>
+    </message>
+    <message>
+        <source>Amber</source>
+        <translation>Bernstein</translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation>Grün</translation>
+    </message>
+    <message>
+        <source>Blue</source>
+        <translation>Blau</translation>
+    </message>
+</context>
+<context>
+    <name>app::PreviewImage</name>
+    <message>
+        <source>Show as LEDs</source>
+        <translation>Als LEDs zeigen</translation>
+    </message>
+    <message>
+        <source>Even LED size</source>
+        <translation>Gleiche LED-Größe</translation>
+    </message>
+    <message>
+        <source>Sign colour</source>
+        <translation>Farbe der Anzeige</translation>
+    </message>
+    <message>
+        <source>Custom…</source>
+        <translation>Eigene…</translation>
+    </message>
+    <message>
+        <source>no picture</source>
+        <translation>kein Bild</translation>
+    </message>
+    <message>
+        <source>frame %L1 of %L2</source>
+        <translation>Bild %L1 von %L2</translation>
+    </message>
+</context>
+<context>
+    <name>app::SaveFileDialog</name>
+    <message>
+        <source>The folder &quot;%1&quot; does not exist.</source>
+        <translation>Der Ordner „%1“ existiert nicht.</translation>
+    </message>
+    <message>
+        <source>The file name &quot;%1&quot; is too long: %L2 bytes, and this folder takes names of at most %L3.</source>
+        <translation>Der Dateiname „%1“ ist zu lang: %L2 Bytes, und dieser Ordner nimmt Namen von höchstens %L3 Bytes an.</translation>
+    </message>
+</context>
+<context>
+    <name>app::TMainForm</name>
+    <message>
+        <source>The animation</source>
+        <translation>Die Animation</translation>
+    </message>
+    <message>
+        <source>The still picture</source>
+        <translation>Das Standbild</translation>
+    </message>
+    <message>
+        <source>message %L1</source>
+        <translation>Nachricht %L1</translation>
+    </message>
+    <message>
+        <source>all %L1 messages</source>
+        <translation>allen %L1 Nachrichten</translation>
+    </message>
+    <message>
+        <source>1 frame</source>
+        <translation>1 Bild</translation>
+    </message>
+    <message>
+        <source>%L1 frames</source>
+        <translation>%L1 Bilder</translation>
+    </message>
+    <message>
+        <source>%1 of %2 (%3 of %L4 x %L5 pixels)</source>
+        <translation>%1 von %2 (%3 zu %L4 x %L5 Pixeln)</translation>
+    </message>
+    <message>
+        <source>%1 is not built: it would need %2, and %3 of memory is free. The previous preview is kept; a shorter text, fewer messages or a smaller sign make a smaller build.</source>
+        <translation>%1 wird nicht erstellt: nötig wären %2, frei sind %3 Speicher. Die bisherige Vorschau bleibt; ein kürzerer Text, weniger Nachrichten oder eine kleinere Anzeige ergeben einen kleineren Aufbau.</translation>
+    </message>
+    <message>
+        <source>%1 ran out of memory: it needs %2. The previous preview is kept; a shorter text, fewer messages or a smaller sign make a smaller build.</source>
+        <translation>%1: nicht genug Speicher, nötig sind %2. Die bisherige Vorschau bleibt; ein kürzerer Text, weniger Nachrichten oder eine kleinere Anzeige ergeben einen kleineren Aufbau.</translation>
+    </message>
+    <message>
+        <source>Not in any installed font: </source>
+        <translation>In keiner installierten Schrift: </translation>
+    </message>
+    <message>
+        <source>%L1 more</source>
+        <translation>%L1 weitere</translation>
+    </message>
+    <message>
+        <source>%L1 of %L2</source>
+        <translation>%L1 von %L2</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>Vorschau</translation>
+    </message>
+    <message>
+        <source>Effect      Font        Size   Style         Message</source>
+        <translation>Effekt      Schrift     Größe  Stil          Nachricht</translation>
+    </message>
+    <message>
+        <source>List of messages to display</source>
+        <translation>Liste der anzuzeigenden Nachrichten</translation>
+    </message>
+    <message>
+        <source>Messages</source>
+        <translation>Nachrichten</translation>
+    </message>
+    <message>
+        <source>Insert</source>
+        <translation>Einfügen</translation>
+    </message>
+    <message>
+        <source>Insert a new message</source>
+        <translation>Eine neue Nachricht einfügen</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Delete the current message</source>
+        <translation>Die aktuelle Nachricht löschen</translation>
+    </message>
+    <message>
+        <source>Up</source>
+        <translation>Hoch</translation>
+    </message>
+    <message>
+        <source>Move the current message up</source>
+        <translation>Die aktuelle Nachricht nach oben schieben</translation>
+    </message>
+    <message>
+        <source>Down</source>
+        <translation>Runter</translation>
+    </message>
+    <message>
+        <source>Move the current message down</source>
+        <translation>Die aktuelle Nachricht nach unten schieben</translation>
+    </message>
+    <message>
+        <source>Special effect</source>
+        <translation>Spezialeffekt</translation>
+    </message>
+    <message>
+        <source>Font name</source>
+        <translation>Name der Schrift</translation>
+    </message>
+    <message>
+        <source>Effect</source>
+        <translation>Effekt</translation>
+    </message>
+    <message>
+        <source>Font</source>
+        <translation>Schrift</translation>
+    </message>
+    <message>
+        <source>Font size</source>
+        <translation>Schriftgröße</translation>
+    </message>
+    <message>
+        <source>Font style</source>
+        <translation>Schriftstil</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Größe</translation>
+    </message>
+    <message>
+        <source>Style</source>
+        <translation>Stil</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Auffrischen</translation>
+    </message>
+    <message>
+        <source>Message text</source>
+        <translation>Text der Nachricht</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Nachricht</translation>
+    </message>
+    <message>
+        <source>Save...</source>
+        <translation>Speichern...</translation>
+    </message>
+    <message>
+        <source>Save the animation to a GIF file</source>
+        <translation>Die Animation als GIF-Datei speichern</translation>
+    </message>
+    <message>
+        <source>Open...</source>
+        <translation>Öffnen...</translation>
+    </message>
+    <message>
+        <source>Overall settings</source>
+        <translation>Allgemeine Einstellungen</translation>
+    </message>
+    <message>
+        <source>Animate</source>
+        <translation>Animieren</translation>
+    </message>
+    <message>
+        <source>Check this box to Animate the preview</source>
+        <translation>Ankreuzen, um die Vorschau zu animieren</translation>
+    </message>
+    <message>
+        <source>Include all messages</source>
+        <translation>Alle Nachrichten</translation>
+    </message>
+    <message>
+        <source>Check this box to include all messages</source>
+        <translation>Ankreuzen, um alle Nachrichten einzubeziehen</translation>
+    </message>
+    <message>
+        <source>Use 8 pixel horizontal shifts</source>
+        <translation>Waagerecht um 8 Pixel schieben</translation>
+    </message>
+    <message>
+        <source>Check this box to use 8 pixel shifts, useful if there is a physical gap between display panels</source>
+        <translation>Ankreuzen, um um 8 Pixel zu schieben; nützlich, wenn zwischen den Modulen der Anzeige eine Lücke ist</translation>
+    </message>
+    <message>
+        <source>Vertically center</source>
+        <translation>Senkrecht zentrieren</translation>
+    </message>
+    <message>
+        <source>Check this box to vertically center the text on the display</source>
+        <translation>Ankreuzen, um den Text auf der Anzeige senkrecht zu zentrieren</translation>
+    </message>
+    <message>
+        <source>Display width</source>
+        <translation>Breite</translation>
+    </message>
+    <message>
+        <source>Number of display panels in width</source>
+        <translation>Anzahl der Module in der Breite</translation>
+    </message>
+    <message>
+        <source>Height</source>
+        <translation>Höhe</translation>
+    </message>
+    <message>
+        <source>Number of display panels in height</source>
+        <translation>Anzahl der Module in der Höhe</translation>
+    </message>
+    <message>
+        <source>Delay</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Delay in 0.01s between horizontal pixel shifts (1= very fast, 50 = very slow)</source>
+        <translation>Pause in 0,01 s zwischen waagerechten Pixelschritten (1 = sehr schnell, 50 = sehr langsam)</translation>
+    </message>
+    <message>
+        <source>x 0.01 seconds</source>
+        <translation>x 0,01 Sekunden</translation>
+    </message>
+    <message>
+        <source>GIF Images (*.gif)</source>
+        <translation>GIF-Bilder (*.gif)</translation>
+    </message>
+</context>
+<context>
+    <name>cli</name>
+    <message>
+        <source>Usage: marquell render [options] [LISTFILE|-] -o OUT.gif
+       marquell render --list-fonts
+       marquell                      (no arguments: opens the window)
+Builds the animation of a list of messages for a scrolling LED sign and saves it as a looping
+GIF, the same file the window&apos;s Save writes for the same messages and settings. No display needed.
+
+LISTFILE holds one message per line in the columns of the window&apos;s message list (the text from
+column 46); - reads the list from standard input. Without it, one message is built from the
+single-message options. The first message is built, or every one in turn with --all.
+
+Options:
+  -o, --output FILE     the GIF file to write; replaced only once complete
+  --width N             panels across, 1 to 20 (default 4)
+  --height N            panels down, 1 to 5 (default 1)
+  --delay N             hundredths of a second per step, 1 to 50 (default 5)
+  --shift8              move the text 8 pixels per step
+  --no-center           do not centre the text vertically
+  --all                 build every message of the list, one after another
+  --text TEXT           the message text (single message; at most 1000 characters)
+  --effect NAME         Rotate (default), Hold, Flash, Wipe left, Wipe right, Wipe up,
+                        Wipe down, Roll left, Roll right, Roll up or Roll down
+  --font NAME           one of the fonts of --list-fonts (default: the first)
+  --size N              point size, 1 to 999 (default 6)
+  --style NAME          Regular (default), Italic, Bold or Bold Italic
+  --colour COLOUR       the sign&apos;s colour: White (default), Red, Amber, Green, Blue or #RRGGBB
+  --list-fonts          print the fonts and their sizes as the window offers them
+  -h, --help            print this help
+  --version             print the version
+
+Example:
+  marquell render --width 8 --effect &quot;Wipe left&quot; --text &quot;Open 9-17&quot; -o sign.gif
+
+Exit status: 0 when done, 2 on an error (nothing written, an existing OUT left as it was).
+</source>
+        <translation>Aufruf: marquell render [Optionen] [LISTENDATEI|-] -o AUS.gif
+        marquell render --list-fonts
+        marquell                      (ohne Argumente: öffnet das Fenster)
+Erstellt die Animation einer Liste von Nachrichten für eine LED-Laufschrift und speichert sie als
+endlos laufendes GIF, dieselbe Datei, die Speichern im Fenster für dieselben Nachrichten und
+Einstellungen schreibt. Braucht keine Anzeige.
+
+LISTENDATEI enthält eine Nachricht je Zeile in den Spalten der Nachrichtenliste des Fensters (der
+Text ab Spalte 46); - liest die Liste von der Standardeingabe. Ohne sie wird eine Nachricht aus den
+Optionen für eine einzelne Nachricht erstellt. Erstellt wird die erste Nachricht, mit --all jede
+nacheinander.
+
+Optionen:
+  -o, --output DATEI    die zu schreibende GIF-Datei; erst ersetzt, wenn sie vollständig ist
+  --width N             Module in der Breite, 1 bis 20 (Vorgabe 4)
+  --height N            Module in der Höhe, 1 bis 5 (Vorgabe 1)
+  --delay N             Hundertstelsekunden je Schritt, 1 bis 50 (Vorgabe 5)
+  --shift8              den Text um 8 Pixel je Schritt schieben
+  --no-center           den Text nicht senkrecht zentrieren
+  --all                 jede Nachricht der Liste erstellen, eine nach der anderen
+  --text TEXT           der Text der Nachricht (einzelne Nachricht; höchstens 1000 Zeichen)
+  --effect NAME         Rotate (Vorgabe), Hold, Flash, Wipe left, Wipe right, Wipe up,
+                        Wipe down, Roll left, Roll right, Roll up oder Roll down
+  --font NAME           eine der Schriften von --list-fonts (Vorgabe: die erste)
+  --size N              Punktgröße, 1 bis 999 (Vorgabe 6)
+  --style NAME          Regular (Vorgabe), Italic, Bold oder Bold Italic
+  --colour FARBE        die Farbe der Anzeige: White (Vorgabe), Red, Amber, Green, Blue oder #RRGGBB
+  --list-fonts          die Schriften und ihre Größen ausgeben, wie das Fenster sie anbietet
+  -h, --help            diese Hilfe ausgeben
+  --version             die Version ausgeben
+
+Beispiel:
+  marquell render --width 8 --effect &quot;Wipe left&quot; --text &quot;Open 9-17&quot; -o sign.gif
+
+Rückgabewert: 0, wenn fertig, 2 bei einem Fehler (nichts geschrieben, ein vorhandenes AUS bleibt,
+wie es war).
+</translation>
+    </message>
+    <message>
+        <source>--%1: &quot;%2&quot; is not %3 from %4 to %5</source>
+        <translation>--%1: „%2“ ist keine %3 von %4 bis %5</translation>
+    </message>
+    <message>
+        <source>--%1: unknown %1 &quot;%2&quot;; choose %3</source>
+        <translation>--%1: „%2“ ist unbekannt; zur Wahl stehen %3</translation>
+    </message>
+    <message>
+        <source>--colour: &quot;%1&quot; is no colour; choose White, Red, Amber, Green, Blue or #RRGGBB</source>
+        <translation>--colour: „%1“ ist keine Farbe; zur Wahl stehen White, Red, Amber, Green, Blue oder #RRGGBB</translation>
+    </message>
+    <message>
+        <source>a panel count</source>
+        <translation>Modulanzahl</translation>
+    </message>
+    <message>
+        <source>a delay</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>--font: no font is offered on this machine</source>
+        <translation>--font: auf diesem Rechner wird keine Schrift angeboten</translation>
+    </message>
+    <message>
+        <source>a point size</source>
+        <translation>Punktgröße</translation>
+    </message>
+    <message>
+        <source>--text: longer than %1 characters</source>
+        <translation>--text: länger als %1 Zeichen</translation>
+    </message>
+    <message>
+        <source>one list file at most, not &quot;%1&quot;</source>
+        <translation>höchstens eine Listendatei, nicht „%1“</translation>
+    </message>
+    <message>
+        <source>no output file named; add -o and a file name</source>
+        <translation>keine Ausgabedatei genannt; -o und einen Dateinamen angeben</translation>
+    </message>
+    <message>
+        <source>-o: the output file name is empty</source>
+        <translation>-o: der Name der Ausgabedatei ist leer</translation>
+    </message>
+    <message>
+        <source>--%1 is for a single message; it cannot go with the list file &quot;%2&quot;</source>
+        <translation>--%1 gilt für eine einzelne Nachricht; es passt nicht zur Listendatei „%2“</translation>
+    </message>
+    <message>
+        <source>marquell: warning: %1</source>
+        <translation>marquell: Warnung: %1</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>marquell: no display found; start it from a desktop session or under xvfb-run build/app/marquell
+To build a GIF without a window: marquell render --help
+</source>
+        <translation>marquell: keine Anzeige gefunden; aus einer Desktop-Sitzung oder mit xvfb-run build/app/marquell starten
+Ein GIF ohne Fenster erstellen: marquell render --help
+</translation>
+    </message>
+</context>
+<context>
+    <name>sign</name>
+    <message>
+        <source>Cannot write file &quot;%1&quot;. %2</source>
+        <translation>Die Datei „%1“ kann nicht geschrieben werden. %2</translation>
+    </message>
+    <message>
+        <source>Cannot create file &quot;%1&quot;. %2</source>
+        <translation>Die Datei „%1“ kann nicht angelegt werden. %2</translation>
+    </message>
+    <message>
+        <source>Cannot create file &quot;%1&quot;. It is not a regular file.</source>
+        <translation>Die Datei „%1“ kann nicht angelegt werden. Sie ist keine gewöhnliche Datei.</translation>
+    </message>
+    <message>
+        <source>about %L1 GB</source>
+        <translation>etwa %L1 GB</translation>
+    </message>
+    <message>
+        <source>about %L1 MB</source>
+        <translation>etwa %L1 MB</translation>
+    </message>
+    <message>
+        <source>about %L1 KB</source>
+        <translation>etwa %L1 KB</translation>
+    </message>
+    <message>
+        <source>%1: cannot read: %2</source>
+        <translation>%1: nicht lesbar: %2</translation>
+    </message>
+    <message>
+        <source>line too short: a message line fills columns 1 to %1, its text follows from column %2</source>
+        <translation>Zeile zu kurz: eine Nachrichtenzeile füllt die Spalten 1 bis %1, ihr Text folgt ab Spalte %2</translation>
+    </message>
+    <message>
+        <source>a blank belongs here: effect in columns 1-11, font 13-24, size 26-28, style 32-42, text from %1</source>
+        <translation>hier gehört ein Leerzeichen hin: Effekt in den Spalten 1-11, Schrift 13-24, Größe 26-28, Stil 32-42, Text ab %1</translation>
+    </message>
+    <message>
+        <source>unknown effect &quot;%1&quot;; the effects are %2</source>
+        <translation>unbekannter Effekt „%1“; die Effekte sind %2</translation>
+    </message>
+    <message>
+        <source>size &quot;%1&quot; is no whole number</source>
+        <translation>Größe „%1“ ist keine ganze Zahl</translation>
+    </message>
+    <message>
+        <source>size %1 is not above 0</source>
+        <translation>Größe %1 ist nicht größer als 0</translation>
+    </message>
+    <message>
+        <source>unknown style &quot;%1&quot;; the styles are %2</source>
+        <translation>unbekannter Stil „%1“; die Stile sind %2</translation>
+    </message>
+    <message>
+        <source>message text longer than %1 characters</source>
+        <translation>Text der Nachricht länger als %1 Zeichen</translation>
+    </message>
+    <message>
+        <source>%1:%2: font &quot;%3&quot; is not offered here; drawing with &quot;%4&quot;, as the window does</source>
+        <translation>%1:%2: Schrift „%3“ wird hier nicht angeboten; gezeichnet wird mit „%4“, wie im Fenster</translation>
+    </message>
+    <message>
+        <source>%1: not UTF-8 text</source>
+        <translation>%1: kein UTF-8-Text</translation>
+    </message>
+    <message>
+        <source>%1: holds no message line</source>
+        <translation>%1: enthält keine Nachrichtenzeile</translation>
+    </message>
+</context>
+</TS>
