@@ -21,11 +21,6 @@ namespace sign {
 
 namespace {
 
-// The texts that reach the user are translated in the context "sign".
-struct FileErrorText {
-    Q_DECLARE_TR_FUNCTIONS(sign)
-};
-
 constexpr size_t BufferSize = 64 * 1024;
 constexpr int MaxLinkHops = 40;  // the kernel's own limit before it answers ELOOP
 
@@ -77,9 +72,9 @@ void CheckExistingTarget(const QString& target)
     if (::stat(Native(target).constData(), &st) != 0)
         return;
     if (!S_ISREG(st.st_mode))
-        throw FileError(FileErrorText::tr("Cannot create file \"%1\". It is not a regular file.")
-                             .arg(QDir::toNativeSeparators(target))
-                             .toStdString());
+        throw FileError(QCoreApplication::translate("sign", "Cannot create file \"%1\". It is not a regular file.")
+                            .arg(QDir::toNativeSeparators(target))
+                            .toStdString());
     if (::faccessat(AT_FDCWD, Native(target).constData(), W_OK, AT_EACCESS) != 0)
         throw FileError(Message("create", target, errno));
 }

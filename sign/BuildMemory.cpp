@@ -14,11 +14,6 @@
 namespace sign {
 namespace {
 
-// The texts that reach the user are translated in the context "sign".
-struct MemoryText {
-    Q_DECLARE_TR_FUNCTIONS(sign)
-};
-
 // A frame's objects besides its pixels (descriptor, extensions, colour map, list entry): an
 // allowance above the 600 bytes or so a frame was seen to take in a long build.
 constexpr uint64_t FrameBookkeeping = 1024;
@@ -137,10 +132,10 @@ QString ApproximateSize(uint64_t bytes)
 {
     const double b = double(bytes);
     if (b >= 1e9)
-        return MemoryText::tr("about %L1 GB").arg(b / 1e9, 0, 'f', 1);
+        return QCoreApplication::translate("sign", "about %L1 GB").arg(b / 1e9, 0, 'f', 1);
     if (b >= 1e6)
-        return MemoryText::tr("about %L1 MB").arg(b / 1e6, 0, 'f', 0);
-    return MemoryText::tr("about %L1 KB").arg(std::max(1.0, b / 1e3), 0, 'f', 0);
+        return QCoreApplication::translate("sign", "about %L1 MB").arg(b / 1e6, 0, 'f', 0);
+    return QCoreApplication::translate("sign", "about %L1 KB").arg(std::max(1.0, b / 1e3), 0, 'f', 0);
 }
 
 } // namespace sign
