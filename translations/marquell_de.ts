@@ -288,79 +288,6 @@
 <context>
     <name>cli</name>
     <message>
-        <source>Usage: marquell render [options] [LISTFILE|-] -o OUT.gif
-       marquell render --list-fonts
-       marquell                      (no arguments: opens the window)
-Builds the animation of a list of messages for a scrolling LED sign and saves it as a looping
-GIF, the same file the window&apos;s Save writes for the same messages and settings. No display needed.
-
-LISTFILE holds one message per line in the columns of the window&apos;s message list (the text from
-column 46); - reads the list from standard input. Without it, one message is built from the
-single-message options. The first message is built, or every one in turn with --all.
-
-Options:
-  -o, --output FILE     the GIF file to write; replaced only once complete
-  --width N             panels across, 1 to 20 (default 4)
-  --height N            panels down, 1 to 5 (default 1)
-  --delay N             hundredths of a second per step, 1 to 50 (default 5)
-  --shift8              move the text 8 pixels per step
-  --no-center           do not centre the text vertically
-  --all                 build every message of the list, one after another
-  --text TEXT           the message text (single message; at most 1000 characters)
-  --effect NAME         Rotate (default), Hold, Flash, Wipe left, Wipe right, Wipe up,
-                        Wipe down, Roll left, Roll right, Roll up or Roll down
-  --font NAME           one of the fonts of --list-fonts (default: the first)
-  --size N              point size, 1 to 999 (default 6)
-  --style NAME          Regular (default), Italic, Bold or Bold Italic
-  --colour COLOUR       the sign&apos;s colour: White (default), Red, Amber, Green, Blue or #RRGGBB
-  --list-fonts          print the fonts and their sizes as the window offers them
-  -h, --help            print this help
-  --version             print the version
-
-Example:
-  marquell render --width 8 --effect &quot;Wipe left&quot; --text &quot;Open 9-17&quot; -o sign.gif
-
-Exit status: 0 when done, 2 on an error (nothing written, an existing OUT left as it was).
-</source>
-        <translation>Aufruf: marquell render [Optionen] [LISTENDATEI|-] -o AUS.gif
-        marquell render --list-fonts
-        marquell                      (ohne Argumente: öffnet das Fenster)
-Erstellt die Animation einer Liste von Nachrichten für eine LED-Laufschrift und speichert sie als
-endlos laufendes GIF, dieselbe Datei, die Speichern im Fenster für dieselben Nachrichten und
-Einstellungen schreibt. Braucht keine Anzeige.
-
-LISTENDATEI enthält eine Nachricht je Zeile in den Spalten der Nachrichtenliste des Fensters (der
-Text ab Spalte 46); - liest die Liste von der Standardeingabe. Ohne sie wird eine Nachricht aus den
-Optionen für eine einzelne Nachricht erstellt. Erstellt wird die erste Nachricht, mit --all jede
-nacheinander.
-
-Optionen:
-  -o, --output DATEI    die zu schreibende GIF-Datei; erst ersetzt, wenn sie vollständig ist
-  --width N             Module in der Breite, 1 bis 20 (Vorgabe 4)
-  --height N            Module in der Höhe, 1 bis 5 (Vorgabe 1)
-  --delay N             Hundertstelsekunden je Schritt, 1 bis 50 (Vorgabe 5)
-  --shift8              den Text um 8 Pixel je Schritt schieben
-  --no-center           den Text nicht senkrecht zentrieren
-  --all                 jede Nachricht der Liste erstellen, eine nach der anderen
-  --text TEXT           der Text der Nachricht (einzelne Nachricht; höchstens 1000 Zeichen)
-  --effect NAME         Rotate (Vorgabe), Hold, Flash, Wipe left, Wipe right, Wipe up,
-                        Wipe down, Roll left, Roll right, Roll up oder Roll down
-  --font NAME           eine der Schriften von --list-fonts (Vorgabe: die erste)
-  --size N              Punktgröße, 1 bis 999 (Vorgabe 6)
-  --style NAME          Regular (Vorgabe), Italic, Bold oder Bold Italic
-  --colour FARBE        die Farbe der Anzeige: White (Vorgabe), Red, Amber, Green, Blue oder #RRGGBB
-  --list-fonts          die Schriften und ihre Größen ausgeben, wie das Fenster sie anbietet
-  -h, --help            diese Hilfe ausgeben
-  --version             die Version ausgeben
-
-Beispiel:
-  marquell render --width 8 --effect &quot;Wipe left&quot; --text &quot;Open 9-17&quot; -o sign.gif
-
-Rückgabewert: 0, wenn fertig, 2 bei einem Fehler (nichts geschrieben, ein vorhandenes AUS bleibt,
-wie es war).
-</translation>
-    </message>
-    <message>
         <source>--%1: &quot;%2&quot; is not %3 from %4 to %5</source>
         <translation>--%1: „%2“ ist keine %3 von %4 bis %5</translation>
     </message>
@@ -409,8 +336,119 @@ wie es war).
         <translation>--%1 gilt für eine einzelne Nachricht; es passt nicht zur Listendatei „%2“</translation>
     </message>
     <message>
-        <source>marquell: warning: %1</source>
-        <translation>marquell: Warnung: %1</translation>
+        <source>Usage: marquell render [options] [LISTFILE|-] -o OUT.gif
+       marquell render --batch JOBFILE|-
+       marquell render --list-fonts
+       marquell                      (no arguments: opens the window)
+Builds the animation of a list of messages for a scrolling LED sign and saves it as a looping
+GIF, the same file the window&apos;s Save writes for the same messages and settings. No display needed.
+
+LISTFILE holds one message per line in the columns of the window&apos;s message list (the text from
+column 46); - reads the list from standard input. Without it, one message is built from the
+single-message options. The first message is built, or every one in turn with --all.
+
+Options:
+  -o, --output FILE     the GIF file to write; replaced only once complete
+  --width N             panels across, 1 to 20 (default 4)
+  --height N            panels down, 1 to 5 (default 1)
+  --delay N             hundredths of a second per step, 1 to 50 (default 5)
+  --shift8              move the text 8 pixels per step
+  --no-center           do not centre the text vertically
+  --all                 build every message of the list, one after another
+  --text TEXT           the message text (single message; at most 1000 characters)
+  --effect NAME         Rotate (default), Hold, Flash, Wipe left, Wipe right, Wipe up,
+                        Wipe down, Roll left, Roll right, Roll up or Roll down
+  --font NAME           one of the fonts of --list-fonts (default: the first)
+  --size N              point size, 1 to 999 (default 6)
+  --style NAME          Regular (default), Italic, Bold or Bold Italic
+  --colour COLOUR       the sign&apos;s colour: White (default), Red, Amber, Green, Blue or #RRGGBB
+  --batch FILE          render every job of FILE (- reads standard input), see Batches
+  --list-fonts          print the fonts and their sizes as the window offers them
+  -h, --help            print this help
+  --version             print the version
+
+Example:
+  marquell render --width 8 --effect &quot;Wipe left&quot; --text &quot;Open 9-17&quot; -o sign.gif
+
+Batches: each line of JOBFILE is one job, the options and list file of one run split at
+blanks (&quot;...&quot; keeps blanks inside a word), with its own -o; empty lines and lines that start
+with # are passed over. The jobs are checked as single runs are, run in parallel on
+every core, and a job that fails says why on a line of its own, &quot;marquell: line N: ...&quot;, N
+being its line in JOBFILE, while the others go on. A job reads no list from standard input.
+
+Exit status: 0 when done, 2 on an error (nothing written, an existing OUT left as it was);
+for a batch, 2 when any job failed.
+</source>
+        <translation>Aufruf: marquell render [Optionen] [LISTENDATEI|-] -o AUS.gif
+        marquell render --batch AUFTRAGSDATEI|-
+        marquell render --list-fonts
+        marquell                      (ohne Argumente: öffnet das Fenster)
+Erstellt die Animation einer Liste von Nachrichten für eine LED-Laufschrift und speichert sie als
+endlos laufendes GIF, dieselbe Datei, die Speichern im Fenster für dieselben Nachrichten und
+Einstellungen schreibt. Braucht keine Anzeige.
+
+LISTENDATEI enthält eine Nachricht je Zeile in den Spalten der Nachrichtenliste des Fensters (der
+Text ab Spalte 46); - liest die Liste von der Standardeingabe. Ohne sie wird eine Nachricht aus den
+Optionen für eine einzelne Nachricht erstellt. Erstellt wird die erste Nachricht, mit --all jede
+nacheinander.
+
+Optionen:
+  -o, --output DATEI    die zu schreibende GIF-Datei; erst ersetzt, wenn sie vollständig ist
+  --width N             Module in der Breite, 1 bis 20 (Vorgabe 4)
+  --height N            Module in der Höhe, 1 bis 5 (Vorgabe 1)
+  --delay N             Hundertstelsekunden je Schritt, 1 bis 50 (Vorgabe 5)
+  --shift8              den Text um 8 Pixel je Schritt schieben
+  --no-center           den Text nicht senkrecht zentrieren
+  --all                 jede Nachricht der Liste erstellen, eine nach der anderen
+  --text TEXT           der Text der Nachricht (einzelne Nachricht; höchstens 1000 Zeichen)
+  --effect NAME         Rotate (Vorgabe), Hold, Flash, Wipe left, Wipe right, Wipe up,
+                        Wipe down, Roll left, Roll right, Roll up oder Roll down
+  --font NAME           eine der Schriften von --list-fonts (Vorgabe: die erste)
+  --size N              Punktgröße, 1 bis 999 (Vorgabe 6)
+  --style NAME          Regular (Vorgabe), Italic, Bold oder Bold Italic
+  --colour FARBE        die Farbe der Anzeige: White (Vorgabe), Red, Amber, Green, Blue oder #RRGGBB
+  --batch DATEI         jeden Auftrag von DATEI erstellen (- liest die Standardeingabe), siehe Stapel
+  --list-fonts          die Schriften und ihre Größen ausgeben, wie das Fenster sie anbietet
+  -h, --help            diese Hilfe ausgeben
+  --version             die Version ausgeben
+
+Beispiel:
+  marquell render --width 8 --effect &quot;Wipe left&quot; --text &quot;Open 9-17&quot; -o sign.gif
+
+Stapel: jede Zeile der AUFTRAGSDATEI ist ein Auftrag, die Optionen und die Listendatei eines Aufrufs,
+an Leerzeichen getrennt (&quot;...&quot; hält Leerzeichen in einem Wort), mit einem eigenen -o; leere Zeilen
+und Zeilen, die mit # beginnen, werden übergangen. Die Aufträge werden wie einzelne Aufrufe geprüft
+und parallel auf jedem Kern ausgeführt; ein fehlgeschlagener Auftrag nennt den Grund in einer
+eigenen Zeile, &quot;marquell: Zeile N: ...&quot;, wobei N seine Zeile in der AUFTRAGSDATEI ist, während die
+anderen weiterlaufen. Ein Auftrag liest keine Liste von der Standardeingabe.
+
+Rückgabewert: 0, wenn fertig, 2 bei einem Fehler (nichts geschrieben, ein vorhandenes AUS bleibt,
+wie es war); bei einem Stapel 2, wenn ein Auftrag fehlschlug.
+</translation>
+    </message>
+    <message>
+        <source>warning: %1</source>
+        <translation>Warnung: %1</translation>
+    </message>
+    <message>
+        <source>--batch: cannot read %1: %2</source>
+        <translation>--batch: %1 ist nicht lesbar: %2</translation>
+    </message>
+    <message>
+        <source>line %1: </source>
+        <translation>Zeile %1: </translation>
+    </message>
+    <message>
+        <source>--%1 is no job; a job renders one file</source>
+        <translation>--%1 ist kein Auftrag; ein Auftrag erstellt eine Datei</translation>
+    </message>
+    <message>
+        <source>a job reads no list from standard input</source>
+        <translation>ein Auftrag liest keine Liste von der Standardeingabe</translation>
+    </message>
+    <message>
+        <source>--batch goes alone; each job gives its own options</source>
+        <translation>--batch steht allein; jeder Auftrag nennt seine eigenen Optionen</translation>
     </message>
 </context>
 <context>
