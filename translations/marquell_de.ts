@@ -65,42 +65,6 @@
 <context>
     <name>app::TMainForm</name>
     <message>
-        <source>The animation</source>
-        <translation>Die Animation</translation>
-    </message>
-    <message>
-        <source>The still picture</source>
-        <translation>Das Standbild</translation>
-    </message>
-    <message>
-        <source>message %L1</source>
-        <translation>Nachricht %L1</translation>
-    </message>
-    <message>
-        <source>all %L1 messages</source>
-        <translation>allen %L1 Nachrichten</translation>
-    </message>
-    <message>
-        <source>1 frame</source>
-        <translation>1 Bild</translation>
-    </message>
-    <message>
-        <source>%L1 frames</source>
-        <translation>%L1 Bilder</translation>
-    </message>
-    <message>
-        <source>%1 of %2 (%3 of %L4 x %L5 pixels)</source>
-        <translation>%1 von %2 (%3 zu %L4 x %L5 Pixeln)</translation>
-    </message>
-    <message>
-        <source>%1 is not built: it would need %2, and %3 of memory is free. The previous preview is kept; a shorter text, fewer messages or a smaller sign make a smaller build.</source>
-        <translation>%1 wird nicht erstellt: nötig wären %2, frei sind %3 Speicher. Die bisherige Vorschau bleibt; ein kürzerer Text, weniger Nachrichten oder eine kleinere Anzeige ergeben einen kleineren Aufbau.</translation>
-    </message>
-    <message>
-        <source>%1 ran out of memory: it needs %2. The previous preview is kept; a shorter text, fewer messages or a smaller sign make a smaller build.</source>
-        <translation>%1: nicht genug Speicher, nötig sind %2. Die bisherige Vorschau bleibt; ein kürzerer Text, weniger Nachrichten oder eine kleinere Anzeige ergeben einen kleineren Aufbau.</translation>
-    </message>
-    <message>
         <source>Not in any installed font: </source>
         <translation>In keiner installierten Schrift: </translation>
     </message>
@@ -336,6 +300,30 @@
         <translation>--%1 gilt für eine einzelne Nachricht; es passt nicht zur Listendatei „%2“</translation>
     </message>
     <message>
+        <source>warning: %1</source>
+        <translation>Warnung: %1</translation>
+    </message>
+    <message>
+        <source>--batch: cannot read %1: %2</source>
+        <translation>--batch: %1 ist nicht lesbar: %2</translation>
+    </message>
+    <message>
+        <source>line %1: </source>
+        <translation>Zeile %1: </translation>
+    </message>
+    <message>
+        <source>--%1 is no job; a job renders one file</source>
+        <translation>--%1 ist kein Auftrag; ein Auftrag erstellt eine Datei</translation>
+    </message>
+    <message>
+        <source>a job reads no list from standard input</source>
+        <translation>ein Auftrag liest keine Liste von der Standardeingabe</translation>
+    </message>
+    <message>
+        <source>--batch goes alone; each job gives its own options</source>
+        <translation>--batch steht allein; jeder Auftrag nennt seine eigenen Optionen</translation>
+    </message>
+    <message>
         <source>Usage: marquell render [options] [LISTFILE|-] -o OUT.gif
        marquell render --batch JOBFILE|-
        marquell render --list-fonts
@@ -362,6 +350,18 @@ Options:
   --size N              point size, 1 to 999 (default 6)
   --style NAME          Regular (default), Italic, Bold or Bold Italic
   --colour COLOUR       the sign&apos;s colour: White (default), Red, Amber, Green, Blue or #RRGGBB
+  --stats               print what the sign gets on standard error:
+                        &quot;frames N, duration S s, bytes B&quot;
+  --profile NAME        warn on standard error when the file breaks a limit of the sign:
+                        &quot;AWTRIX 3&quot;, &quot;WLED matrix&quot;, &quot;HUB75 64x32&quot;, &quot;MAX7219 4-in-1&quot; or one of
+                        the user&apos;s (~/.config/marquell/profiles.ini, see the manual page)
+  --send SIGN           after writing the file, send it to wled:HOST[:PORT] or
+                        awtrix:HOST[:PORT] and have the sign play it
+  --send-name NAME      its name on the sign (default: the output file&apos;s base name);
+                        letters, digits, - and _, at most 24
+  --timeout SECONDS     for each request to the sign, 1 to 600 (default 10)
+  --password-file FILE  the sign&apos;s web password, sent only when the sign asks for one
+                        (else from the environment variable MARQUELL_SIGN_PASSWORD)
   --batch FILE          render every job of FILE (- reads standard input), see Batches
   --list-fonts          print the fonts and their sizes as the window offers them
   -h, --help            print this help
@@ -377,7 +377,8 @@ every core, and a job that fails says why on a line of its own, &quot;marquell: 
 being its line in JOBFILE, while the others go on. A job reads no list from standard input.
 
 Exit status: 0 when done, 2 on an error (nothing written, an existing OUT left as it was);
-for a batch, 2 when any job failed.
+for a batch, 2 when any job failed. A failed sending also exits with 2; the file
+written stays.
 </source>
         <translation>Aufruf: marquell render [Optionen] [LISTENDATEI|-] -o AUS.gif
         marquell render --batch AUFTRAGSDATEI|-
@@ -425,30 +426,6 @@ anderen weiterlaufen. Ein Auftrag liest keine Liste von der Standardeingabe.
 Rückgabewert: 0, wenn fertig, 2 bei einem Fehler (nichts geschrieben, ein vorhandenes AUS bleibt,
 wie es war); bei einem Stapel 2, wenn ein Auftrag fehlschlug.
 </translation>
-    </message>
-    <message>
-        <source>warning: %1</source>
-        <translation>Warnung: %1</translation>
-    </message>
-    <message>
-        <source>--batch: cannot read %1: %2</source>
-        <translation>--batch: %1 ist nicht lesbar: %2</translation>
-    </message>
-    <message>
-        <source>line %1: </source>
-        <translation>Zeile %1: </translation>
-    </message>
-    <message>
-        <source>--%1 is no job; a job renders one file</source>
-        <translation>--%1 ist kein Auftrag; ein Auftrag erstellt eine Datei</translation>
-    </message>
-    <message>
-        <source>a job reads no list from standard input</source>
-        <translation>ein Auftrag liest keine Liste von der Standardeingabe</translation>
-    </message>
-    <message>
-        <source>--batch goes alone; each job gives its own options</source>
-        <translation>--batch steht allein; jeder Auftrag nennt seine eigenen Optionen</translation>
     </message>
 </context>
 <context>
