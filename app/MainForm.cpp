@@ -161,35 +161,27 @@ void TMainForm::CreatePreview()
 
 void TMainForm::CreateMessageList()
 {
-    Label1 = Label(client_, "Label1", tr("Effect      Font        Size   Style         Message"),
-                   {22, 152, 416, 16});
+    Label1 = Label(client_, "Label1", tr("Effect      Font        Size   Style         Message"), {22, 152, 416, 16});
     Label1->setFont(ColumnFont(true));
-    ListBox = Placed(new app::ListBox(client_), "ListBox", {17, 170, 648, 116},
-                     tr("List of messages to display"));
+    ListBox = Placed(new app::ListBox(client_), "ListBox", {17, 170, 648, 116}, tr("List of messages to display"));
     ListBox->setFont(ColumnFont(false));
     ListBox->setAccessibleName(tr("Messages"));
     ListBox->InsertLine(0, QString());
-    InsertButton = Button(client_, "InsertButton", tr("Insert"), {678, 168, 75, 25},
-                          tr("Insert a new message"));
-    DeleteButton = Button(client_, "DeleteButton", tr("Delete"), {678, 199, 75, 25},
-                          tr("Delete the current message"));
-    UpButton = Button(client_, "UpButton", tr("Up"), {678, 230, 75, 25},
-                      tr("Move the current message up"));
-    DownButton = Button(client_, "DownButton", tr("Down"), {678, 261, 75, 25},
-                        tr("Move the current message down"));
+    InsertButton = Button(client_, "InsertButton", tr("Insert"), {678, 168, 75, 25}, tr("Insert a new message"));
+    DeleteButton = Button(client_, "DeleteButton", tr("Delete"), {678, 199, 75, 25}, tr("Delete the current message"));
+    UpButton = Button(client_, "UpButton", tr("Up"), {678, 230, 75, 25}, tr("Move the current message up"));
+    DownButton = Button(client_, "DownButton", tr("Down"), {678, 261, 75, 25}, tr("Move the current message down"));
 }
 
 void TMainForm::CreateMessageControls()
 {
-    EffectComboBox = Placed(new ComboBox(client_), "EffectComboBox", {17, 295, 96, 24},
-                            tr("Special effect"));
+    EffectComboBox = Placed(new ComboBox(client_), "EffectComboBox", {17, 295, 96, 24}, tr("Special effect"));
     FontComboBox = Placed(new ComboBox(client_), "FontComboBox", {119, 295, 129, 24}, tr("Font name"));
     FontComboBox->SetItems(sign::PreferredFonts);
     // A screen reader names a combo box by its value unless told its role.
     EffectComboBox->setAccessibleName(tr("Effect"));
     FontComboBox->setAccessibleName(tr("Font"));
-    SizeComboBox = Placed(new app::SizeComboBox(client_), "SizeComboBox", {254, 295, 51, 24},
-                          tr("Font size"));
+    SizeComboBox = Placed(new app::SizeComboBox(client_), "SizeComboBox", {254, 295, 51, 24}, tr("Font size"));
     StyleComboBox = Placed(new ComboBox(client_), "StyleComboBox", {311, 295, 99, 24}, tr("Font style"));
     SizeComboBox->setAccessibleName(tr("Size"));
     StyleComboBox->setAccessibleName(tr("Style"));
@@ -212,28 +204,26 @@ void TMainForm::CreateMessageControls()
 void TMainForm::CreateSettings()
 {
     GroupBox1 = Placed(new QGroupBox(tr("Overall settings"), client_), "GroupBox1", {17, 370, 649, 88});
-    AnimateCheckBox = Placed(new CheckBox(tr("Animate"), GroupBox1), "AnimateCheckBox",
-                             {17, 24, 97, 17}, tr("Check this box to Animate the preview"));
-    AllMessagesCheckBox = Placed(new CheckBox(tr("Include all messages"), GroupBox1),
-                                 "AllMessagesCheckBox", {120, 24, 177, 17},
-                                 tr("Check this box to include all messages"));
-    Shift8CheckBox = Placed(new CheckBox(tr("Use 8 pixel horizontal shifts"), GroupBox1),
-                            "Shift8CheckBox", {17, 55, 216, 17},
+    AnimateCheckBox = Placed(new CheckBox(tr("Animate"), GroupBox1), "AnimateCheckBox", {17, 24, 97, 17},
+                             tr("Check this box to Animate the preview"));
+    AllMessagesCheckBox = Placed(new CheckBox(tr("Include all messages"), GroupBox1), "AllMessagesCheckBox",
+                                 {120, 24, 177, 17}, tr("Check this box to include all messages"));
+    Shift8CheckBox = Placed(new CheckBox(tr("Use 8 pixel horizontal shifts"), GroupBox1), "Shift8CheckBox",
+                            {17, 55, 216, 17},
                             tr("Check this box to use 8 pixel shifts, useful if there is a physical gap "
-                                           "between display panels"));
-    VerticalCheckBox = Placed(new CheckBox(tr("Vertically center"), GroupBox1), "VerticalCheckBox",
-                              {255, 55, 131, 17},
+                               "between display panels"));
+    VerticalCheckBox = Placed(new CheckBox(tr("Vertically center"), GroupBox1), "VerticalCheckBox", {255, 55, 131, 17},
                               tr("Check this box to vertically center the text on the display"));
     VerticalCheckBox->setChecked(true);
     Label3 = Label(GroupBox1, "Label3", tr("Display width"), {392, 25, 88, 16});
-    WidthEdit = Placed(new SpinEdit(sign::MinWidthPanels, sign::MaxWidthPanels, GroupBox1), "WidthEdit", {486, 21, 41, 26},
-                       tr("Number of display panels in width"));
+    WidthEdit = Placed(new SpinEdit(sign::MinWidthPanels, sign::MaxWidthPanels, GroupBox1), "WidthEdit",
+                       {486, 21, 41, 26}, tr("Number of display panels in width"));
     WidthEdit->setText(QStringLiteral("4"));
     // Without a name of its own a field in a group box is announced by the box's title.
     WidthEdit->setAccessibleName(Label3->text());
     Label4 = Label(GroupBox1, "Label4", tr("Height"), {543, 25, 42, 16});
-    HeightEdit = Placed(new SpinEdit(sign::MinHeightPanels, sign::MaxHeightPanels, GroupBox1), "HeightEdit", {591, 21, 41, 26},
-                        tr("Number of display panels in height"));
+    HeightEdit = Placed(new SpinEdit(sign::MinHeightPanels, sign::MaxHeightPanels, GroupBox1), "HeightEdit",
+                        {591, 21, 41, 26}, tr("Number of display panels in height"));
     HeightEdit->setText(QStringLiteral("1"));
     HeightEdit->setAccessibleName(Label4->text());
     Label2 = Label(GroupBox1, "Label2", tr("Delay"), {442, 56, 38, 16});

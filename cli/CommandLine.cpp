@@ -42,7 +42,8 @@ namespace {
 constexpr int ExitError = 2;
 
 // Translated in the context "cli", as every text of the command line.
-const char* const Usage = QT_TRANSLATE_NOOP("cli", R"(Usage: marquell render [options] [LISTFILE|-] -o OUT.gif|OUT.h|OUT.bin|-
+const char* const Usage = QT_TRANSLATE_NOOP("cli",
+                                            R"(Usage: marquell render [options] [LISTFILE|-] -o OUT.gif|OUT.h|OUT.bin|-
        marquell render --batch JOBFILE|-
        marquell render --list-fonts
        marquell [LISTFILE]           (opens the window, with the list when one is named)
@@ -143,7 +144,8 @@ surface::Color ReadColour(const QString& text)
 {
     const std::optional<surface::Color> colour = sign::ReadColour(text);
     if (!colour)
-        Fail(QCoreApplication::translate("cli", "--colour: \"%1\" is no colour; choose White, Red, Amber, Green, Blue or #RRGGBB")
+        Fail(QCoreApplication::translate(
+                 "cli", "--colour: \"%1\" is no colour; choose White, Red, Amber, Green, Blue or #RRGGBB")
                  .arg(sign::Excerpt(text)));
     return *colour;
 }
@@ -163,7 +165,8 @@ sign::SignSettings ReadSignOptions(const QCommandLineParser& parser, const sign:
         sign.heightPanels = Number(parser, QStringLiteral("height"), sign::MinHeightPanels, sign::MaxHeightPanels,
                                    QCoreApplication::translate("cli", "a panel count"));
     if (parser.isSet(QStringLiteral("delay")))
-        sign.render.delay = Number(parser, QStringLiteral("delay"), sign::MinDelay, sign::MaxDelay, QCoreApplication::translate("cli", "a delay"));
+        sign.render.delay = Number(parser, QStringLiteral("delay"), sign::MinDelay, sign::MaxDelay,
+                                   QCoreApplication::translate("cli", "a delay"));
     sign.render.shift8 = list.shift8 || parser.isSet(QStringLiteral("shift8"));
     sign.render.vertical = list.vertical && !parser.isSet(QStringLiteral("no-center"));
     sign.allMessages = list.allMessages || parser.isSet(QStringLiteral("all"));
@@ -187,8 +190,9 @@ render::Message ReadSingleMessage(const QCommandLineParser& parser, const QStrin
         font = Choose(fonts, parser.value(QStringLiteral("font")), QStringLiteral("font"));
     }
     const int size = parser.isSet(QStringLiteral("size"))
-                         ? Number(parser, QStringLiteral("size"), sign::MinSize, sign::MaxSize, QCoreApplication::translate("cli", "a point size"))
-                         : sign::StartSize;
+        ? Number(parser, QStringLiteral("size"), sign::MinSize, sign::MaxSize,
+                 QCoreApplication::translate("cli", "a point size"))
+        : sign::StartSize;
     const QString text = parser.isSet(QStringLiteral("text")) ? parser.value(QStringLiteral("text")) : sign::StartText;
     const sign::ListMessage message{effect, font, size, style, text};
     sign::CheckMessage(message, QStringLiteral("--text"));
@@ -294,7 +298,8 @@ void Render(const QCommandLineParser& parser, const QStringList& fonts, QTextStr
     if (!listFile.isEmpty()) {
         list = sign::ReadList(listFile, fonts);
         for (const QString& warning : list.warnings)
-            err << "marquell: " << where << QCoreApplication::translate("cli", "warning: %1").arg(sign::Printable(warning)) << '\n';
+            err << "marquell: " << where
+                << QCoreApplication::translate("cli", "warning: %1").arg(sign::Printable(warning)) << '\n';
         err.flush();
     }
     sign::SignSettings sign = ReadSignOptions(parser, list.settings);

@@ -33,8 +33,8 @@ std::string Message(const char* action, const QString& path, int error)
 {
     // Whole sentences, so that a translation need not fit a verb into a fixed frame.
     const QString text = std::strcmp(action, "write") == 0
-                             ? QCoreApplication::translate("sign", "Cannot write file \"%1\". %2")
-                             : QCoreApplication::translate("sign", "Cannot create file \"%1\". %2");
+        ? QCoreApplication::translate("sign", "Cannot write file \"%1\". %2")
+        : QCoreApplication::translate("sign", "Cannot create file \"%1\". %2");
     return text.arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(error))).toStdString();
 }
 

@@ -34,7 +34,7 @@ QString MissingCharactersText(const std::vector<char32_t>& missing)
     for (size_t i = 0; i < std::min(Named, missing.size()); ++i)
         names << QStringLiteral("U+%1").arg(uint(missing[i]), 4, 16, QLatin1Char('0')).toUpper();
     if (missing.size() > Named)
-        names << QCoreApplication::translate("sign", "%L1 more").arg(missing.size() - Named);
+        names << QCoreApplication::translate("sign", "%1 more").arg(missing.size() - Named);
     return MissingCharactersPrefix() + names.join(QStringLiteral(", "));
 }
 

@@ -14,12 +14,13 @@ QString LanguageCode(const QString& entry)
     return code.toLower();
 }
 
-} // namespace
+}  // namespace
 
 QStringList RequestedLanguages(const QProcessEnvironment& environment)
 {
     QStringList languages;
-    for (const QString& entry : environment.value(QStringLiteral("LANGUAGE")).split(QLatin1Char(':'), Qt::SkipEmptyParts))
+    for (const QString& entry :
+         environment.value(QStringLiteral("LANGUAGE")).split(QLatin1Char(':'), Qt::SkipEmptyParts))
         languages << entry;
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const QString value = environment.value(QLatin1String(name));
@@ -52,4 +53,4 @@ Translation::~Translation()
         QCoreApplication::removeTranslator(&translator_);
 }
 
-} // namespace sign
+}  // namespace sign

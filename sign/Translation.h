@@ -29,4 +29,4 @@ private:
     QString language_;
 };
 
-} // namespace sign
+}  // namespace sign

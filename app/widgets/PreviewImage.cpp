@@ -89,7 +89,8 @@ void PreviewImage::CreateMenu()
     SignColourMenu->setObjectName(QStringLiteral("SignColourMenu"));
     auto* colours = new QActionGroup(SignColourMenu);
     for (const sign::SignColourName& colour : sign::SignColours)
-        AddColour(*colours, QLatin1String(colour.name) + QLatin1String("Item"), QCoreApplication::translate("SignColour", colour.name),
+        AddColour(*colours, QLatin1String(colour.name) + QLatin1String("Item"),
+                  QCoreApplication::translate("SignColour", colour.name),
                   QColor(colour.color.r, colour.color.g, colour.color.b));
     CustomColourItem = SignColourMenu->addAction(tr("Custom…"));
     CustomColourItem->setObjectName(QStringLiteral("CustomColourItem"));
@@ -118,8 +119,7 @@ void PreviewImage::AddColour(QActionGroup& group, const QString& name, const QSt
 void PreviewImage::CustomColourItemClick()
 {
     const surface::Color current = look_.color;
-    const QColor chosen =
-        QColorDialog::getColor(QColor(current.r, current.g, current.b), this, tr("Sign colour"));
+    const QColor chosen = QColorDialog::getColor(QColor(current.r, current.g, current.b), this, tr("Sign colour"));
     if (!chosen.isValid()) {
         colourItem_->setChecked(true);
         return;
@@ -160,7 +160,7 @@ QString PreviewImage::FrameDescription() const
 {
     if (!picture_ || picture_->FrameCount() == 0)
         return tr("no picture");
-    return tr("frame %L1 of %L2").arg(shownFrame_ + 1).arg(picture_->FrameCount());
+    return tr("frame %1 of %2").arg(shownFrame_ + 1).arg(picture_->FrameCount());
 }
 
 QRect PreviewImage::PictureRect() const

@@ -476,15 +476,16 @@ TEST(CommandLineTest, SpeaksGermanWhenAskedAndTodaysEnglishOtherwise)
 
     const Outcome germanHelp = RunProgram(program, help, {}, Speaking("de_DE.UTF-8"));
     EXPECT_EQ(germanHelp.exitCode, 0);
-    EXPECT_TRUE(germanHelp.out.startsWith("Aufruf: marquell render [Optionen] [LISTENDATEI|-] -o AUS.gif\n"))
+    EXPECT_TRUE(germanHelp.out.startsWith("Aufruf: marquell render [Optionen] [LISTENDATEI|-] -o AUS.gif|AUS.h|AUS.bin|-\n"))
         << germanHelp.out.toStdString();
-    EXPECT_TRUE(germanHelp.out.contains("\n  -h, --help            diese Hilfe ausgeben\n")) << germanHelp.out.toStdString();
+    EXPECT_TRUE(germanHelp.out.contains("\n  -h, --help            diese Hilfe ausgeben\n"))
+        << germanHelp.out.toStdString();
     const Outcome germanError = RunProgram(program, wide, {}, Speaking("de"));
     EXPECT_EQ(germanError.exitCode, 2);
     EXPECT_EQ(germanError.err, QStringLiteral("marquell: --width: „21“ ist keine Modulanzahl von 1 bis 20\n"));
 
     const Outcome todaysHelp = RunProgram(program, help, {}, Speaking(nullptr));
-    ASSERT_TRUE(todaysHelp.out.startsWith("Usage: marquell render [options] [LISTFILE|-] -o OUT.gif\n"))
+    ASSERT_TRUE(todaysHelp.out.startsWith("Usage: marquell render [options] [LISTFILE|-] -o OUT.gif|OUT.h|OUT.bin|-\n"))
         << todaysHelp.out.toStdString();
     for (const char* language : {"en", "en_GB:de", "xx_YY", "tlh"}) {
         const Outcome englishHelp = RunProgram(program, help, {}, Speaking(language));
