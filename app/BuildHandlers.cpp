@@ -74,7 +74,7 @@ private:
             return;
         shown_ = percent;
         sinceShown_.start();
-        bar_.SetText(QStringLiteral("%1 %2%").arg(text).arg(percent));
+        bar_.SetText(QStringLiteral("%1 %L2%").arg(text).arg(percent));
         bar_.repaint();
     }
 
@@ -86,7 +86,7 @@ private:
 };
 
 // What stays when a build is refused or runs out of memory.
-const QString PreviewKept = QStringLiteral("The previous preview is kept");
+const char* const PreviewKept = QT_TRANSLATE_NOOP("app::TMainForm", "The previous preview is kept");
 
 } // namespace
 
@@ -119,7 +119,7 @@ void TMainForm::RefreshButtonClick()
     // The limits a list file and the command line are held to, before anything is drawn.
     for (const int line : lines)
         sign::CheckMessage(sign::MessageOfLine(ListBox->Line(line), FontComboBox->Items()),
-                           QStringLiteral("Message %1").arg(line + 1));
+                           tr("Message %1").arg(line + 1));
     // Each message of the build is prepared once, for the frame count, the drawing and the
     // missing characters, and forgotten when the build is over.
     struct ForgetPrepared {
@@ -130,11 +130,11 @@ void TMainForm::RefreshButtonClick()
         prepared_[line] = render::PrepareMessage(settings.messages.at(size_t(line)));
     const sign::BuildSize size = sign::MeasureBuild(
         settings, [this](int index, int width, int height) { return CountFrames(index, width, height); });
-    sign::CheckBuildMemory(size, MemoryBudget ? MemoryBudget() : std::nullopt, PreviewKept);
+    sign::CheckBuildMemory(size, MemoryBudget ? MemoryBudget() : std::nullopt, tr(PreviewKept));
     try {
         Build(settings);
     } catch (const std::bad_alloc&) {
-        throw sign::OutOfMemory(size, PreviewKept);
+        throw sign::OutOfMemory(size, tr(PreviewKept));
     }
 }
 
@@ -171,7 +171,7 @@ void TMainForm::Build(const sign::SignSettings& settings)
 void TMainForm::ShowMissingCharacters()
 {
     if (missingCharacters_.empty()) {
-        if (StatusBar->Text().startsWith(sign::MissingCharactersPrefix))
+        if (StatusBar->Text().startsWith(sign::MissingCharactersPrefix()))
             StatusBar->SetText({});
         return;
     }
@@ -182,7 +182,7 @@ void TMainForm::OnGifPaint(int frame)
 {
     const gif::TGIFImage* picture = Image->Picture();
     Image->SetShownFrame(frame);
-    StatusBar->SetText(QStringLiteral("%1 of %2").arg(frame).arg(picture ? picture->FrameCount() : 0));
+    StatusBar->SetText(tr("%1 of %2").arg(frame).arg(picture ? picture->FrameCount() : 0));
 }
 
 void TMainForm::SaveButtonClick()
@@ -211,7 +211,7 @@ void TMainForm::SaveButtonClick()
             } catch (const std::bad_alloc&) {
                 const sign::BuildSize size{sign::MessagesToBuild(Settings()), picture.ScreenWidth(),
                                            picture.ScreenHeight(), true, picture.FrameCount()};
-                throw sign::OutOfMemory(size, QStringLiteral("Nothing is saved"));
+                throw sign::OutOfMemory(size, tr("Nothing is saved"));
             }
             // An open list names the window; else the GIF does.
             if (ListPath().isEmpty())

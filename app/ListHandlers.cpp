@@ -36,7 +36,6 @@ namespace {
 
 constexpr int RecentListCount = 5;
 const QString RecentListsKey = QStringLiteral("recentLists");
-const QString ListFilter = QStringLiteral("Marquell lists (*.marquell);;All files (*)");
 
 QString FolderKey(TMainForm::ListDialog dialog)
 {
@@ -47,9 +46,9 @@ QString FolderKey(TMainForm::ListDialog dialog)
 QString AskWithDialog(QWidget* parent, TMainForm::ListDialog dialog)
 {
     const QString folder = Stored().value(FolderKey(dialog)).toString();
-    QFileDialog box(parent, dialog == TMainForm::ListDialog::Open ? QStringLiteral("Open list")
-                                                                   : QStringLiteral("Save list"),
-                    folder, ListFilter);
+    QFileDialog box(parent,
+                    dialog == TMainForm::ListDialog::Open ? TMainForm::tr("Open list") : TMainForm::tr("Save list"),
+                    folder, TMainForm::tr("Marquell lists (*.marquell);;All files (*)"));
     box.setOption(QFileDialog::DontUseNativeDialog);
     if (dialog == TMainForm::ListDialog::Save) {
         box.setAcceptMode(QFileDialog::AcceptSave);
@@ -65,12 +64,13 @@ QString AskWithDialog(QWidget* parent, TMainForm::ListDialog dialog)
 
 TMainForm::SaveChanges AskWithBox(QWidget* parent, const QString& listPath)
 {
-    const QString what = listPath.isEmpty() ? QStringLiteral("The messages have changes that are not saved in a list.")
-                                            : QStringLiteral("The list \"%1\" has changes that are not saved.")
-                                                  .arg(QFileInfo(listPath).fileName());
-    switch (QMessageBox::question(parent, QApplication::applicationName(), what + QStringLiteral(" Save them?"),
-                                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
-                                  QMessageBox::Save)) {
+    // Whole sentences, so that a translation can order them as its language does.
+    const QString what = listPath.isEmpty()
+        ? TMainForm::tr("The messages have changes that are not saved in a list. Save them?")
+        : TMainForm::tr("The list \"%1\" has changes that are not saved. Save them?")
+              .arg(QFileInfo(listPath).fileName());
+    switch (QMessageBox::question(parent, QApplication::applicationName(), what,
+                                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save)) {
     case QMessageBox::Save:
         return TMainForm::SaveChanges::Save;
     case QMessageBox::Discard:
@@ -115,16 +115,16 @@ void TMainForm::CreateListCommands()
 {
     UndoStack = new QUndoStack(this);
     UndoStack->setObjectName(QStringLiteral("UndoStack"));
-    InsertItem = Item(ListBox, "InsertItem", QStringLiteral("Insert"), {Qt::Key_Insert}, Qt::WidgetShortcut);
-    DeleteItem = Item(ListBox, "DeleteItem", QStringLiteral("Delete"), {Qt::Key_Delete}, Qt::WidgetShortcut);
-    UndoItem = Item(this, "UndoItem", QStringLiteral("Undo"), {QKeySequence::Undo});
-    RedoItem = Item(this, "RedoItem", QStringLiteral("Redo"),
+    InsertItem = Item(ListBox, "InsertItem", tr("Insert"), {Qt::Key_Insert}, Qt::WidgetShortcut);
+    DeleteItem = Item(ListBox, "DeleteItem", tr("Delete"), {Qt::Key_Delete}, Qt::WidgetShortcut);
+    UndoItem = Item(this, "UndoItem", tr("Undo"), {QKeySequence::Undo});
+    RedoItem = Item(this, "RedoItem", tr("Redo"),
                     {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-    OpenListItem = Item(this, "OpenListItem", QStringLiteral("Open list…"), {QKeySequence(Qt::CTRL | Qt::Key_O)});
-    SaveListItem = Item(this, "SaveListItem", QStringLiteral("Save list"), {QKeySequence(Qt::CTRL | Qt::Key_S)});
-    SaveListAsItem = Item(this, "SaveListAsItem", QStringLiteral("Save list as…"),
+    OpenListItem = Item(this, "OpenListItem", tr("Open list…"), {QKeySequence(Qt::CTRL | Qt::Key_O)});
+    SaveListItem = Item(this, "SaveListItem", tr("Save list"), {QKeySequence(Qt::CTRL | Qt::Key_S)});
+    SaveListAsItem = Item(this, "SaveListAsItem", tr("Save list as…"),
                           {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
-    QuitItem = Item(this, "QuitItem", QStringLiteral("Quit"), {QKeySequence(Qt::CTRL | Qt::Key_Q)});
+    QuitItem = Item(this, "QuitItem", tr("Quit"), {QKeySequence(Qt::CTRL | Qt::Key_Q)});
     UndoItem->setEnabled(false);
     RedoItem->setEnabled(false);
 
@@ -135,7 +135,7 @@ void TMainForm::CreateListCommands()
     ListMenu->addActions({UndoItem, RedoItem});
     ListMenu->addSeparator();
     ListMenu->addAction(OpenListItem);
-    RecentListsMenu = ListMenu->addMenu(QStringLiteral("Recent lists"));
+    RecentListsMenu = ListMenu->addMenu(tr("Recent lists"));
     RecentListsMenu->setObjectName(QStringLiteral("RecentListsMenu"));
     ListMenu->addActions({SaveListItem, SaveListAsItem});
     ListMenu->addSeparator();

@@ -152,96 +152,86 @@ void TMainForm::CreateClientArea()
 
 void TMainForm::CreatePreview()
 {
-    Panel1 = Placed(new Panel(QStringLiteral("Preview"), client_), "Panel1", {0, 0, 770, 130});
+    Panel1 = Placed(new Panel(tr("Preview"), client_), "Panel1", {0, 0, 770, 130});
     Image = new PreviewImage(Panel1);
     Image->setObjectName(QStringLiteral("Image"));
-    Image->setAccessibleName(QStringLiteral("Preview"));
+    Image->setAccessibleName(tr("Preview"));
     Panel1->SetClient(Image);
 }
 
 void TMainForm::CreateMessageList()
 {
-    Label1 = Label(client_, "Label1", QStringLiteral("Effect      Font        Size   Style         Message"),
-                   {22, 152, 416, 16});
+    Label1 = Label(client_, "Label1", tr("Effect      Font        Size   Style         Message"), {22, 152, 416, 16});
     Label1->setFont(ColumnFont(true));
-    ListBox = Placed(new app::ListBox(client_), "ListBox", {17, 170, 648, 116},
-                     QStringLiteral("List of messages to display"));
+    ListBox = Placed(new app::ListBox(client_), "ListBox", {17, 170, 648, 116}, tr("List of messages to display"));
     ListBox->setFont(ColumnFont(false));
-    ListBox->setAccessibleName(QStringLiteral("Messages"));
+    ListBox->setAccessibleName(tr("Messages"));
     ListBox->InsertLine(0, QString());
-    InsertButton = Button(client_, "InsertButton", QStringLiteral("Insert"), {678, 168, 75, 25},
-                          QStringLiteral("Insert a new message"));
-    DeleteButton = Button(client_, "DeleteButton", QStringLiteral("Delete"), {678, 199, 75, 25},
-                          QStringLiteral("Delete the current message"));
-    UpButton = Button(client_, "UpButton", QStringLiteral("Up"), {678, 230, 75, 25},
-                      QStringLiteral("Move the current message up"));
-    DownButton = Button(client_, "DownButton", QStringLiteral("Down"), {678, 261, 75, 25},
-                        QStringLiteral("Move the current message down"));
+    InsertButton = Button(client_, "InsertButton", tr("Insert"), {678, 168, 75, 25}, tr("Insert a new message"));
+    DeleteButton = Button(client_, "DeleteButton", tr("Delete"), {678, 199, 75, 25}, tr("Delete the current message"));
+    UpButton = Button(client_, "UpButton", tr("Up"), {678, 230, 75, 25}, tr("Move the current message up"));
+    DownButton = Button(client_, "DownButton", tr("Down"), {678, 261, 75, 25}, tr("Move the current message down"));
 }
 
 void TMainForm::CreateMessageControls()
 {
-    EffectComboBox = Placed(new ComboBox(client_), "EffectComboBox", {17, 295, 96, 24},
-                            QStringLiteral("Special effect"));
-    FontComboBox = Placed(new ComboBox(client_), "FontComboBox", {119, 295, 129, 24}, QStringLiteral("Font name"));
+    EffectComboBox = Placed(new ComboBox(client_), "EffectComboBox", {17, 295, 96, 24}, tr("Special effect"));
+    FontComboBox = Placed(new ComboBox(client_), "FontComboBox", {119, 295, 129, 24}, tr("Font name"));
     FontComboBox->SetItems(sign::PreferredFonts);
     // A screen reader names a combo box by its value unless told its role.
-    EffectComboBox->setAccessibleName(QStringLiteral("Effect"));
-    FontComboBox->setAccessibleName(QStringLiteral("Font"));
-    SizeComboBox = Placed(new app::SizeComboBox(client_), "SizeComboBox", {254, 295, 51, 24},
-                          QStringLiteral("Font size"));
-    StyleComboBox = Placed(new ComboBox(client_), "StyleComboBox", {311, 295, 99, 24}, QStringLiteral("Font style"));
-    SizeComboBox->setAccessibleName(QStringLiteral("Size"));
-    StyleComboBox->setAccessibleName(QStringLiteral("Style"));
+    EffectComboBox->setAccessibleName(tr("Effect"));
+    FontComboBox->setAccessibleName(tr("Font"));
+    SizeComboBox = Placed(new app::SizeComboBox(client_), "SizeComboBox", {254, 295, 51, 24}, tr("Font size"));
+    StyleComboBox = Placed(new ComboBox(client_), "StyleComboBox", {311, 295, 99, 24}, tr("Font style"));
+    SizeComboBox->setAccessibleName(tr("Size"));
+    StyleComboBox->setAccessibleName(tr("Style"));
     StyleComboBox->SetItems(render::StyleNames);
     StyleComboBox->SetItemIndex(0);
-    RefreshButton = Button(client_, "RefreshButton", QStringLiteral("Refresh"), {678, 295, 75, 25});
+    RefreshButton = Button(client_, "RefreshButton", tr("Refresh"), {678, 295, 75, 25});
     RefreshButton->hide();
-    Edit = Placed(new QLineEdit(client_), "Edit", {17, 325, 616, 24}, QStringLiteral("Message text"));
-    Edit->setAccessibleName(QStringLiteral("Message"));
+    Edit = Placed(new QLineEdit(client_), "Edit", {17, 325, 616, 24}, tr("Message text"));
+    Edit->setAccessibleName(tr("Message"));
     Edit->setMaxLength(sign::MaxTextLength);
     Edit->setValidator(new WholeCharacters(Edit));
     Edit->setText(sign::StartText);
     Edit->setFocus();
-    SaveButton = Button(client_, "SaveButton", QStringLiteral("Save..."), {678, 324, 75, 25},
-                        QStringLiteral("Save the animation to a GIF file"));
-    OpenButton = Button(client_, "OpenButton", QStringLiteral("Open..."), {678, 360, 75, 25});
+    SaveButton = Button(client_, "SaveButton", tr("Save..."), {678, 324, 75, 25},
+                        tr("Save the animation to a GIF file"));
+    OpenButton = Button(client_, "OpenButton", tr("Open..."), {678, 360, 75, 25});
     OpenButton->hide();
 }
 
 void TMainForm::CreateSettings()
 {
-    GroupBox1 = Placed(new QGroupBox(QStringLiteral("Overall settings"), client_), "GroupBox1", {17, 370, 649, 88});
-    AnimateCheckBox = Placed(new CheckBox(QStringLiteral("Animate"), GroupBox1), "AnimateCheckBox",
-                             {17, 24, 97, 17}, QStringLiteral("Check this box to Animate the preview"));
-    AllMessagesCheckBox = Placed(new CheckBox(QStringLiteral("Include all messages"), GroupBox1),
-                                 "AllMessagesCheckBox", {120, 24, 177, 17},
-                                 QStringLiteral("Check this box to include all messages"));
-    Shift8CheckBox = Placed(new CheckBox(QStringLiteral("Use 8 pixel horizontal shifts"), GroupBox1),
-                            "Shift8CheckBox", {17, 55, 216, 17},
-                            QStringLiteral("Check this box to use 8 pixel shifts, useful if there is a physical gap "
-                                           "between display panels"));
-    VerticalCheckBox = Placed(new CheckBox(QStringLiteral("Vertically center"), GroupBox1), "VerticalCheckBox",
-                              {255, 55, 131, 17},
-                              QStringLiteral("Check this box to vertically center the text on the display"));
+    GroupBox1 = Placed(new QGroupBox(tr("Overall settings"), client_), "GroupBox1", {17, 370, 649, 88});
+    AnimateCheckBox = Placed(new CheckBox(tr("Animate"), GroupBox1), "AnimateCheckBox", {17, 24, 97, 17},
+                             tr("Check this box to Animate the preview"));
+    AllMessagesCheckBox = Placed(new CheckBox(tr("Include all messages"), GroupBox1), "AllMessagesCheckBox",
+                                 {120, 24, 177, 17}, tr("Check this box to include all messages"));
+    Shift8CheckBox = Placed(new CheckBox(tr("Use 8 pixel horizontal shifts"), GroupBox1), "Shift8CheckBox",
+                            {17, 55, 216, 17},
+                            tr("Check this box to use 8 pixel shifts, useful if there is a physical gap "
+                               "between display panels"));
+    VerticalCheckBox = Placed(new CheckBox(tr("Vertically center"), GroupBox1), "VerticalCheckBox", {255, 55, 131, 17},
+                              tr("Check this box to vertically center the text on the display"));
     VerticalCheckBox->setChecked(true);
-    Label3 = Label(GroupBox1, "Label3", QStringLiteral("Display width"), {392, 25, 88, 16});
-    WidthEdit = Placed(new SpinEdit(sign::MinWidthPanels, sign::MaxWidthPanels, GroupBox1), "WidthEdit", {486, 21, 41, 26},
-                       QStringLiteral("Number of display panels in width"));
+    Label3 = Label(GroupBox1, "Label3", tr("Display width"), {392, 25, 88, 16});
+    WidthEdit = Placed(new SpinEdit(sign::MinWidthPanels, sign::MaxWidthPanels, GroupBox1), "WidthEdit",
+                       {486, 21, 41, 26}, tr("Number of display panels in width"));
     WidthEdit->setText(QStringLiteral("4"));
     // Without a name of its own a field in a group box is announced by the box's title.
     WidthEdit->setAccessibleName(Label3->text());
-    Label4 = Label(GroupBox1, "Label4", QStringLiteral("Height"), {543, 25, 42, 16});
-    HeightEdit = Placed(new SpinEdit(sign::MinHeightPanels, sign::MaxHeightPanels, GroupBox1), "HeightEdit", {591, 21, 41, 26},
-                        QStringLiteral("Number of display panels in height"));
+    Label4 = Label(GroupBox1, "Label4", tr("Height"), {543, 25, 42, 16});
+    HeightEdit = Placed(new SpinEdit(sign::MinHeightPanels, sign::MaxHeightPanels, GroupBox1), "HeightEdit",
+                        {591, 21, 41, 26}, tr("Number of display panels in height"));
     HeightEdit->setText(QStringLiteral("1"));
     HeightEdit->setAccessibleName(Label4->text());
-    Label2 = Label(GroupBox1, "Label2", QStringLiteral("Delay"), {442, 56, 38, 16});
+    Label2 = Label(GroupBox1, "Label2", tr("Delay"), {442, 56, 38, 16});
     DelayEdit = Placed(new SpinEdit(sign::MinDelay, sign::MaxDelay, GroupBox1), "DelayEdit", {486, 53, 41, 26},
-                       QStringLiteral("Delay in 0.01s between horizontal pixel shifts (1= very fast, 50 = very slow)"));
+                       tr("Delay in 0.01s between horizontal pixel shifts (1= very fast, 50 = very slow)"));
     DelayEdit->setText(QStringLiteral("5"));
     DelayEdit->setAccessibleName(Label2->text());
-    Label5 = Label(GroupBox1, "Label5", QStringLiteral("x 0.01 seconds"), {529, 56, 99, 16});
+    Label5 = Label(GroupBox1, "Label5", tr("x 0.01 seconds"), {529, 56, 99, 16});
 }
 
 void TMainForm::CreateStatusBar()
@@ -260,8 +250,7 @@ void TMainForm::CreateSaveDialog()
     SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog->setFileMode(QFileDialog::AnyFile);
     SaveDialog->setDefaultSuffix(QStringLiteral("gif"));
-    SaveDialog->setNameFilters({QStringLiteral("GIF Images (*.gif)"), QStringLiteral("C Header (*.h)"),
-                                QStringLiteral("Raw Frames (*.bin)")});
+    SaveDialog->setNameFilters({tr("GIF Images (*.gif)"), tr("C Header (*.h)"), tr("Raw Frames (*.bin)")});
     SaveDialog->setSizeGripEnabled(true);
     // The same dialog on every desktop, so its look and keys are ours to rely on.
     SaveDialog->setOption(QFileDialog::DontUseNativeDialog);

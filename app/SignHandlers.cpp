@@ -31,7 +31,7 @@ namespace app {
 namespace {
 
 const QString AddressKey = QStringLiteral("sign/address");
-const QString NoProfile = QStringLiteral("No profile");
+const char* const NoProfile = QT_TRANSLATE_NOOP("app::TMainForm", "No profile");
 
 // The sign's address is the one setting the window keeps between runs.
 QSettings SignSettingsStore()
@@ -56,15 +56,15 @@ void TMainForm::CreateSignControls()
     ShowError = ShowErrorBox;
     AskSignAddress = [this](const QString& current) -> std::optional<QString> {
         bool ok = false;
-        const QString text = QInputDialog::getText(this, QStringLiteral("Send to sign"),
-                                                   QStringLiteral("Sign, as wled:HOST[:PORT] or awtrix:HOST[:PORT]:"),
+        const QString text = QInputDialog::getText(this, tr("Send to sign"),
+                                                   tr("Sign, as wled:HOST[:PORT] or awtrix:HOST[:PORT]:"),
                                                    QLineEdit::Normal, current, &ok);
         return ok ? std::optional(text) : std::nullopt;
     };
     AskSignPassword = [this](const QString& sign) -> std::optional<QString> {
         bool ok = false;
-        const QString text = QInputDialog::getText(this, QStringLiteral("Send to sign"),
-                                                   QStringLiteral("Password of %1 (kept until the window closes):").arg(sign),
+        const QString text = QInputDialog::getText(this, tr("Send to sign"),
+                                                   tr("Password of %1 (kept until the window closes):").arg(sign),
                                                    QLineEdit::Password, {}, &ok);
         return ok ? std::optional(text) : std::nullopt;
     };
@@ -72,25 +72,25 @@ void TMainForm::CreateSignControls()
     // Neither takes the focus: the tab chain stays the controls' own.
     StatsLabel = new QLabel(StatusBar);
     StatsLabel->setObjectName(QStringLiteral("StatsLabel"));
-    StatsLabel->setAccessibleName(QStringLiteral("What the sign gets"));
+    StatsLabel->setAccessibleName(tr("What the sign gets"));
     StatusBar->addPermanentWidget(StatsLabel);
     SignButton = new QToolButton(StatusBar);
     SignButton->setObjectName(QStringLiteral("SignButton"));
     SignButton->setFocusPolicy(Qt::NoFocus);
     SignButton->setAutoRaise(true);
     SignButton->setPopupMode(QToolButton::InstantPopup);
-    SignButton->setText(NoProfile);
-    SignButton->setAccessibleName(QStringLiteral("Sign profile"));
-    SignButton->setToolTip(QStringLiteral("The kind of sign: each build is checked against its limits. Also Send to sign"));
+    SignButton->setText(tr(NoProfile));
+    SignButton->setAccessibleName(tr("Sign profile"));
+    SignButton->setToolTip(tr("The kind of sign: each build is checked against its limits. Also Send to sign"));
     SignButton->setMenu(new QMenu(SignButton));
     StatusBar->addPermanentWidget(SignButton);
 
-    SendToSignAction = new QAction(QStringLiteral("Send to sign…"), this);
+    SendToSignAction = new QAction(tr("Send to sign…"), this);
     SendToSignAction->setObjectName(QStringLiteral("SendToSignAction"));
     SendToSignAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U));
     SendToSignAction->setShortcutContext(Qt::WindowShortcut);
     connect(SendToSignAction, &QAction::triggered, this, &TMainForm::SendToSignClick);
-    SignAddressAction = new QAction(QStringLiteral("Sign address…"), this);
+    SignAddressAction = new QAction(tr("Sign address…"), this);
     SignAddressAction->setObjectName(QStringLiteral("SignAddressAction"));
     connect(SignAddressAction, &QAction::triggered, this, &TMainForm::SignAddressClick);
     addAction(SendToSignAction);
@@ -133,7 +133,7 @@ void TMainForm::FillProfileMenu()
         action->setChecked(name.compare(profileName_, Qt::CaseInsensitive) == 0);
         group->addAction(action);
     };
-    add(NoProfile, {});
+    add(tr(NoProfile), {});
     for (const sign::SignProfile& profile : profiles_)
         add(profile.name, profile.name);
     menu->addSeparator();
@@ -169,8 +169,8 @@ void TMainForm::ShowChosenProfile()
 {
     const sign::SignProfile* profile = Profile();
     SignButton->setText(profile                 ? profile->name
-                        : profileName_.isEmpty() ? NoProfile
-                                                 : QStringLiteral("%1 (unknown)").arg(sign::Excerpt(profileName_)));
+                        : profileName_.isEmpty() ? tr(NoProfile)
+                                                 : tr("%1 (unknown)").arg(sign::Excerpt(profileName_)));
     ShowLimits();
 }
 
@@ -180,7 +180,7 @@ void TMainForm::ShowStats(uint64_t generation, const std::optional<sign::SignSta
         return;
     stats_ = stats;
     if (!stats) {
-        StatsLabel->setText(QStringLiteral("not measured: %1").arg(error));
+        StatsLabel->setText(tr("not measured: %1").arg(error));
         StatsLabel->setToolTip({});
         StatsLabel->setEnabled(true);
         return;
@@ -194,12 +194,20 @@ void TMainForm::ShowLimits()
     if (!stats_)
         return;
     const QStringList broken = sign::CheckLimits(*stats_, Profile());
-    QString text = sign::FormatStats(*stats_);
-    if (!broken.isEmpty())
-        text += QStringLiteral(" - warning: %1%2")
-                    .arg(broken.first(), broken.size() > 1 ? QStringLiteral(" (%1 more)").arg(broken.size() - 1) : QString());
+    // The command line's --stats line in the window's language; the numbers are the same.
+    QString text = tr("frames %1, duration %2 s, bytes %3")
+                       .arg(stats_->frames)
+                       .arg(double(stats_->duration) / 100.0, 0, 'f', 2)
+                       .arg(stats_->bytes);
+    if (broken.size() == 1)
+        text += tr(" - warning: %1").arg(broken.first());
+    else if (broken.size() > 1)
+        text += tr(" - warning: %1 (%2 more)").arg(broken.first()).arg(broken.size() - 1);
     StatsLabel->setText(text);
-    StatsLabel->setToolTip(broken.isEmpty() ? QString() : QStringLiteral("Warning: ") + broken.join(QStringLiteral("\nWarning: ")));
+    QStringList tips;
+    for (const QString& limit : broken)
+        tips << tr("Warning: %1").arg(limit);
+    StatsLabel->setToolTip(tips.join(QLatin1Char('\n')));
     StatsLabel->setEnabled(true);
 }
 
@@ -235,9 +243,8 @@ void TMainForm::SendToSignClick()
         if (!sendFolder_) {
             sendFolder_ = std::make_unique<QTemporaryDir>();
             if (!sendFolder_->isValid())
-                throw sign::FileError(QStringLiteral("cannot make a folder for the file to send: %1")
-                                          .arg(sendFolder_->errorString())
-                                          .toStdString());
+                throw sign::FileError(
+                    tr("cannot make a folder for the file to send: %1").arg(sendFolder_->errorString()).toStdString());
         }
         request.file = sendFolder_->filePath(request.name + QStringLiteral(".gif"));
         WithAnimation([&] { sign::SaveSign(*Image->Picture(), request.file, Image->Look().color); });
@@ -253,11 +260,11 @@ void TMainForm::SendTo(const sign::SendRequest& given)
     sign::SendRequest request = given;
     request.password = signPassword_;
     SendToSignAction->setEnabled(false);
-    StatusBar->SetText(QStringLiteral("Sending to %1...").arg(request.sign.Text()));
+    StatusBar->SetText(tr("Sending to %1...").arg(request.sign.Text()));
     sender_->Send(request, [this, request](const sign::SendResult& result) {
         SendToSignAction->setEnabled(true);
         if (result.error.isEmpty()) {
-            StatusBar->SetText(QStringLiteral("Sent to %1").arg(request.sign.Text()));
+            StatusBar->SetText(tr("Sent to %1").arg(request.sign.Text()));
             return;
         }
         StatusBar->SetText({});

@@ -1,6 +1,7 @@
 #include "app/Application.h"
 #include "cli/CommandLine.h"
 #include "sign/FontSource.h"
+#include "sign/Translation.h"
 #include "app/MainForm.h"
 #include "app/widgets/ErrorBox.h"
 #include "sign/Printable.h"
@@ -28,6 +29,7 @@ bool HasDisplay()
 int StartCommandLine(int argc, char* argv[], QStringList arguments)
 {
     QCoreApplication application(argc, argv);
+    const sign::Translation translation;
     arguments.removeFirst();
     if (arguments.value(0) == QStringLiteral("render"))
         arguments.removeFirst();
@@ -60,12 +62,19 @@ int main(int argc, char* argv[])
         return 2;
     }
     if (!HasDisplay()) {
-        std::fputs("marquell: no display found; start it from a desktop session or under xvfb-run build/app/marquell\n"
-                   "To build a GIF without a window: marquell render --help\n",
+        QCoreApplication core(argc, argv);
+        const sign::Translation translation;
+        std::fputs(QCoreApplication::translate("main",
+                                               "marquell: no display found; start it from a desktop session or under "
+                                               "xvfb-run build/app/marquell\n"
+                                               "To build a GIF without a window: marquell render --help\n")
+                       .toLocal8Bit()
+                       .constData(),
                    stderr);
         return 2;
     }
     app::Application application(argc, argv);
+    const sign::Translation translation;
     QApplication::setApplicationName(QStringLiteral("Marquell"));
     QGuiApplication::setDesktopFileName(QStringLiteral(MARQUELL_APP_ID));
     app::TMainForm form(sign::FontSource::Installed());

@@ -21,6 +21,7 @@
 #include "render/MessageLine.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QFileInfo>
@@ -40,7 +41,9 @@ namespace {
 
 constexpr int ExitError = 2;
 
-const QString Usage = QStringLiteral(R"(Usage: marquell render [options] [LISTFILE|-] -o OUT.gif|OUT.h|OUT.bin|-
+// Translated in the context "cli", as every text of the command line.
+const char* const Usage = QT_TRANSLATE_NOOP("cli",
+                                            R"(Usage: marquell render [options] [LISTFILE|-] -o OUT.gif|OUT.h|OUT.bin|-
        marquell render --batch JOBFILE|-
        marquell render --list-fonts
        marquell [LISTFILE]           (opens the window, with the list when one is named)
@@ -122,7 +125,7 @@ int Number(const QCommandLineParser& parser, const QString& option, int min, int
     bool ok = false;
     const int value = text.trimmed().toInt(&ok, 10);
     if (!ok || value < min || value > max)
-        Fail(QStringLiteral("--%1: \"%2\" is not %3 from %4 to %5")
+        Fail(QCoreApplication::translate("cli", "--%1: \"%2\" is not %3 from %4 to %5")
                  .arg(option, sign::Excerpt(text), what, QString::number(min), QString::number(max)));
     return value;
 }
@@ -132,7 +135,7 @@ QString Choose(const QStringList& names, const QString& name, const QString& opt
 {
     const int index = render::FindName(names, name.trimmed());
     if (index < 0)
-        Fail(QStringLiteral("--%1: unknown %1 \"%2\"; choose %3")
+        Fail(QCoreApplication::translate("cli", "--%1: unknown %1 \"%2\"; choose %3")
                  .arg(option, sign::Excerpt(name), names.join(QStringLiteral(", "))));
     return names[index];
 }
@@ -142,7 +145,8 @@ surface::Color ReadColour(const QString& text)
 {
     const std::optional<surface::Color> colour = sign::ReadColour(text);
     if (!colour)
-        Fail(QStringLiteral("--colour: \"%1\" is no colour; choose White, Red, Amber, Green, Blue or #RRGGBB")
+        Fail(QCoreApplication::translate(
+                 "cli", "--colour: \"%1\" is no colour; choose White, Red, Amber, Green, Blue or #RRGGBB")
                  .arg(sign::Excerpt(text)));
     return *colour;
 }
@@ -157,12 +161,13 @@ sign::SignSettings ReadSignOptions(const QCommandLineParser& parser, const sign:
     sign.render.delay = list.delay;
     if (parser.isSet(QStringLiteral("width")))
         sign.widthPanels = Number(parser, QStringLiteral("width"), sign::MinWidthPanels, sign::MaxWidthPanels,
-                                  QStringLiteral("a panel count"));
+                                  QCoreApplication::translate("cli", "a panel count"));
     if (parser.isSet(QStringLiteral("height")))
         sign.heightPanels = Number(parser, QStringLiteral("height"), sign::MinHeightPanels, sign::MaxHeightPanels,
-                                   QStringLiteral("a panel count"));
+                                   QCoreApplication::translate("cli", "a panel count"));
     if (parser.isSet(QStringLiteral("delay")))
-        sign.render.delay = Number(parser, QStringLiteral("delay"), sign::MinDelay, sign::MaxDelay, QStringLiteral("a delay"));
+        sign.render.delay = Number(parser, QStringLiteral("delay"), sign::MinDelay, sign::MaxDelay,
+                                   QCoreApplication::translate("cli", "a delay"));
     sign.render.shift8 = list.shift8 || parser.isSet(QStringLiteral("shift8"));
     sign.render.vertical = list.vertical && !parser.isSet(QStringLiteral("no-center"));
     sign.allMessages = list.allMessages || parser.isSet(QStringLiteral("all"));
@@ -182,12 +187,13 @@ render::Message ReadSingleMessage(const QCommandLineParser& parser, const QStrin
     QString font = fonts.value(0);
     if (parser.isSet(QStringLiteral("font"))) {
         if (fonts.isEmpty())
-            Fail(QStringLiteral("--font: no font is offered on this machine"));
+            Fail(QCoreApplication::translate("cli", "--font: no font is offered on this machine"));
         font = Choose(fonts, parser.value(QStringLiteral("font")), QStringLiteral("font"));
     }
     const int size = parser.isSet(QStringLiteral("size"))
-                         ? Number(parser, QStringLiteral("size"), sign::MinSize, sign::MaxSize, QStringLiteral("a point size"))
-                         : sign::StartSize;
+        ? Number(parser, QStringLiteral("size"), sign::MinSize, sign::MaxSize,
+                 QCoreApplication::translate("cli", "a point size"))
+        : sign::StartSize;
     const QString text = parser.isSet(QStringLiteral("text")) ? parser.value(QStringLiteral("text")) : sign::StartText;
     const sign::ListMessage message{effect, font, size, style, text};
     sign::CheckMessage(message, QStringLiteral("--text"));
@@ -261,16 +267,18 @@ void Render(const QCommandLineParser& parser, const QStringList& fonts, QTextStr
 {
     const QStringList positional = parser.positionalArguments();
     if (positional.size() > 1)
-        Fail(QStringLiteral("one list file at most, not \"%1\"").arg(positional.join(QStringLiteral("\", \""))));
+        Fail(QCoreApplication::translate("cli", "one list file at most, not \"%1\"")
+                 .arg(positional.join(QStringLiteral("\", \""))));
     const QString listFile = positional.value(0);
     if (!parser.isSet(QStringLiteral("output")))
-        Fail(QStringLiteral("no output file named; add -o and a file name"));
+        Fail(QCoreApplication::translate("cli", "no output file named; add -o and a file name"));
     const QString output = parser.value(QStringLiteral("output"));
     if (output.isEmpty())
-        Fail(QStringLiteral("-o: the output file name is empty"));
+        Fail(QCoreApplication::translate("cli", "-o: the output file name is empty"));
     for (const char* option : {"text", "effect", "font", "size", "style"})
         if (!listFile.isEmpty() && parser.isSet(QLatin1String(option)))
-            Fail(QStringLiteral("--%1 is for a single message; it cannot go with the list file \"%2\"")
+            Fail(QCoreApplication::translate("cli",
+                                             "--%1 is for a single message; it cannot go with the list file \"%2\"")
                      .arg(QLatin1String(option), listFile));
 
     std::vector<sign::SignProfile> profiles;
@@ -298,7 +306,8 @@ void Render(const QCommandLineParser& parser, const QStringList& fonts, QTextStr
                 list.warnings.append(warning);
         }
         for (const QString& warning : list.warnings)
-            err << "marquell: " << where << "warning: " << sign::Printable(warning) << '\n';
+            err << "marquell: " << where
+                << QCoreApplication::translate("cli", "warning: %1").arg(sign::Printable(warning)) << '\n';
         err.flush();
     }
     sign::SignSettings sign = ReadSignOptions(parser, list.settings);
@@ -412,7 +421,7 @@ std::vector<Job> ReadJobs(const QString& path)
                                                   : (file.setFileName(path), file.open(QIODevice::ReadOnly));
     const QByteArray bytes = open ? file.readAll() : QByteArray();
     if (!open || file.error() != QFileDevice::NoError)
-        Fail(QStringLiteral("--batch: cannot read %1: %2").arg(path, file.errorString()));
+        Fail(QCoreApplication::translate("cli", "--batch: cannot read %1: %2").arg(path, file.errorString()));
     std::vector<Job> jobs;
     const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -426,7 +435,7 @@ std::vector<Job> ReadJobs(const QString& path)
 // Runs one job as a single run of its words would, except for what only a whole run does.
 void RunJob(Job& job, const QStringList& fonts)
 {
-    const QString where = QStringLiteral("line %1: ").arg(job.line);
+    const QString where = QCoreApplication::translate("cli", "line %1: ").arg(job.line);
     QTextStream err(&job.report);
     try {
         QCommandLineParser parser;
@@ -435,9 +444,10 @@ void RunJob(Job& job, const QStringList& fonts)
             Fail(parser.errorText());
         for (const char* option : {"batch", "list-fonts", "help", "version"})
             if (parser.isSet(QLatin1String(option)))
-                Fail(QStringLiteral("--%1 is no job; a job renders one file").arg(QLatin1String(option)));
+                Fail(QCoreApplication::translate("cli", "--%1 is no job; a job renders one file")
+                         .arg(QLatin1String(option)));
         if (parser.positionalArguments().contains(QStringLiteral("-")))
-            Fail(QStringLiteral("a job reads no list from standard input"));
+            Fail(QCoreApplication::translate("cli", "a job reads no list from standard input"));
         Render(parser, fonts, err, where);
     } catch (const std::exception& error) {
         err << "marquell: " << where << sign::Printable(QString::fromUtf8(error.what())) << '\n';
@@ -450,7 +460,7 @@ void RunJob(Job& job, const QStringList& fonts)
 int RunBatch(const QCommandLineParser& parser, const QStringList& fonts, QTextStream& err)
 {
     if (parser.optionNames().size() != 1 || !parser.positionalArguments().isEmpty())
-        Fail(QStringLiteral("--batch goes alone; each job gives its own options"));
+        Fail(QCoreApplication::translate("cli", "--batch goes alone; each job gives its own options"));
     std::vector<Job> jobs = ReadJobs(parser.value(QStringLiteral("batch")));
     std::atomic<size_t> next = 0;
     auto work = [&] {
@@ -498,7 +508,7 @@ int RunCommandLine(const QStringList& arguments, const sign::FontSource& fonts, 
         if (!parser.parse(QStringList{QStringLiteral("marquell")} + arguments))
             Fail(parser.errorText());
         if (parser.isSet(QStringLiteral("help"))) {
-            out << Usage;
+            out << QCoreApplication::translate("cli", Usage);
             return 0;
         }
         if (parser.isSet(QStringLiteral("version"))) {

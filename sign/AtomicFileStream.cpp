@@ -1,5 +1,6 @@
 #include "sign/AtomicFileStream.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,9 +31,11 @@ QByteArray Native(const QString& path)
 
 std::string Message(const char* action, const QString& path, int error)
 {
-    return QStringLiteral("Cannot %1 file \"%2\". %3")
-        .arg(QLatin1String(action), QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(error)))
-        .toStdString();
+    // Whole sentences, so that a translation need not fit a verb into a fixed frame.
+    const QString text = std::strcmp(action, "write") == 0
+        ? QCoreApplication::translate("sign", "Cannot write file \"%1\". %2")
+        : QCoreApplication::translate("sign", "Cannot create file \"%1\". %2");
+    return text.arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(error))).toStdString();
 }
 
 QString FolderOf(const QString& path)
@@ -69,9 +72,9 @@ void CheckExistingTarget(const QString& target)
     if (::stat(Native(target).constData(), &st) != 0)
         return;
     if (!S_ISREG(st.st_mode))
-        throw FileError(QStringLiteral("Cannot create file \"%1\". It is not a regular file.")
-                             .arg(QDir::toNativeSeparators(target))
-                             .toStdString());
+        throw FileError(QCoreApplication::translate("sign", "Cannot create file \"%1\". It is not a regular file.")
+                            .arg(QDir::toNativeSeparators(target))
+                            .toStdString());
     if (::faccessat(AT_FDCWD, Native(target).constData(), W_OK, AT_EACCESS) != 0)
         throw FileError(Message("create", target, errno));
 }

@@ -1,5 +1,7 @@
 #include "sign/BuildMemory.h"
 
+#include <QCoreApplication>
+
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -85,11 +87,16 @@ std::optional<uint64_t> AddressSpaceLeft()
 
 QString BuildSize::Described() const
 {
-    const QString what = animated ? QStringLiteral("The animation") : QStringLiteral("The still picture");
-    const QString of = lines.size() == 1 ? QStringLiteral("message %1").arg(lines.front() + 1)
-                                         : QStringLiteral("all %1 messages").arg(lines.size());
-    const QString count = frames == 1 ? QStringLiteral("1 frame") : QStringLiteral("%1 frames").arg(frames);
-    return QStringLiteral("%1 of %2 (%3 of %4 x %5 pixels)").arg(what, of, count).arg(width).arg(height);
+    const QString what = animated ? QCoreApplication::translate("sign", "The animation")
+                                  : QCoreApplication::translate("sign", "The still picture");
+    const QString of = lines.size() == 1 ? QCoreApplication::translate("sign", "message %1").arg(lines.front() + 1)
+                                         : QCoreApplication::translate("sign", "all %1 messages").arg(lines.size());
+    const QString count = frames == 1 ? QCoreApplication::translate("sign", "1 frame")
+                                      : QCoreApplication::translate("sign", "%1 frames").arg(frames);
+    return QCoreApplication::translate("sign", "%1 of %2 (%3 of %4 x %5 pixels)")
+        .arg(what, of, count)
+        .arg(width)
+        .arg(height);
 }
 
 void CheckBuildMemory(const BuildSize& size, std::optional<uint64_t> budget, const QString& kept)
@@ -97,19 +104,22 @@ void CheckBuildMemory(const BuildSize& size, std::optional<uint64_t> budget, con
     const uint64_t needed = BuildBytes(size.frames, size.width, size.height);
     if (!budget || needed <= *budget)
         return;
-    throw BuildMemoryError(QStringLiteral("%1 is not built: it would need %2, and %3 of memory is free. %4; a "
-                                          "shorter text, fewer messages or a smaller sign make a smaller build.")
-                               .arg(size.Described(), ApproximateSize(needed), ApproximateSize(*budget), kept)
-                               .toStdString());
+    throw BuildMemoryError(
+        QCoreApplication::translate("sign",
+                                    "%1 is not built: it would need %2, and %3 of memory is free. %4; a "
+                                    "shorter text, fewer messages or a smaller sign make a smaller build.")
+            .arg(size.Described(), ApproximateSize(needed), ApproximateSize(*budget), kept)
+            .toStdString());
 }
 
 BuildMemoryError OutOfMemory(const BuildSize& size, const QString& kept)
 {
-    return BuildMemoryError(QStringLiteral("%1 ran out of memory: it needs %2. %3; a shorter text, fewer messages "
-                                           "or a smaller sign make a smaller build.")
-                                .arg(size.Described(),
-                                     ApproximateSize(BuildBytes(size.frames, size.width, size.height)), kept)
-                                .toStdString());
+    return BuildMemoryError(
+        QCoreApplication::translate("sign",
+                                    "%1 ran out of memory: it needs %2. %3; a shorter text, fewer messages "
+                                    "or a smaller sign make a smaller build.")
+            .arg(size.Described(), ApproximateSize(BuildBytes(size.frames, size.width, size.height)), kept)
+            .toStdString());
 }
 
 uint64_t BuildBytes(int64_t frames, int width, int height)
@@ -130,10 +140,10 @@ QString ApproximateSize(uint64_t bytes)
 {
     const double b = double(bytes);
     if (b >= 1e9)
-        return QStringLiteral("about %1 GB").arg(b / 1e9, 0, 'f', 1);
+        return QCoreApplication::translate("sign", "about %L1 GB").arg(b / 1e9, 0, 'f', 1);
     if (b >= 1e6)
-        return QStringLiteral("about %1 MB").arg(b / 1e6, 0, 'f', 0);
-    return QStringLiteral("about %1 KB").arg(std::max(1.0, b / 1e3), 0, 'f', 0);
+        return QCoreApplication::translate("sign", "about %L1 MB").arg(b / 1e6, 0, 'f', 0);
+    return QCoreApplication::translate("sign", "about %L1 KB").arg(std::max(1.0, b / 1e3), 0, 'f', 0);
 }
 
 } // namespace sign

@@ -6,6 +6,8 @@
 
 #include "render/MessageLine.h"
 
+#include <QCoreApplication>
+
 namespace sign {
 
 render::Message RenderMessage(const ListMessage& message)
@@ -18,7 +20,7 @@ QString EffectFault(const QString& effect)
 {
     if (render::FindName(render::EffectNames, effect) >= 0)
         return {};
-    return QStringLiteral("unknown effect \"%1\"; the effects are %2")
+    return QCoreApplication::translate("sign", "unknown effect \"%1\"; the effects are %2")
         .arg(Printable(effect), render::EffectNames.join(QStringLiteral(", ")));
 }
 
@@ -26,14 +28,14 @@ QString SizeFault(int size)
 {
     if (size >= MinSize && size <= MaxSize)
         return {};
-    return QStringLiteral("size %1 is not from %2 to %3").arg(size).arg(MinSize).arg(MaxSize);
+    return QCoreApplication::translate("sign", "size %1 is not from %2 to %3").arg(size).arg(MinSize).arg(MaxSize);
 }
 
 QString StyleFault(const QString& style)
 {
     if (render::FindName(render::StyleNames, style) >= 0)
         return {};
-    return QStringLiteral("unknown style \"%1\"; the styles are %2")
+    return QCoreApplication::translate("sign", "unknown style \"%1\"; the styles are %2")
         .arg(Printable(style), render::StyleNames.join(QStringLiteral(", ")));
 }
 
@@ -41,7 +43,7 @@ QString TextFault(const QString& text)
 {
     if (text.size() <= MaxTextLength)
         return {};
-    return QStringLiteral("message text longer than %1 characters").arg(MaxTextLength);
+    return QCoreApplication::translate("sign", "message text longer than %1 characters").arg(MaxTextLength);
 }
 
 void CheckMessage(const ListMessage& message, const QString& where)

@@ -5,6 +5,8 @@
 
 #include "render/MessageLine.h"
 
+#include <QCoreApplication>
+
 namespace sign {
 namespace {
 
@@ -40,14 +42,17 @@ QString CheckMessageLine(const QString& line, const QStringList& fonts, const QS
 {
     if (line.size() < MinLineLength)
         Fail(where, int(line.size()) + 1,
-             QStringLiteral("line too short: a message line fills columns 1 to %1, its text follows from column %2")
+             QCoreApplication::translate(
+                 "sign", "line too short: a message line fills columns 1 to %1, its text follows from column %2")
                  .arg(MinLineLength)
                  .arg(render::TextColumn));
     for (const int column : BlankColumns)
         if (line[column - 1] != QLatin1Char(' '))
             Fail(where, column,
-                 QStringLiteral("a blank belongs here: effect in columns 1-11, font 13-24, size 26-28, style 32-42, "
-                                "text from %1")
+                 QCoreApplication::translate(
+                     "sign",
+                     "a blank belongs here: effect in columns 1-11, font 13-24, size 26-28, style 32-42, "
+                     "text from %1")
                      .arg(render::TextColumn));
 
     const render::MessageFields fields = render::ReadMessageLine(line);
@@ -57,7 +62,8 @@ QString CheckMessageLine(const QString& line, const QStringList& fonts, const QS
     const int size = fields.sizeField.trimmed().toInt(&number, 10);
     if (!number)
         Fail(where, FieldStart(line, 25),
-             QStringLiteral("size \"%1\" is no whole number").arg(Printable(fields.sizeField.trimmed())));
+             QCoreApplication::translate("sign", "size \"%1\" is no whole number")
+                 .arg(Printable(fields.sizeField.trimmed())));
     if (const QString fault = SizeFault(size); !fault.isEmpty())
         Fail(where, FieldStart(line, 25), fault);
     if (const QString fault = StyleFault(fields.style); !fault.isEmpty())
@@ -67,7 +73,8 @@ QString CheckMessageLine(const QString& line, const QStringList& fonts, const QS
 
     if (fonts.isEmpty() || BeginsAnyFont(fonts, fields.font))
         return {};
-    return QStringLiteral("%1:%2: font \"%3\" is not offered here; drawing with \"%4\", as the window does")
+    return QCoreApplication::translate(
+               "sign", "%1:%2: font \"%3\" is not offered here; drawing with \"%4\", as the window does")
         .arg(where, QString::number(FieldStart(line, 13)), Printable(fields.font), Printable(fonts.first()));
 }
 

@@ -1,5 +1,6 @@
 #include "sign/MissingCharacters.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <algorithm>
@@ -19,6 +20,11 @@ std::vector<char32_t> MissingInBuild(const SignSettings& settings)
     return missing;
 }
 
+QString MissingCharactersPrefix()
+{
+    return QCoreApplication::translate("sign", "Not in any installed font: ");
+}
+
 QString MissingCharactersText(const std::vector<char32_t>& missing)
 {
     if (missing.empty())
@@ -28,8 +34,8 @@ QString MissingCharactersText(const std::vector<char32_t>& missing)
     for (size_t i = 0; i < std::min(Named, missing.size()); ++i)
         names << QStringLiteral("U+%1").arg(uint(missing[i]), 4, 16, QLatin1Char('0')).toUpper();
     if (missing.size() > Named)
-        names << QStringLiteral("%1 more").arg(missing.size() - Named);
-    return MissingCharactersPrefix + names.join(QStringLiteral(", "));
+        names << QCoreApplication::translate("sign", "%1 more").arg(missing.size() - Named);
+    return MissingCharactersPrefix() + names.join(QStringLiteral(", "));
 }
 
 } // namespace sign

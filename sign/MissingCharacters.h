@@ -14,6 +14,7 @@ std::vector<char32_t> MissingInBuild(const SignSettings& settings);
 // The line that names a few of them, as the window's status bar and the command line show it:
 // "Not in any installed font: U+10FFFD, U+10FFFC, U+10FFFB, 1 more"; empty when there are none.
 QString MissingCharactersText(const std::vector<char32_t>& missing);
-inline const QString MissingCharactersPrefix = QStringLiteral("Not in any installed font: ");
+// Its opening words in the language shown, by which the window knows the line it put up.
+QString MissingCharactersPrefix();
 
 } // namespace sign

@@ -2,6 +2,7 @@
 #include "surface/Geometry.h"
 
 #include <QStringList>
+#include <QtGlobal>
 
 namespace sign {
 
@@ -25,14 +26,18 @@ inline const QStringList PreferredFonts = {
     QStringLiteral("Sheldon Narrow"), QStringLiteral("Terminal"),       QStringLiteral("WebbyCaps"),
     QStringLiteral("Fixedsys"),       QStringLiteral("MS Sans Serif"),  QStringLiteral("System")};
 
-// The sign colours offered by name, white first: the lit entry of the saved colour table.
+// The sign colours offered by name, white first: the lit entry of the saved colour table. The
+// names are English on the command line; the window shows them translated.
 struct SignColourName {
     const char* name;
     surface::Color color;
 };
 inline constexpr SignColourName SignColours[] = {
-    {"White", {0xFF, 0xFF, 0xFF}}, {"Red", {0xFF, 0x00, 0x00}},  {"Amber", {0xFF, 0xBF, 0x00}},
-    {"Green", {0x00, 0xFF, 0x00}}, {"Blue", {0x00, 0x00, 0xFF}},
+    {QT_TRANSLATE_NOOP("SignColour", "White"), {0xFF, 0xFF, 0xFF}},
+    {QT_TRANSLATE_NOOP("SignColour", "Red"), {0xFF, 0x00, 0x00}},
+    {QT_TRANSLATE_NOOP("SignColour", "Amber"), {0xFF, 0xBF, 0x00}},
+    {QT_TRANSLATE_NOOP("SignColour", "Green"), {0x00, 0xFF, 0x00}},
+    {QT_TRANSLATE_NOOP("SignColour", "Blue"), {0x00, 0x00, 0xFF}},
 };
 
 } // namespace sign

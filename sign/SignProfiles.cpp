@@ -2,6 +2,7 @@
 
 #include "sign/MessageListFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -133,16 +134,19 @@ QStringList CheckLimits(const SignStats& stats, const SignProfile* profile)
     QStringList broken;
     const int shortest = profile && profile->shortestDelay ? profile->shortestDelay : ShortestHonouredDelay;
     if (stats.frames > 1 && stats.shortestDelay < shortest)
-        broken << QStringLiteral("a delay of %1 hundredth%2 is shown as 10 by most players; %3 or more is honoured")
+        broken << (stats.shortestDelay == 1
+                       ? QCoreApplication::translate(
+                             "sign", "a delay of %1 hundredth is shown as 10 by most players; %2 or more is honoured")
+                       : QCoreApplication::translate(
+                             "sign", "a delay of %1 hundredths is shown as 10 by most players; %2 or more is honoured"))
                       .arg(stats.shortestDelay)
-                      .arg(stats.shortestDelay == 1 ? QString() : QStringLiteral("s"))
                       .arg(shortest);
     if (!profile)
         return broken;
-    const QString on = QStringLiteral(" for %1").arg(profile->name);
+    const QString on = QCoreApplication::translate("sign", " for %1").arg(profile->name);
     if (profile->widthPanels &&
         (stats.width != profile->widthPanels * PanelPixels || stats.height != profile->heightPanels * PanelPixels))
-        broken << QStringLiteral("the sign is %1x%2 panels, %3 has %4x%5")
+        broken << QCoreApplication::translate("sign", "the sign is %1x%2 panels, %3 has %4x%5")
                       .arg(stats.width / PanelPixels)
                       .arg(stats.height / PanelPixels)
                       .arg(profile->name)
@@ -150,16 +154,24 @@ QStringList CheckLimits(const SignStats& stats, const SignProfile* profile)
                       .arg(profile->heightPanels);
     else if ((profile->maxWidth && stats.width > profile->maxWidth) ||
         (profile->maxHeight && stats.height > profile->maxHeight))
-        broken << QStringLiteral("%1x%2 pixels is larger than the %3x%4%5")
+        broken << QCoreApplication::translate("sign", "%1x%2 pixels is larger than the %3x%4%5")
                       .arg(stats.width)
                       .arg(stats.height)
-                      .arg(profile->maxWidth ? QString::number(profile->maxWidth) : QStringLiteral("any"))
-                      .arg(profile->maxHeight ? QString::number(profile->maxHeight) : QStringLiteral("any"))
+                      .arg(profile->maxWidth ? QString::number(profile->maxWidth)
+                                             : QCoreApplication::translate("sign", "any"))
+                      .arg(profile->maxHeight ? QString::number(profile->maxHeight)
+                                              : QCoreApplication::translate("sign", "any"))
                       .arg(on);
     if (profile->maxBytes && stats.bytes > profile->maxBytes)
-        broken << QStringLiteral("%1 bytes is more than the %2%3").arg(stats.bytes).arg(profile->maxBytes).arg(on);
+        broken << QCoreApplication::translate("sign", "%1 bytes is more than the %2%3")
+                      .arg(stats.bytes)
+                      .arg(profile->maxBytes)
+                      .arg(on);
     if (profile->maxFrames && stats.frames > profile->maxFrames)
-        broken << QStringLiteral("%1 frames is more than the %2%3").arg(stats.frames).arg(profile->maxFrames).arg(on);
+        broken << QCoreApplication::translate("sign", "%1 frames is more than the %2%3")
+                      .arg(stats.frames)
+                      .arg(profile->maxFrames)
+                      .arg(on);
     return broken;
 }
 

@@ -2,6 +2,7 @@
 
 #include "sign/MessageListFile.h"
 
+#include <QCoreApplication>
 #include <QAuthenticator>
 #include <QEventLoop>
 #include <QFile>
@@ -31,14 +32,14 @@ QString Reason(QNetworkReply& reply, const QString& what, int timeoutMs)
 {
     switch (reply.error()) {
     case QNetworkReply::ConnectionRefusedError:
-        return QStringLiteral("the connection was refused");
+        return QCoreApplication::translate("sign", "the connection was refused");
     case QNetworkReply::HostNotFoundError:
-        return QStringLiteral("no such host");
+        return QCoreApplication::translate("sign", "no such host");
     case QNetworkReply::OperationCanceledError:
     case QNetworkReply::TimeoutError:
-        return QStringLiteral("%1 got no answer within %2 s").arg(what).arg(timeoutMs / 1000.0);
+        return QCoreApplication::translate("sign", "%1 got no answer within %2 s").arg(what).arg(timeoutMs / 1000.0);
     default:
-        return QStringLiteral("%1 failed: %2").arg(what, reply.errorString());
+        return QCoreApplication::translate("sign", "%1 failed: %2").arg(what, reply.errorString());
     }
 }
 
@@ -66,7 +67,9 @@ SignAddress ReadSignAddress(const QString& text)
         portOk = address.port >= 1 && address.port <= 65535;
     }
     if (!match.hasMatch() || !portOk)
-        throw InputError(QStringLiteral("\"%1\" is not wled:HOST[:PORT] or awtrix:HOST[:PORT]").arg(text).toStdString());
+        throw InputError(QCoreApplication::translate("sign", "\"%1\" is not wled:HOST[:PORT] or awtrix:HOST[:PORT]")
+                             .arg(text)
+                             .toStdString());
     address.kind = match.captured(1) == QStringLiteral("wled") ? SignKind::Wled : SignKind::Awtrix;
     address.host = match.captured(2);
     return address;
@@ -108,7 +111,8 @@ void SignSender::Send(const SendRequest& request, std::function<void(const SendR
     passwordTried_ = false;
     QFile file(request.file);
     if (!file.open(QIODevice::ReadOnly)) {
-        End({QStringLiteral("sign %1: cannot read %2: %3").arg(request.sign.Text(), request.file, file.errorString())});
+        End({QCoreApplication::translate("sign", "sign %1: cannot read %2: %3")
+                 .arg(request.sign.Text(), request.file, file.errorString())});
         return;
     }
     bytes_ = file.readAll();
@@ -162,23 +166,26 @@ void SignSender::Finish(QNetworkReply* reply, int step)
     reply->deleteLater();
     const bool wled = request_.sign.kind == SignKind::Wled;
     const QString what = QStringLiteral("POST %1").arg(reply->request().url().path());
-    const QString sign = QStringLiteral("sign %1: ").arg(request_.sign.Text());
+    const QString sign = QCoreApplication::translate("sign", "sign %1: ").arg(request_.sign.Text());
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && status.toInt() == 401) {
         if (request_.password)
-            End({sign + QStringLiteral("%1: the sign did not take the password").arg(what), true});
+            End({sign + QCoreApplication::translate("sign", "%1: the sign did not take the password").arg(what), true});
         else
-            End({sign + QStringLiteral("%1: the sign asks for a password (--password-file or MARQUELL_SIGN_PASSWORD)")
-                            .arg(what),
+            End({sign +
+                     QCoreApplication::translate(
+                         "sign", "%1: the sign asks for a password (--password-file or MARQUELL_SIGN_PASSWORD)")
+                         .arg(what),
                  true});
         return;
     }
     if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299)) {
-        End({sign + QStringLiteral("%1 answered %2 %3")
-                        .arg(what)
-                        .arg(status.toInt())
-                        .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString())
-                        .trimmed()});
+        End({sign +
+             QCoreApplication::translate("sign", "%1 answered %2 %3")
+                 .arg(what)
+                 .arg(status.toInt())
+                 .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString())
+                 .trimmed()});
         return;
     }
     if (reply->error() != QNetworkReply::NoError) {
@@ -195,16 +202,21 @@ void SignSender::Finish(QNetworkReply* reply, int step)
         QJsonParseError error;
         const QJsonDocument json = QJsonDocument::fromJson(answer, &error);
         if (error.error != QJsonParseError::NoError || !json.isObject()) {
-            End({sign + QStringLiteral("%1 answered something that is not JSON; is it a WLED controller?").arg(what)});
+            End({sign +
+                 QCoreApplication::translate("sign", "%1 answered something that is not JSON; is it a WLED controller?")
+                     .arg(what)});
             return;
         }
         if (json.object().value(QStringLiteral("success")) != QJsonValue(true)) {
-            End({sign + QStringLiteral("%1 answered %2, not success").arg(what, QString::fromUtf8(answer.left(200)))});
+            End({sign +
+                 QCoreApplication::translate("sign", "%1 answered %2, not success")
+                     .arg(what, QString::fromUtf8(answer.left(200)))});
             return;
         }
     } else if (answer.trimmed() != "OK") {
-        End({sign + QStringLiteral("%1 answered \"%2\", not OK; is it an AWTRIX 3 controller?")
-                        .arg(what, QString::fromUtf8(answer.left(200)))});
+        End({sign +
+             QCoreApplication::translate("sign", "%1 answered \"%2\", not OK; is it an AWTRIX 3 controller?")
+                 .arg(what, QString::fromUtf8(answer.left(200)))});
         return;
     }
     End({});

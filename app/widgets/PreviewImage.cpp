@@ -10,6 +10,7 @@
 #include <QAccessibleWidget>
 #include <QActionGroup>
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -67,7 +68,7 @@ void PreviewImage::CreateMenu()
 {
     PreviewMenu = new QMenu(this);
     PreviewMenu->setObjectName(QStringLiteral("PreviewMenu"));
-    ShowAsLedsItem = PreviewMenu->addAction(QStringLiteral("Show as LEDs"));
+    ShowAsLedsItem = PreviewMenu->addAction(tr("Show as LEDs"));
     ShowAsLedsItem->setObjectName(QStringLiteral("ShowAsLedsItem"));
     ShowAsLedsItem->setCheckable(true);
     connect(ShowAsLedsItem, &QAction::toggled, this, [this](bool on) {
@@ -75,7 +76,7 @@ void PreviewImage::CreateMenu()
         update();
     });
     connect(ShowAsLedsItem, &QAction::triggered, this, &PreviewImage::LookChange);
-    EvenLedSizeItem = PreviewMenu->addAction(QStringLiteral("Even LED size"));
+    EvenLedSizeItem = PreviewMenu->addAction(tr("Even LED size"));
     EvenLedSizeItem->setObjectName(QStringLiteral("EvenLedSizeItem"));
     EvenLedSizeItem->setCheckable(true);
     connect(EvenLedSizeItem, &QAction::toggled, this, [this](bool on) {
@@ -84,13 +85,14 @@ void PreviewImage::CreateMenu()
     });
     connect(EvenLedSizeItem, &QAction::triggered, this, &PreviewImage::LookChange);
 
-    SignColourMenu = PreviewMenu->addMenu(QStringLiteral("Sign colour"));
+    SignColourMenu = PreviewMenu->addMenu(tr("Sign colour"));
     SignColourMenu->setObjectName(QStringLiteral("SignColourMenu"));
     auto* colours = new QActionGroup(SignColourMenu);
     for (const sign::SignColourName& colour : sign::SignColours)
-        AddColour(*colours, QLatin1String(colour.name) + QLatin1String("Item"), QLatin1String(colour.name),
+        AddColour(*colours, QLatin1String(colour.name) + QLatin1String("Item"),
+                  QCoreApplication::translate("SignColour", colour.name),
                   QColor(colour.color.r, colour.color.g, colour.color.b));
-    CustomColourItem = SignColourMenu->addAction(QStringLiteral("Custom…"));
+    CustomColourItem = SignColourMenu->addAction(tr("Custom…"));
     CustomColourItem->setObjectName(QStringLiteral("CustomColourItem"));
     CustomColourItem->setCheckable(true);
     colours->addAction(CustomColourItem);
@@ -117,8 +119,7 @@ void PreviewImage::AddColour(QActionGroup& group, const QString& name, const QSt
 void PreviewImage::CustomColourItemClick()
 {
     const surface::Color current = look_.color;
-    const QColor chosen =
-        QColorDialog::getColor(QColor(current.r, current.g, current.b), this, QStringLiteral("Sign colour"));
+    const QColor chosen = QColorDialog::getColor(QColor(current.r, current.g, current.b), this, tr("Sign colour"));
     if (!chosen.isValid()) {
         colourItem_->setChecked(true);
         return;
@@ -158,8 +159,8 @@ void PreviewImage::SetPicture(std::unique_ptr<gif::TGIFImage> picture)
 QString PreviewImage::FrameDescription() const
 {
     if (!picture_ || picture_->FrameCount() == 0)
-        return QStringLiteral("no picture");
-    return QStringLiteral("frame %1 of %2").arg(shownFrame_ + 1).arg(picture_->FrameCount());
+        return tr("no picture");
+    return tr("frame %1 of %2").arg(shownFrame_ + 1).arg(picture_->FrameCount());
 }
 
 QRect PreviewImage::PictureRect() const

@@ -15,7 +15,7 @@ SaveFileDialog::SaveFileDialog(QWidget* parent) : QFileDialog(parent)
 {
     // Our own dialog, so that its layout can take the check box.
     setOption(QFileDialog::DontUseNativeDialog);
-    optimize_ = new QCheckBox(QStringLiteral("Smaller GIF: store only what changes from frame to frame"), this);
+    optimize_ = new QCheckBox(tr("Smaller GIF: store only what changes from frame to frame"), this);
     optimize_->setObjectName(QStringLiteral("OptimizeCheckBox"));
     if (auto* grid = qobject_cast<QGridLayout*>(layout()))
         grid->addWidget(optimize_, grid->rowCount(), 0, 1, grid->columnCount());
@@ -37,12 +37,12 @@ QString SaveFileDialog::Refusal(const QString& path)
     const QFileInfo info(path);
     const QString folder = info.absolutePath();
     if (!QFileInfo(folder).isDir())
-        return QStringLiteral("The folder \"%1\" does not exist.").arg(QDir::toNativeSeparators(folder));
+        return tr("The folder \"%1\" does not exist.").arg(QDir::toNativeSeparators(folder));
     // The limit counts bytes of the name as stored, not characters.
     const long limit = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
     const qsizetype bytes = QFile::encodeName(info.fileName()).size();
     if (limit > 0 && bytes > limit)
-        return QStringLiteral("The file name \"%1\" is too long: %2 bytes, and this folder takes names of at most %3.")
+        return tr("The file name \"%1\" is too long: %2 bytes, and this folder takes names of at most %3.")
             .arg(info.fileName())
             .arg(bytes)
             .arg(limit);

@@ -456,6 +456,46 @@ TEST(CommandLineTest, HelpShowsAnExampleAndVersionIsTheWindowsVersion)
     }
 }
 
+// The environment of a user who asks for `language` and sets no locale.
+QProcessEnvironment Speaking(const char* language)
+{
+    QProcessEnvironment environment = NoDisplayEnvironment();
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"})
+        environment.remove(QLatin1String(name));
+    if (language)
+        environment.insert(QStringLiteral("LANGUAGE"), QLatin1String(language));
+    return environment;
+}
+
+TEST(CommandLineTest, SpeaksGermanWhenAskedAndTodaysEnglishOtherwise)
+{
+    const QString program = QStringLiteral(MARQUELL_PROGRAM);
+    const QStringList help = {QStringLiteral("render"), QStringLiteral("--help")};
+    const QStringList wide = {QStringLiteral("render"), QStringLiteral("--width"), QStringLiteral("21"),
+                              QStringLiteral("-o"), QStringLiteral("never.gif")};
+
+    const Outcome germanHelp = RunProgram(program, help, {}, Speaking("de_DE.UTF-8"));
+    EXPECT_EQ(germanHelp.exitCode, 0);
+    EXPECT_TRUE(germanHelp.out.startsWith("Aufruf: marquell render [Optionen] [LISTENDATEI|-] -o AUS.gif|AUS.h|AUS.bin|-\n"))
+        << germanHelp.out.toStdString();
+    EXPECT_TRUE(germanHelp.out.contains("\n  -h, --help            diese Hilfe ausgeben\n"))
+        << germanHelp.out.toStdString();
+    const Outcome germanError = RunProgram(program, wide, {}, Speaking("de"));
+    EXPECT_EQ(germanError.exitCode, 2);
+    EXPECT_EQ(germanError.err, QStringLiteral("marquell: --width: „21“ ist keine Modulanzahl von 1 bis 20\n"));
+
+    const Outcome todaysHelp = RunProgram(program, help, {}, Speaking(nullptr));
+    ASSERT_TRUE(todaysHelp.out.startsWith("Usage: marquell render [options] [LISTFILE|-] -o OUT.gif|OUT.h|OUT.bin|-\n"))
+        << todaysHelp.out.toStdString();
+    for (const char* language : {"en", "en_GB:de", "xx_YY", "tlh"}) {
+        const Outcome englishHelp = RunProgram(program, help, {}, Speaking(language));
+        EXPECT_EQ(englishHelp.out, todaysHelp.out) << language;
+        const Outcome englishError = RunProgram(program, wide, {}, Speaking(language));
+        EXPECT_EQ(englishError.err, QStringLiteral("marquell: --width: \"21\" is not a panel count from 1 to 20\n"))
+            << language;
+    }
+}
+
 // ---- Bad input ----
 
 const QByteArray GoodLine = "Rotate      Terminal       8   Regular       Fine\n";

@@ -9,9 +9,17 @@
 #include "app/widgets/SizeComboBox.h"
 #include "app/widgets/SpinEdit.h"
 #include "app/widgets/StatusBar.h"
+#include "sign/Translation.h"
 
 #include "support/PumpUntil.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTimer>
+#include <QToolButton>
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QFontMetrics>
@@ -166,40 +174,198 @@ TEST_P(ControlTest, SitsInItsPlaceWithItsCaptionAndHint)
     EXPECT_EQ(control->toolTip(), c.hint);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layout, ControlTest,
-    ::testing::Values(
-        ControlCase{"Panel1", nullptr, {0, 0, 770, 130}, "Preview", ""},
-        ControlCase{"Label1", nullptr, {22, 152, 416, 16}, "Effect      Font        Size   Style         Message", ""},
-        ControlCase{"InsertButton", nullptr, {678, 168, 75, 25}, "Insert", "Insert a new message"},
-        ControlCase{"DeleteButton", nullptr, {678, 199, 75, 25}, "Delete", "Delete the current message"},
-        ControlCase{"UpButton", nullptr, {678, 230, 75, 25}, "Up", "Move the current message up"},
-        ControlCase{"DownButton", nullptr, {678, 261, 75, 25}, "Down", "Move the current message down"},
-        ControlCase{"EffectComboBox", nullptr, {17, 295, 96, 24}, "Rotate", "Special effect"},
-        ControlCase{"FontComboBox", nullptr, {119, 295, 129, 24}, "Dina", "Font name"},
-        ControlCase{"SizeComboBox", nullptr, {254, 295, 51, 24}, "6", "Font size"},
-        ControlCase{"StyleComboBox", nullptr, {311, 295, 99, 24}, "Regular", "Font style"},
-        ControlCase{"RefreshButton", nullptr, {678, 295, 75, 25}, "Refresh", ""},
-        ControlCase{"Edit", nullptr, {17, 325, 616, 24}, StartText, "Message text"},
-        ControlCase{"SaveButton", nullptr, {678, 324, 75, 25}, "Save...", "Save the animation to a GIF file"},
-        ControlCase{"OpenButton", nullptr, {678, 360, 75, 25}, "Open...", ""},
-        ControlCase{"GroupBox1", nullptr, {17, 370, 649, 88}, "Overall settings", ""},
-        ControlCase{"AnimateCheckBox", "GroupBox1", {17, 24, 97, 17}, "Animate",
-                    "Check this box to Animate the preview"},
-        ControlCase{"AllMessagesCheckBox", "GroupBox1", {120, 24, 177, 17}, "Include all messages",
-                    "Check this box to include all messages"},
-        ControlCase{"Shift8CheckBox", "GroupBox1", {17, 55, 216, 17}, "Use 8 pixel horizontal shifts",
-                    "Check this box to use 8 pixel shifts, useful if there is a physical gap between display panels"},
-        ControlCase{"VerticalCheckBox", "GroupBox1", {255, 55, 131, 17}, "Vertically center",
-                    "Check this box to vertically center the text on the display"},
-        ControlCase{"Label3", "GroupBox1", {392, 25, 88, 16}, "Display width", ""},
-        ControlCase{"WidthEdit", "GroupBox1", {486, 21, 41, 26}, "4", "Number of display panels in width"},
-        ControlCase{"Label4", "GroupBox1", {543, 25, 42, 16}, "Height", ""},
-        ControlCase{"HeightEdit", "GroupBox1", {591, 21, 41, 26}, "1", "Number of display panels in height"},
-        ControlCase{"Label2", "GroupBox1", {442, 56, 38, 16}, "Delay", ""},
-        ControlCase{"DelayEdit", "GroupBox1", {486, 53, 41, 26}, "5",
-                    "Delay in 0.01s between horizontal pixel shifts (1= very fast, 50 = very slow)"},
-        ControlCase{"Label5", "GroupBox1", {529, 56, 99, 16}, "x 0.01 seconds", ""}));
+const ControlCase Controls[] = {
+    ControlCase{"Panel1", nullptr, {0, 0, 770, 130}, "Preview", ""},
+    ControlCase{"Label1", nullptr, {22, 152, 416, 16}, "Effect      Font        Size   Style         Message", ""},
+    ControlCase{"InsertButton", nullptr, {678, 168, 75, 25}, "Insert", "Insert a new message"},
+    ControlCase{"DeleteButton", nullptr, {678, 199, 75, 25}, "Delete", "Delete the current message"},
+    ControlCase{"UpButton", nullptr, {678, 230, 75, 25}, "Up", "Move the current message up"},
+    ControlCase{"DownButton", nullptr, {678, 261, 75, 25}, "Down", "Move the current message down"},
+    ControlCase{"EffectComboBox", nullptr, {17, 295, 96, 24}, "Rotate", "Special effect"},
+    ControlCase{"FontComboBox", nullptr, {119, 295, 129, 24}, "Dina", "Font name"},
+    ControlCase{"SizeComboBox", nullptr, {254, 295, 51, 24}, "6", "Font size"},
+    ControlCase{"StyleComboBox", nullptr, {311, 295, 99, 24}, "Regular", "Font style"},
+    ControlCase{"RefreshButton", nullptr, {678, 295, 75, 25}, "Refresh", ""},
+    ControlCase{"Edit", nullptr, {17, 325, 616, 24}, StartText, "Message text"},
+    ControlCase{"SaveButton", nullptr, {678, 324, 75, 25}, "Save...", "Save the animation to a GIF file"},
+    ControlCase{"OpenButton", nullptr, {678, 360, 75, 25}, "Open...", ""},
+    ControlCase{"GroupBox1", nullptr, {17, 370, 649, 88}, "Overall settings", ""},
+    ControlCase{"AnimateCheckBox", "GroupBox1", {17, 24, 97, 17}, "Animate", "Check this box to Animate the preview"},
+    ControlCase{"AllMessagesCheckBox",
+                "GroupBox1",
+                {120, 24, 177, 17},
+                "Include all messages",
+                "Check this box to include all messages"},
+    ControlCase{"Shift8CheckBox",
+                "GroupBox1",
+                {17, 55, 216, 17},
+                "Use 8 pixel horizontal shifts",
+                "Check this box to use 8 pixel shifts, useful if there is a physical gap between display panels"},
+    ControlCase{"VerticalCheckBox",
+                "GroupBox1",
+                {255, 55, 131, 17},
+                "Vertically center",
+                "Check this box to vertically center the text on the display"},
+    ControlCase{"Label3", "GroupBox1", {392, 25, 88, 16}, "Display width", ""},
+    ControlCase{"WidthEdit", "GroupBox1", {486, 21, 41, 26}, "4", "Number of display panels in width"},
+    ControlCase{"Label4", "GroupBox1", {543, 25, 42, 16}, "Height", ""},
+    ControlCase{"HeightEdit", "GroupBox1", {591, 21, 41, 26}, "1", "Number of display panels in height"},
+    ControlCase{"Label2", "GroupBox1", {442, 56, 38, 16}, "Delay", ""},
+    ControlCase{"DelayEdit",
+                "GroupBox1",
+                {486, 53, 41, 26},
+                "5",
+                "Delay in 0.01s between horizontal pixel shifts (1= very fast, 50 = very slow)"},
+    ControlCase{"Label5", "GroupBox1", {529, 56, 99, 16}, "x 0.01 seconds", ""}};
+
+INSTANTIATE_TEST_SUITE_P(Layout, ControlTest, ::testing::ValuesIn(Controls));
+
+// English is the source text: asked for, or when the language asked for has no translation,
+// every caption and hint is today's, byte for byte.
+TEST(LanguageTest, EnglishAndUnknownLanguagesShowTodaysCaptionsAndHints)
+{
+    for (const char* language : {"en", "en_US.UTF-8", "xx_YY", "C"}) {
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("LANGUAGE"), QLatin1String(language));
+        const sign::Translation translation(environment);
+        EXPECT_EQ(translation.Language(), QString()) << language;
+        const auto form = ShowForm();
+        for (const ControlCase& c : Controls) {
+            const QWidget* control = Find<QWidget>(*form, c.name);
+            ASSERT_NE(control, nullptr) << c.name;
+            EXPECT_EQ(CaptionOf(control), c.caption) << language << ' ' << c.name;
+            EXPECT_EQ(control->statusTip(), c.hint) << language << ' ' << c.name;
+            EXPECT_EQ(control->toolTip(), c.hint) << language << ' ' << c.name;
+        }
+    }
+}
+
+// The German window: its captions, hints, accessible names and menu; the message list and the
+// effect and style names stay as list files hold them.
+TEST(LanguageTest, GermanShowsGermanCaptionsAndHints)
+{
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("de_DE"));
+    const sign::Translation translation(environment);
+    ASSERT_EQ(translation.Language(), QStringLiteral("de"));
+    const auto form = ShowForm();
+    const struct {
+        const char* name;
+        QString caption;
+        QString hint;
+    } german[] = {
+        {"Panel1", "Vorschau", ""},
+        {"Label1", "Effekt      Schrift     Größe  Stil          Nachricht", ""},
+        {"InsertButton", "Einfügen", "Eine neue Nachricht einfügen"},
+        {"EffectComboBox", "Rotate", "Spezialeffekt"},
+        {"StyleComboBox", "Regular", "Schriftstil"},
+        {"SaveButton", "Speichern...", "Die Animation als GIF-Datei speichern"},
+        {"GroupBox1", "Allgemeine Einstellungen", ""},
+        {"AnimateCheckBox", "Animieren", "Ankreuzen, um die Vorschau zu animieren"},
+        {"Label3", "Breite", ""},
+        {"WidthEdit", "4", "Anzahl der Module in der Breite"},
+        {"Label5", "x 0,01 Sekunden", ""},
+    };
+    for (const auto& c : german) {
+        const QWidget* control = Find<QWidget>(*form, c.name);
+        ASSERT_NE(control, nullptr) << c.name;
+        EXPECT_EQ(CaptionOf(control), c.caption) << c.name;
+        EXPECT_EQ(control->statusTip(), c.hint) << c.name;
+        EXPECT_EQ(control->toolTip(), c.hint) << c.name;
+    }
+    EXPECT_EQ(form->Edit->accessibleName(), QStringLiteral("Nachricht"));
+    EXPECT_EQ(form->WidthEdit->accessibleName(), QStringLiteral("Breite"));
+    const auto* leds = Find<QWidget>(*form, "Image")->findChild<QAction*>(QStringLiteral("ShowAsLedsItem"));
+    ASSERT_NE(leds, nullptr);
+    EXPECT_EQ(leds->text(), QStringLiteral("Als LEDs zeigen"));
+    const auto* amber = Find<QWidget>(*form, "Image")->findChild<QAction*>(QStringLiteral("AmberItem"));
+    ASSERT_NE(amber, nullptr);
+    EXPECT_EQ(amber->text(), QStringLiteral("Bernstein"));
+    EXPECT_EQ(Lines(*form), QStringList{QStringLiteral("Rotate      Dina           6   Regular       ") + StartText});
+}
+
+// The label text of the first modal dialog `open` shows, which is then cancelled. A dialog
+// that never opens ends the wait after five seconds with an empty text.
+QString PromptOf(const std::function<void()>& open)
+{
+    QString text;
+    int waits = 0;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal))
+            text = box->text();
+        else if (auto* input = qobject_cast<QInputDialog*>(modal))
+            text = input->windowTitle() + QLatin1Char('|') + input->labelText();
+        if (modal && !text.isEmpty()) {
+            poll.stop();
+            modal->close();
+        } else if (++waits > 500) {
+            poll.stop();
+        }
+    });
+    poll.start();
+    open();
+    return text;
+}
+
+// Texts of the window beyond its controls: menus, a prompt, the dialogs and the status bar.
+TEST(LanguageTest, MenusPromptsAndStatusSpeakTheLanguageAsked)
+{
+    struct Expected {
+        const char* language;
+        QString openList, undo, recent, noProfile, sendToSign, unsaved, address, smaller, stats;
+        QStringList filters;
+    };
+    const Expected cases[] = {
+        {"en",
+         "Open list…",
+         "Undo",
+         "Recent lists",
+         "No profile",
+         "Send to sign…",
+         "The messages have changes that are not saved in a list. Save them?",
+         "Send to sign|Sign, as wled:HOST[:PORT] or awtrix:HOST[:PORT]:",
+         "Smaller GIF: store only what changes from frame to frame",
+         "frames ",
+         {"GIF Images (*.gif)", "C Header (*.h)", "Raw Frames (*.bin)"}},
+        {"de",
+         "Liste öffnen…",
+         "Rückgängig",
+         "Zuletzt geöffnete Listen",
+         "Kein Profil",
+         "An Anzeige senden…",
+         "Die Nachrichten haben Änderungen, die in keiner Liste gespeichert sind. Speichern?",
+         "An Anzeige senden|Anzeige, als wled:HOST[:PORT] oder awtrix:HOST[:PORT]:",
+         "Kleineres GIF: nur speichern, was sich von Bild zu Bild ändert",
+         "Bilder ",
+         {"GIF-Bilder (*.gif)", "C-Header (*.h)", "Rohe Bilder (*.bin)"}},
+    };
+    for (const Expected& e : cases) {
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("LANGUAGE"), QLatin1String(e.language));
+        const sign::Translation translation(environment);
+        const auto form = ShowForm();
+        EXPECT_EQ(form->OpenListItem->text(), e.openList) << e.language;
+        EXPECT_EQ(form->UndoItem->text(), e.undo) << e.language;
+        EXPECT_EQ(form->RecentListsMenu->title(), e.recent) << e.language;
+        EXPECT_EQ(form->SignButton->text(), e.noProfile) << e.language;
+        EXPECT_EQ(form->SendToSignAction->text(), e.sendToSign) << e.language;
+        EXPECT_EQ(PromptOf([&] { form->AskSaveChanges(); }), e.unsaved) << e.language;
+        EXPECT_EQ(PromptOf([&] { form->AskSignAddress(QString()); }), e.address) << e.language;
+
+        ASSERT_TRUE(PumpUntil([&] { return form->findChild<QFileDialog*>(QStringLiteral("SaveDialog")) != nullptr; }));
+        const auto* dialog = Find<QFileDialog>(*form, "SaveDialog");
+        EXPECT_EQ(dialog->nameFilters(), e.filters) << e.language;
+        const auto* optimize = dialog->findChild<QCheckBox*>(QStringLiteral("OptimizeCheckBox"));
+        ASSERT_NE(optimize, nullptr);
+        EXPECT_EQ(optimize->text(), e.smaller) << e.language;
+
+        ASSERT_TRUE(PumpUntil([&] { return form->StatsLabel->isEnabled() && !form->StatsLabel->text().isEmpty(); }));
+        EXPECT_TRUE(form->StatsLabel->text().startsWith(e.stats)) << form->StatsLabel->text().toStdString();
+    }
+}
 
 TEST(StartUpTest, ListAndPreviewAreWhereTheyBelong)
 {
