@@ -376,6 +376,10 @@
         <source>Sent to %1</source>
         <translation>Gesendet an %1</translation>
     </message>
+    <message>
+        <source>%1 (unknown)</source>
+        <translation>%1 (unbekannt)</translation>
+    </message>
 </context>
 <context>
     <name>cli</name>
@@ -455,7 +459,7 @@
 Builds the animation of a list of messages for a scrolling LED sign and saves it as a looping
 GIF, the same file the window&apos;s Save writes for the same messages and settings. No display needed.
 
-LISTFILE is a list the window saved (&quot;marquell-list 1&quot; first: the messages and the sign&apos;s
+LISTFILE is a list the window saved (&quot;marquell-list N&quot; first: the messages and the sign&apos;s
 settings, which the options below override) or a plain list, one message per line in the columns
 of the window&apos;s message list (the text from column 46); - reads the list from standard input.
 Without it, one message is built from the single-message options. The first message is built,
@@ -486,7 +490,8 @@ Options:
                         &quot;frames N, duration S s, bytes B&quot;
   --profile NAME        warn on standard error when the file breaks a limit of the sign:
                         &quot;AWTRIX 3&quot;, &quot;WLED matrix&quot;, &quot;HUB75 64x32&quot;, &quot;MAX7219 4-in-1&quot; or one of
-                        the user&apos;s (~/.config/marquell/profiles.ini, see the manual page)
+                        the user&apos;s (~/.config/marquell/profiles.ini, see the manual page);
+                        default: the list&apos;s
   --send SIGN           after writing the file, send it to wled:HOST[:PORT] or
                         awtrix:HOST[:PORT] and have the sign play it
   --send-name NAME      its name on the sign (default: the output file&apos;s base name);
@@ -522,7 +527,7 @@ Erstellt die Animation einer Liste von Nachrichten für eine LED-Laufschrift und
 endlos laufendes GIF, dieselbe Datei, die Speichern im Fenster für dieselben Nachrichten und
 Einstellungen schreibt. Braucht keine Anzeige.
 
-LISTENDATEI ist eine vom Fenster gespeicherte Liste (&quot;marquell-list 1&quot; zuerst: die Nachrichten und
+LISTENDATEI ist eine vom Fenster gespeicherte Liste (&quot;marquell-list N&quot; zuerst: die Nachrichten und
 die Einstellungen der Anzeige, die die Optionen unten überschreiben) oder eine einfache Liste, eine
 Nachricht je Zeile in den Spalten der Nachrichtenliste des Fensters (der Text ab Spalte 46); -
 liest die Liste von der Standardeingabe. Ohne sie wird eine Nachricht aus den Optionen für eine
@@ -555,7 +560,8 @@ Optionen:
   --profile NAME        auf der Standardfehlerausgabe warnen, wenn die Datei eine Grenze der
                         Anzeige überschreitet: &quot;AWTRIX 3&quot;, &quot;WLED matrix&quot;, &quot;HUB75 64x32&quot;,
                         &quot;MAX7219 4-in-1&quot; oder eines des Benutzers
-                        (~/.config/marquell/profiles.ini, siehe Handbuchseite)
+                        (~/.config/marquell/profiles.ini, siehe Handbuchseite);
+                        Vorgabe: das der Liste
   --send ANZEIGE        nach dem Schreiben die Datei an wled:HOST[:PORT] oder
                         awtrix:HOST[:PORT] senden und von der Anzeige abspielen lassen
   --send-name NAME      ihr Name auf der Anzeige (Vorgabe: der Grundname der Ausgabedatei);
