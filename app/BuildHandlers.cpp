@@ -201,11 +201,8 @@ void TMainForm::SaveButtonClick()
             Stored().setValue(folderKey, QFileInfo(path).absolutePath());
             gif::TGIFImage& picture = *Image->Picture();
             SaveProgress progress(picture, *StatusBar);
-            sign::OutputOptions options;
-            options.format = sign::FormatOfFileName(path);
-            options.signColor = Image->Look().color;
+            sign::OutputOptions options = sign::OutputOptionsFor(path, Settings(), Image->Look().color);
             options.optimize = SaveDialog->Optimize();
-            options.description = sign::DescribeSign(Settings());
             try {
                 sign::SaveSign(picture, path, options);
             } catch (const std::bad_alloc&) {

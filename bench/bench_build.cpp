@@ -5,15 +5,9 @@
 // Text is set programmatically: the time is the build's, from the edit's signal to the picture.
 // Beside it, stats_ms: from a keystroke until the status bar shows what the sign gets, the file
 // encoded on the window's measuring thread, against the keystroke's build and the same floor.
-#include "app/widgets/CheckBox.h"
-#include "sign/FontSource.h"
-#include "app/MainForm.h"
 #include "app/widgets/PreviewImage.h"
-#include "app/widgets/SpinEdit.h"
-#include "support_bench.h"
-#include "gif/GIFImage.h"
+#include "support_form.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,9 +36,7 @@ constexpr Case Cases[] = {{"4x1_panels_40_chars_still", 4, 1, 40, false, 50},
 
 void Keystroke(benchmark::State& state, app::TMainForm& form, const Case& c)
 {
-    form.AnimateCheckBox->setChecked(c.animate);
-    form.WidthEdit->setText(QString::number(c.panelsWide));
-    form.HeightEdit->setText(QString::number(c.panelsHigh));
+    bench::SetSign(form, c.panelsWide, c.panelsHigh, c.animate);
     form.Edit->setText(bench::SignMessage(c.length - 1));
     // Timed keystrokes run as typing does, on the heap and the pixel blocks the previous builds
     // left: one untimed keystroke first, as the sign's first picture was made on fresh pages
@@ -68,10 +60,7 @@ void Keystroke(benchmark::State& state, app::TMainForm& form, const Case& c)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     state.counters["stats_ms"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - typed).count();
     const gif::TGIFImage& picture = *form.Image->Picture();
-    const size_t pixels = size_t(picture.FrameCount()) * size_t(picture.ScreenWidth()) * size_t(picture.ScreenHeight());
-    state.counters["frames"] = picture.FrameCount();
-    state.counters["pixels"] = double(pixels);
-    state.counters["floor_ms"] = bench::MemcpySeconds(pixels) * 1e3;
+    const size_t pixels = bench::CountPicture(state, picture);
     state.counters["floor_x4_ms"] = bench::MemcpySeconds(pixels * 4) * 1e3;
     state.counters["peak_MB"] = double(peakKb) / 1024;
     state.counters["peak_per_pixel"] = pixels ? double(peakKb) * 1024 / double(pixels) : 0;
@@ -81,14 +70,7 @@ void Keystroke(benchmark::State& state, app::TMainForm& form, const Case& c)
 
 int main(int argc, char** argv)
 {
-    bench::StartHeadless();
-    QApplication application(argc, argv);
-    app::TMainForm form(sign::FontSource::Installed());
-    for (const Case& c : Cases)
-        benchmark::RegisterBenchmark(c.name, [&form, &c](benchmark::State& state) { Keystroke(state, form, c); })
-            ->Iterations(c.iterations)
-            ->Unit(benchmark::kMillisecond);
-    return bench::Run(argc, argv, 5, [](const bench::Results& results) {
+    return bench::RunOnWindow(argc, argv, Cases, Keystroke, 5, [](const bench::Results& results) {
         std::printf("one keystroke's build against a memcpy of frames x W x H bytes, and of x 4:\n");
         for (const Case& c : Cases) {
             const double build = results.Seconds(c.name);

@@ -3,17 +3,11 @@
 // Save builds it (animated), then written to memory again and again: the writer takes any stream,
 // so the file system stays out of the figure. Against it, in the same run: the floor of touching
 // every frame's pixels once, a memcpy of frames x W x H bytes.
-#include "app/widgets/CheckBox.h"
-#include "sign/FontSource.h"
-#include "app/MainForm.h"
 #include "sign/Names.h"
 #include "app/widgets/PreviewImage.h"
-#include "app/widgets/SpinEdit.h"
-#include "support_bench.h"
-#include "gif/GIFImage.h"
+#include "support_form.h"
 #include "gif/Stream.h"
 
-#include <QApplication>
 #include <QLineEdit>
 
 #include <cstdio>
@@ -34,9 +28,7 @@ constexpr Case Cases[] = {{"4x1_panels_start_text_rotate_1", 4, 1, 0, 200},
 
 void Save(benchmark::State& state, app::TMainForm& form, const Case& c)
 {
-    form.AnimateCheckBox->setChecked(true);
-    form.WidthEdit->setText(QString::number(c.panelsWide));
-    form.HeightEdit->setText(QString::number(c.panelsHigh));
+    bench::SetSign(form, c.panelsWide, c.panelsHigh, true);
     form.Edit->setText(c.length > 0 ? bench::SignMessage(c.length) : sign::StartText);
     gif::TGIFImage& picture = *form.Image->Picture();
     const surface::Color signColor = form.Image->Look().color;
@@ -46,25 +38,15 @@ void Save(benchmark::State& state, app::TMainForm& form, const Case& c)
         file.Seek(0);
         picture.SaveToStream(file, signColor);
     }
-    const size_t pixels = size_t(picture.FrameCount()) * size_t(picture.ScreenWidth()) * size_t(picture.ScreenHeight());
-    state.counters["frames"] = picture.FrameCount();
-    state.counters["pixels"] = double(pixels);
+    bench::CountPicture(state, picture);
     state.counters["file_bytes"] = double(file.Position());
-    state.counters["floor_ms"] = bench::MemcpySeconds(pixels) * 1e3;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    bench::StartHeadless();
-    QApplication application(argc, argv);
-    app::TMainForm form(sign::FontSource::Installed());
-    for (const Case& c : Cases)
-        benchmark::RegisterBenchmark(c.name, [&form, &c](benchmark::State& state) { Save(state, form, c); })
-            ->Iterations(c.iterations)
-            ->Unit(benchmark::kMillisecond);
-    return bench::Run(argc, argv, 10, [](const bench::Results& results) {
+    return bench::RunOnWindow(argc, argv, Cases, Save, 10, [](const bench::Results& results) {
         std::printf("one save against a memcpy of frames x W x H bytes (goal for the largest sign: at most 5 x),\n"
                     "wall clock and the saving thread's processor time:\n");
         for (const Case& c : Cases) {

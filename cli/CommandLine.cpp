@@ -233,11 +233,12 @@ std::optional<sign::SendRequest> ReadSendOptions(const QCommandLineParser& parse
     return request;
 }
 
-// The format, from --format or the output's name, and the options that go with it.
-sign::OutputOptions ReadOutputOptions(const QCommandLineParser& parser, const QString& output)
+// The format, from --format or the output's name, and the options that go with it; the sign's
+// colour from --colour, else the list's.
+sign::OutputOptions ReadOutputOptions(const QCommandLineParser& parser, const QString& output,
+                                      const sign::SignSettings& settings, surface::Color listColor)
 {
-    sign::OutputOptions options;
-    options.format = sign::FormatOfFileName(output);
+    sign::OutputOptions options = sign::OutputOptionsFor(output, settings, listColor);
     if (parser.isSet(QStringLiteral("format"))) {
         const QString name = parser.value(QStringLiteral("format"));
         const std::optional<sign::OutputFormat> format = sign::FormatNamed(name);
@@ -319,10 +320,7 @@ void Render(const QCommandLineParser& parser, const QStringList& fonts, QTextStr
             m.font = fonts.first();
         sign.messages.push_back(sign::RenderMessage(m));
     }
-    sign::OutputOptions options = ReadOutputOptions(parser, output);
-    if (!parser.isSet(QStringLiteral("colour")))
-        options.signColor = list.settings.color;
-    options.description = sign::DescribeSign(sign);
+    const sign::OutputOptions options = ReadOutputOptions(parser, output, sign, list.settings.color);
     // Everything the sending needs is checked before anything is built or written, and the
     // window's memory estimate before anything is drawn; a failed save says which file and why
     // (FileError).

@@ -66,6 +66,15 @@ void SaveSign(gif::TGIFImage& image, const QString& path, surface::Color signCol
     SaveSign(image, path, options);
 }
 
+OutputOptions OutputOptionsFor(const QString& path, const SignSettings& settings, surface::Color signColor)
+{
+    OutputOptions options;
+    options.format = FormatOfFileName(path);
+    options.signColor = signColor;
+    options.description = DescribeSign(settings);
+    return options;
+}
+
 QStringList DescribeSign(const SignSettings& settings)
 {
     const render::RenderSettings& r = settings.render;

@@ -38,6 +38,10 @@ struct OutputOptions {
 // Writes the image in the chosen format. A GIF is the one SaveToStream writes, or, optimised,
 // the one of gif::CroppedToChanges. The bits are those ReadFrameBits reads; an image without
 // frames fails as the GIF writer does.
+// A save's options, the same from the window and the command line: the format the path's name
+// gives, the sign's colour, no optimising, and what the sign was made from as the description.
+OutputOptions OutputOptionsFor(const QString& path, const SignSettings& settings, surface::Color signColor);
+
 void WriteSign(gif::TGIFImage& image, gif::OutputStream& stream, const OutputOptions& options);
 // The same into a file that replaces `path` only once complete (see SaveSign in SignBuild.h).
 void SaveSign(gif::TGIFImage& image, const QString& path, const OutputOptions& options);

@@ -3,10 +3,5 @@
 # shown: keystroke to new text on screen. Options go to the benchmark program; BUILD_DIR names
 # the build folder (build by default).
 set -euo pipefail
-cd "$(dirname "$0")/.."
-program="${BUILD_DIR:-build}/bench/bench_window"
-if [[ ! -x "$program" ]]; then
-  echo "bench_window.sh: $program is not built: cmake --build ${BUILD_DIR:-build} --target bench_window" >&2
-  exit 1
-fi
-exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" env QT_QPA_PLATFORM=xcb "$program" "$@"
+source "$(dirname "$0")/bench_on_x.sh"
+run_bench_on_x bench_window "$@"
