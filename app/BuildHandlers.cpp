@@ -6,7 +6,7 @@
 #include "app/widgets/ListBox.h"
 #include "app/MainForm.h"
 #include "app/Stored.h"
-#include "sign/MessageListFile.h"
+#include "sign/list/MessageListFile.h"
 #include "sign/Names.h"
 #include "app/widgets/PreviewImage.h"
 #include "app/widgets/SaveFileDialog.h"
@@ -15,7 +15,7 @@
 #include "sign/SignOutput.h"
 #include "app/widgets/SpinEdit.h"
 #include "app/widgets/StatusBar.h"
-#include "sign/StatsWorker.h"
+#include "sign/device/StatsWorker.h"
 
 #include "gif/GIFImage.h"
 #include "preview/GIFPainter.h"

@@ -10,7 +10,7 @@
 #include "app/widgets/PreviewImage.h"
 #include "app/widgets/SpinEdit.h"
 #include "app/widgets/StatusBar.h"
-#include "sign/MessageListFile.h"
+#include "sign/list/MessageListFile.h"
 #include "sign/Names.h"
 
 #include "render/MessageLine.h"

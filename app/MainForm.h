@@ -1,9 +1,9 @@
 #pragma once
 #include "sign/BuildMemory.h"
 #include "sign/FontSource.h"
-#include "sign/SignProfiles.h"
-#include "sign/SignStats.h"
-#include "sign/ListFile.h"
+#include "sign/device/SignProfiles.h"
+#include "sign/device/SignStats.h"
+#include "sign/list/ListFile.h"
 #include "gif/PixelStore.h"
 #include "render/Renderer.h"
 

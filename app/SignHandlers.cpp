@@ -6,11 +6,11 @@
 #include "app/widgets/PreviewImage.h"
 #include "app/widgets/StatusBar.h"
 #include "sign/AtomicFileStream.h"
-#include "sign/MessageListFile.h"
-#include "sign/Printable.h"
+#include "sign/list/MessageListFile.h"
+#include "sign/list/Printable.h"
 #include "sign/SignBuild.h"
-#include "sign/SignSender.h"
-#include "sign/StatsWorker.h"
+#include "sign/device/SignSender.h"
+#include "sign/device/StatsWorker.h"
 
 #include "gif/GIFImage.h"
 

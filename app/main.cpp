@@ -4,7 +4,7 @@
 #include "sign/Translation.h"
 #include "app/MainForm.h"
 #include "app/widgets/ErrorBox.h"
-#include "sign/Printable.h"
+#include "sign/list/Printable.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

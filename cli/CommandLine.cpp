@@ -1,18 +1,18 @@
 #include "cli/CommandLine.h"
 
 #include "sign/BuildMemory.h"
-#include "sign/MessageListFile.h"
-#include "sign/InputError.h"
-#include "sign/ListFile.h"
-#include "sign/MessageCheck.h"
-#include "sign/Printable.h"
-#include "sign/Utf8.h"
+#include "sign/list/MessageListFile.h"
+#include "sign/list/InputError.h"
+#include "sign/list/ListFile.h"
+#include "sign/list/MessageCheck.h"
+#include "sign/list/Printable.h"
+#include "sign/list/Utf8.h"
 #include "sign/MissingCharacters.h"
 #include "sign/Names.h"
 #include "sign/SignBuild.h"
-#include "sign/SignProfiles.h"
-#include "sign/SignSender.h"
-#include "sign/SignStats.h"
+#include "sign/device/SignProfiles.h"
+#include "sign/device/SignSender.h"
+#include "sign/device/SignStats.h"
 #include "sign/SignOutput.h"
 
 #include "cli/StandardOutput.h"
@@ -141,9 +141,9 @@ QString Choose(const QStringList& names, const QString& name, const QString& opt
 }
 
 // The sign's colour: one of the window's named colours, letter case ignored, or #RRGGBB.
-surface::Color ReadColour(const QString& text)
+surface::Color ReadColor(const QString& text)
 {
-    const std::optional<surface::Color> colour = sign::ReadColour(text);
+    const std::optional<surface::Color> colour = sign::ReadColor(text);
     if (!colour)
         Fail(QCoreApplication::translate(
                  "cli", "--colour: \"%1\" is no colour; choose White, Red, Amber, Green, Blue or #RRGGBB")
@@ -258,7 +258,7 @@ sign::OutputOptions ReadOutputOptions(const QCommandLineParser& parser, const QS
     if (options.optimize && options.format != sign::OutputFormat::Gif)
         Fail(QStringLiteral("--optimize makes a smaller GIF; it does not go with --format c or raw"));
     if (parser.isSet(QStringLiteral("colour")))
-        options.signColor = ReadColour(parser.value(QStringLiteral("colour")));
+        options.signColor = ReadColor(parser.value(QStringLiteral("colour")));
     return options;
 }
 

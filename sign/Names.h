@@ -28,16 +28,16 @@ inline const QStringList PreferredFonts = {
 
 // The sign colours offered by name, white first: the lit entry of the saved colour table. The
 // names are English on the command line; the window shows them translated.
-struct SignColourName {
+struct SignColorName {
     const char* name;
     surface::Color color;
 };
-inline constexpr SignColourName SignColours[] = {
-    {QT_TRANSLATE_NOOP("SignColour", "White"), {0xFF, 0xFF, 0xFF}},
-    {QT_TRANSLATE_NOOP("SignColour", "Red"), {0xFF, 0x00, 0x00}},
-    {QT_TRANSLATE_NOOP("SignColour", "Amber"), {0xFF, 0xBF, 0x00}},
-    {QT_TRANSLATE_NOOP("SignColour", "Green"), {0x00, 0xFF, 0x00}},
-    {QT_TRANSLATE_NOOP("SignColour", "Blue"), {0x00, 0x00, 0xFF}},
+inline constexpr SignColorName SignColors[] = {
+    {QT_TRANSLATE_NOOP("SignColorNames", "White"), {0xFF, 0xFF, 0xFF}},
+    {QT_TRANSLATE_NOOP("SignColorNames", "Red"), {0xFF, 0x00, 0x00}},
+    {QT_TRANSLATE_NOOP("SignColorNames", "Amber"), {0xFF, 0xBF, 0x00}},
+    {QT_TRANSLATE_NOOP("SignColorNames", "Green"), {0x00, 0xFF, 0x00}},
+    {QT_TRANSLATE_NOOP("SignColorNames", "Blue"), {0x00, 0x00, 0xFF}},
 };
 
 } // namespace sign

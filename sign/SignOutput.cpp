@@ -1,8 +1,8 @@
 #include "sign/SignOutput.h"
 
 #include "sign/AtomicFileStream.h"
-#include "sign/FrameBits.h"
-#include "sign/RawFramesWriter.h"
+#include "sign/formats/FrameBits.h"
+#include "sign/formats/RawFramesWriter.h"
 
 #include "gif/FrameCropping.h"
 #include "gif/GIFException.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "sign/CHeaderWriter.h"
+#include "sign/formats/CHeaderWriter.h"
 #include "sign/SignBuild.h"
 
 #include "gif/Stream.h"

@@ -2,7 +2,7 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de" sourcelanguage="en">
 <context>
-    <name>SignColour</name>
+    <name>SignColorNames</name>
     <message>
         <source>White</source>
         <translation>Weiß</translation>

@@ -85,46 +85,46 @@ void PreviewImage::CreateMenu()
     });
     connect(EvenLedSizeItem, &QAction::triggered, this, &PreviewImage::LookChange);
 
-    SignColourMenu = PreviewMenu->addMenu(tr("Sign colour"));
-    SignColourMenu->setObjectName(QStringLiteral("SignColourMenu"));
-    auto* colours = new QActionGroup(SignColourMenu);
-    for (const sign::SignColourName& colour : sign::SignColours)
-        AddColour(*colours, QLatin1String(colour.name) + QLatin1String("Item"),
-                  QCoreApplication::translate("SignColour", colour.name),
-                  QColor(colour.color.r, colour.color.g, colour.color.b));
-    CustomColourItem = SignColourMenu->addAction(tr("Custom…"));
-    CustomColourItem->setObjectName(QStringLiteral("CustomColourItem"));
-    CustomColourItem->setCheckable(true);
-    colours->addAction(CustomColourItem);
-    connect(CustomColourItem, &QAction::triggered, this, &PreviewImage::CustomColourItemClick);
-    colourItem_ = colours->actions().constFirst();
-    colourItem_->setChecked(true);
+    SignColorMenu = PreviewMenu->addMenu(tr("Sign colour"));
+    SignColorMenu->setObjectName(QStringLiteral("SignColorMenu"));
+    auto* colors = new QActionGroup(SignColorMenu);
+    for (const sign::SignColorName& colour : sign::SignColors)
+        AddColor(*colors, QLatin1String(colour.name) + QLatin1String("Item"),
+                 QCoreApplication::translate("SignColorNames", colour.name),
+                 QColor(colour.color.r, colour.color.g, colour.color.b));
+    CustomColorItem = SignColorMenu->addAction(tr("Custom…"));
+    CustomColorItem->setObjectName(QStringLiteral("CustomColorItem"));
+    CustomColorItem->setCheckable(true);
+    colors->addAction(CustomColorItem);
+    connect(CustomColorItem, &QAction::triggered, this, &PreviewImage::CustomColorItemClick);
+    colorItem_ = colors->actions().constFirst();
+    colorItem_->setChecked(true);
 }
 
-void PreviewImage::AddColour(QActionGroup& group, const QString& name, const QString& caption, QColor color)
+void PreviewImage::AddColor(QActionGroup& group, const QString& name, const QString& caption, QColor color)
 {
-    QAction* item = SignColourMenu->addAction(caption);
+    QAction* item = SignColorMenu->addAction(caption);
     item->setObjectName(name);
     item->setCheckable(true);
     item->setData(color);
     group.addAction(item);
     connect(item, &QAction::triggered, this, [this, item, color] {
-        colourItem_ = item;
+        colorItem_ = item;
         look_.color = ColorOf(color);
         update();
         emit LookChange();
     });
 }
 
-void PreviewImage::CustomColourItemClick()
+void PreviewImage::CustomColorItemClick()
 {
     const surface::Color current = look_.color;
     const QColor chosen = QColorDialog::getColor(QColor(current.r, current.g, current.b), this, tr("Sign colour"));
     if (!chosen.isValid()) {
-        colourItem_->setChecked(true);
+        colorItem_->setChecked(true);
         return;
     }
-    colourItem_ = CustomColourItem;
+    colorItem_ = CustomColorItem;
     look_.color = ColorOf(chosen);
     update();
     emit LookChange();
@@ -134,11 +134,11 @@ void PreviewImage::SetLook(const preview::SignLook& look)
 {
     ShowAsLedsItem->setChecked(look.leds);
     EvenLedSizeItem->setChecked(look.evenLedSize);
-    colourItem_ = CustomColourItem;
-    for (QAction* item : SignColourMenu->actions())
-        if (item != CustomColourItem && item->isCheckable() && ColorOf(item->data().value<QColor>()) == look.color)
-            colourItem_ = item;
-    colourItem_->setChecked(true);
+    colorItem_ = CustomColorItem;
+    for (QAction* item : SignColorMenu->actions())
+        if (item != CustomColorItem && item->isCheckable() && ColorOf(item->data().value<QColor>()) == look.color)
+            colorItem_ = item;
+    colorItem_->setChecked(true);
     look_ = look;
     update();
 }

@@ -52,8 +52,8 @@ public:
     QMenu* PreviewMenu;
     QAction* ShowAsLedsItem;
     QAction* EvenLedSizeItem;
-    QMenu* SignColourMenu;
-    QAction* CustomColourItem;  // asks for any colour with the colour dialog
+    QMenu* SignColorMenu;
+    QAction* CustomColorItem;  // asks for any colour with the colour dialog
 
 signals:
     // The user changed the look with the menu.
@@ -66,8 +66,8 @@ protected:
 
 private:
     void CreateMenu();
-    void AddColour(QActionGroup& group, const QString& name, const QString& caption, QColor color);
-    void CustomColourItemClick();
+    void AddColor(QActionGroup& group, const QString& name, const QString& caption, QColor color);
+    void CustomColorItemClick();
     // The current frame at one pixel per LED, drawn into a buffer kept for the sign's size.
     const QImage& SignPicture();
     QSize DeviceSize() const;
@@ -76,7 +76,7 @@ private:
     std::unique_ptr<gif::TGIFImage> picture_;
     preview::ThreadStart threadStart_ = preview::StartThread;
     preview::SignLook look_;
-    QAction* colourItem_ = nullptr;  // the "Sign colour" item in effect
+    QAction* colorItem_ = nullptr;  // the "Sign colour" item in effect
     int shownFrame_ = 0;
     QRect shown_;  // what the last paint covered; empty before the picture's first paint
     bool startErrorReported_ = false;  // a player's start error was shown since ReportNextStartError

@@ -500,7 +500,7 @@ TEST_F(SaveTest, WritesTheAnimationAndRestoresTheStillPreview)
         EXPECT_EQ(delay, 5);  // Rotate, step 1, the default delay
 }
 
-TEST_F(SaveTest, TheSignColourIsTheLitEntryOfTheTableAndChangesNoOtherByte)
+TEST_F(SaveTest, TheSignColorIsTheLitEntryOfTheTableAndChangesNoOtherByte)
 {
     const QString white = dir.filePath("white.gif");
     AnswerDialog(white);

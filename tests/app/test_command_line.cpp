@@ -582,7 +582,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "--text is for a single message; it cannot go with the list file \"LIST\""},
         ErrorCase{"NoOutput", {"--text", "Hi"}, QByteArray(), "no output file named; add -o and a file name"},
         ErrorCase{"UnknownOption", {"--speed", "9", "-o", "OUT"}, QByteArray(), "Unknown option 'speed'."},
-        ErrorCase{"BadColour", {"--colour", "#12345g", "-o", "OUT"}, QByteArray(),
+        ErrorCase{"BadColor", {"--colour", "#12345g", "-o", "OUT"}, QByteArray(),
                   "--colour: \"#12345g\" is no colour; choose White, Red, Amber, Green, Blue or #RRGGBB"},
         ErrorCase{"UnwritableOutput", {"--text", "Hi", "-o", "OUT/inside.gif"}, QByteArray(),
                   "Cannot create file \"OUT/inside.gif\". Not a directory"},

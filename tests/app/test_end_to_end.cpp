@@ -428,8 +428,8 @@ void CheckDecodedFile(const QString& path, const Expected& expected)
     EXPECT_EQ(gif->SHeight, SignHeight);
     ASSERT_NE(gif->SColorMap, nullptr) << "no global colour table";
     EXPECT_EQ(gif->SColorMap->ColorCount, 2);
-    const std::set<QRgb> colours = {MapColor(gif->SColorMap, 0), MapColor(gif->SColorMap, 1)};
-    EXPECT_EQ(colours, (std::set<QRgb>{qRgb(0, 0, 0), qRgb(255, 255, 255)}));
+    const std::set<QRgb> colors = {MapColor(gif->SColorMap, 0), MapColor(gif->SColorMap, 1)};
+    EXPECT_EQ(colors, (std::set<QRgb>{qRgb(0, 0, 0), qRgb(255, 255, 255)}));
 
     // Rotate moves the strip one pixel per frame (step 1): from its blank left margin, the text
     // entering at the right edge, to its blank right margin.

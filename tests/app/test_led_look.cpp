@@ -174,14 +174,14 @@ TEST(LedLook, ContextMenuOffersTheLookWithTodaysPictureAndWhiteChecked)
     EXPECT_EQ(captions, (QStringList{"Show as LEDs", "Even LED size", "Sign colour"}));
     EXPECT_FALSE(preview.ShowAsLedsItem->isChecked());
     EXPECT_FALSE(preview.EvenLedSizeItem->isChecked());
-    QStringList colours;
+    QStringList colors;
     QStringList checked;
-    for (const QAction* item : preview.SignColourMenu->actions()) {
-        colours.append(item->text());
+    for (const QAction* item : preview.SignColorMenu->actions()) {
+        colors.append(item->text());
         if (item->isChecked())
             checked.append(item->text());
     }
-    EXPECT_EQ(colours, (QStringList{"White", "Red", "Amber", "Green", "Blue", "Custom…"}));
+    EXPECT_EQ(colors, (QStringList{"White", "Red", "Amber", "Green", "Blue", "Custom…"}));
     EXPECT_EQ(checked, QStringList{"White"});
     EXPECT_EQ(preview.Look(), preview::SignLook{});
     QTest::keyClick(preview.PreviewMenu, Qt::Key_Escape);
@@ -413,7 +413,7 @@ TEST(LedLook, PlaysAndKeepsTheLookAcrossRebuilds)
     }
 }
 
-TEST(LedLook, TheSignColourLightsThePreview)
+TEST(LedLook, TheSignColorLightsThePreview)
 {
     const auto form = ShowTestForm();
     form->addMessage = [](gif::TGIFImage& image, int) { AppendPattern(image, [](int, int) { return true; }); };
@@ -438,7 +438,7 @@ TEST(LedLook, TheSignColourLightsThePreview)
     ChoosePreviewItem(*form, {"Sign colour", "Custom…"});
     EXPECT_EQ(offered, QColor(0xFF, 0xBF, 0x00));
     EXPECT_EQ(form->Image->Look().color, (surface::Color{0x12, 0xC8, 0x5A}));
-    EXPECT_TRUE(form->Image->CustomColourItem->isChecked());
+    EXPECT_TRUE(form->Image->CustomColorItem->isChecked());
     EXPECT_EQ(Shot(*form).pixel(middle) & 0xFFFFFF, qRgb(0x12, 0xC8, 0x5A) & 0xFFFFFF);
 
     // Red, then a cancelled dialog: red stays, and stays checked.
@@ -447,7 +447,7 @@ TEST(LedLook, TheSignColourLightsThePreview)
     ChoosePreviewItem(*form, {"Sign colour", "Custom…"});
     EXPECT_EQ(form->Image->Look().color, (surface::Color{0xFF, 0, 0}));
     EXPECT_TRUE(Find<QAction>(*form, "RedItem")->isChecked());
-    EXPECT_FALSE(form->Image->CustomColourItem->isChecked());
+    EXPECT_FALSE(form->Image->CustomColorItem->isChecked());
     EXPECT_EQ(Shot(*form).pixel(middle) & 0xFFFFFF, qRgb(0xFF, 0, 0) & 0xFFFFFF);
 }
 

@@ -10,7 +10,7 @@
 #include "app/widgets/ListBox.h"
 #include "app/widgets/PreviewImage.h"
 #include "app/widgets/SpinEdit.h"
-#include "sign/InputError.h"
+#include "sign/list/InputError.h"
 #include "sign/Names.h"
 #include "sign/SignBuild.h"
 #include "sign/support_bad_lists.h"

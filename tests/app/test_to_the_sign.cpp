@@ -12,7 +12,7 @@
 #include "gif/GIFImage.h"
 #include "gif/support_decode.h"
 #include "sign/SignBuild.h"
-#include "sign/SignProfiles.h"
+#include "sign/device/SignProfiles.h"
 #include "sign/support_sign_server.h"
 #include "support/PumpUntil.h"
 

@@ -121,7 +121,7 @@ TEST(Conversion, LoadingIntoAMovedFrameKeepsItsPosition)
     EXPECT_EQ(image.ScreenHeight(), 6);
 }
 
-TEST(Conversion, AnEmptyBitmapGivesAnEmptyFrameWithoutColours)
+TEST(Conversion, AnEmptyBitmapGivesAnEmptyFrameWithoutColors)
 {
     gif::TGIFImage image;
     surface::Bitmap bitmap;
@@ -148,7 +148,7 @@ TEST(Conversion, ReloadingReplacesTheWholeContent)
     EXPECT_EQ(frame.ControlExtension(), nullptr);
 }
 
-TEST(Conversion, CallersBitmapBecomes24BitsWithTheSameColours)
+TEST(Conversion, CallersBitmapBecomes24BitsWithTheSameColors)
 {
     const std::vector<Color> pixels = {Black, White, {40, 200, 7}, {1, 2, 3}, {250, 128, 0}, White};
     surface::Bitmap bitmap = BitmapOf(3, 2, pixels);
@@ -166,7 +166,7 @@ TEST(Conversion, CallersBitmapBecomes24BitsWithTheSameColours)
     EXPECT_THAT(IndicesOf(image.FrameAt(0)), ElementsAre(0, 215, 6 * 3, 0, 36 * 4 + 6 * 2, 215));
 }
 
-TEST(Conversion, OtherTrueColourLayoutsAreReadAs24Bits)
+TEST(Conversion, OtherTrueColorLayoutsAreReadAs24Bits)
 {
     const std::vector<Color> pixels = {White, {0, 255, 0}, {255, 0, 0}, Black};
     for (const QImage::Format format : {QImage::Format_RGB16, QImage::Format_RGB555, QImage::Format_ARGB32}) {
@@ -181,7 +181,7 @@ TEST(Conversion, OtherTrueColourLayoutsAreReadAs24Bits)
     }
 }
 
-TEST(Conversion, CachedPictureShowsTheCubeColoursOfTheIndices)
+TEST(Conversion, CachedPictureShowsTheCubeColorsOfTheIndices)
 {
     const std::vector<Color> pixels = {{40, 40, 40}, {48, 48, 48},    {128, 128, 128},
                                        {251, 0, 99}, {255, 255, 255}, {10, 60, 160}};
@@ -199,7 +199,7 @@ TEST(Conversion, CachedPictureShowsTheCubeColoursOfTheIndices)
     EXPECT_EQ(PixelsOf(*frame.GetBitmap()), cube);
 }
 
-TEST(Conversion, EightBitBitmapIsTakenWithItsOwnColourTable)
+TEST(Conversion, EightBitBitmapIsTakenWithItsOwnColorTable)
 {
     surface::ColorTable table{};
     table[0] = {10, 20, 30};
@@ -281,7 +281,7 @@ TEST(Conversion, OneBitBitmapIsReadMostSignificantBitFirst)
 
 // ---- dithering through the cube
 
-TEST(Dithering, CubeColoursMapToThemselves)
+TEST(Dithering, CubeColorsMapToThemselves)
 {
     std::vector<Color> pixels;
     for (int i = 0; i < gif::ColorCube::Size; ++i)
@@ -296,7 +296,7 @@ TEST(Dithering, CubeColoursMapToThemselves)
     EXPECT_EQ(out, expected);
 }
 
-TEST(Dithering, SpreadsTheErrorSoAnAreaKeepsItsMeanColour)
+TEST(Dithering, SpreadsTheErrorSoAnAreaKeepsItsMeanColor)
 {
     const int width = 16, height = 16;
     std::vector<uint8_t> rgb(size_t(width * height) * 3);
@@ -341,7 +341,7 @@ TEST(Dithering, PicturesAreDitheredWhenTheFlagsAskForItOnAnyDisplay)
     EXPECT_GT(levels[1], 0);
 }
 
-TEST(Dithering, ReductionWithFloydSteinbergKeepsCubeColoursAndMixesOthers)
+TEST(Dithering, ReductionWithFloydSteinbergKeepsCubeColorsAndMixesOthers)
 {
     gif::TGIFImage image;
     image.DitherKind = gif::Dithering::FloydSteinberg;

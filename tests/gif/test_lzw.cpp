@@ -453,7 +453,7 @@ INSTANTIATE_TEST_SUITE_P(
                               {Noise(1, 200, 200, 23), Noise(4, 200, 120, 24), Noise(3, 220, 200, 26)}}),
     [](const testing::TestParamInfo<GroupCase>& info) { return std::string(info.param.name); });
 
-TEST(FrameGroups, TakeOnlyFramesWithPixelsNoInterlaceAtMost16ColoursAndNoBadIndex)
+TEST(FrameGroups, TakeOnlyFramesWithPixelsNoInterlaceAtMost16ColorsAndNoBadIndex)
 {
     const Frame good = TextLike(16, 4, 0);
     Frame interlaced = good;

@@ -152,7 +152,7 @@ TEST(ColorMap, ImportReplacesTheEntriesAndTakesAtMost256)
 
 // ---- image: settings, size, frames
 
-TEST(Image, NewImageHasTheDefaultSettingsAndNoColours)
+TEST(Image, NewImageHasTheDefaultSettingsAndNoColors)
 {
     gif::TGIFImage image;
     EXPECT_EQ(image.PaintFlags, 0x068F);
@@ -284,7 +284,7 @@ TEST(Image, PixelDepthAndColorResolutionTakeTheLargestMap)
     EXPECT_EQ(image.ColorResolution(), 3);
 }
 
-TEST(Image, ClearImageRemovesFramesColoursAndSize)
+TEST(Image, ClearImageRemovesFramesColorsAndSize)
 {
     gif::TGIFImage image;
     surface::Bitmap bitmap = FilledBitmap(8, 8, White);
@@ -420,7 +420,7 @@ TEST(Frame, ClearFrameLeavesNothing)
 
 // ---- pictures and palettes
 
-TEST(Picture, IsBuiltFromThePixelsWithTheActiveColours)
+TEST(Picture, IsBuiltFromThePixelsWithTheActiveColors)
 {
     gif::TGIFImage image;
     image.GlobalColorMap().Add(Black);
@@ -441,7 +441,7 @@ TEST(Picture, IsBuiltFromThePixelsWithTheActiveColours)
     EXPECT_THAT(PixelsOf(*frame->GetBitmap()), ElementsAre(Grey, Red, Black, Red));
 }
 
-TEST(Picture, DropThenGetGivesTheSameColours)
+TEST(Picture, DropThenGetGivesTheSameColors)
 {
     gif::TGIFImage image;
     const std::vector<Color> pixels = {Black, White, {51, 102, 153}, {255, 0, 204}, White, Black};
@@ -470,7 +470,7 @@ TEST(Picture, AChangedLocalMapDropsThePictureOnlyWhenItHadAPaletteObject)
     EXPECT_TRUE(frame->HasBitmap());
 }
 
-TEST(Picture, PaletteOfAFrameWithoutLocalColoursIsTheImages)
+TEST(Picture, PaletteOfAFrameWithoutLocalColorsIsTheImages)
 {
     gif::TGIFImage image;
     image.GlobalColorMap().Add(Black);
@@ -496,7 +496,7 @@ TEST(Picture, ImagePaletteFallsBackToFrameZero)
     EXPECT_THAT(image.Palette()->entries(), ElementsAre(Red));
 }
 
-TEST(Picture, AnImageWithFramesButNoColoursHasNoPalette)
+TEST(Picture, AnImageWithFramesButNoColorsHasNoPalette)
 {
     gif::TGIFImage image;
     image.AppendFrame(FrameOf(image, 1, 1, {0}));
@@ -537,7 +537,7 @@ TEST(Picture, ATransparentFrameGetsAMaskOfItsTransparentPixels)
     EXPECT_EQ(opaque->Mask(), nullptr);
 }
 
-TEST(Picture, GlobalColourChangeDropsTheImagesCachedPictureAndSignals)
+TEST(Picture, GlobalColorChangeDropsTheImagesCachedPictureAndSignals)
 {
     gif::TGIFImage image;
     image.GlobalColorMap().Add(Black);
@@ -668,7 +668,7 @@ TEST(Players, DestroyingTheImageStopsItsPlayersAndMakesTheRestForgetIt)
     EXPECT_EQ(inDraw.image_, nullptr);
 }
 
-TEST(Players, UnifyingColourMapsStopsThePlayersFirst)
+TEST(Players, UnifyingColorMapsStopsThePlayersFirst)
 {
     gif::TGIFImage image;
     FakePainter player(image, false);

@@ -36,7 +36,7 @@ std::vector<Color> Repeat(std::initializer_list<std::pair<Color, int>> runs)
     return pixels;
 }
 
-void ExpectOnlyTheGlobalMapHasColours(const gif::TGIFImage& image)
+void ExpectOnlyTheGlobalMapHasColors(const gif::TGIFImage& image)
 {
     EXPECT_TRUE(image.GlobalColorMap().Sorted());
     for (int i = 0; i < image.FrameCount(); ++i)
@@ -84,7 +84,7 @@ TEST(UnifyColorMaps, MoreBlackThanWhiteGivesBlackThenWhite)
     EXPECT_THAT(IndicesOf(image.FrameAt(1)), ElementsAre(1, 1, 1, 1, 0, 0));
     EXPECT_EQ(image.PixelDepth(), 1);
     EXPECT_EQ(image.ColorResolution(), 0);
-    ExpectOnlyTheGlobalMapHasColours(image);
+    ExpectOnlyTheGlobalMapHasColors(image);
 }
 
 // A frame counted as it was loaded and written afterwards is counted again as it is now.
@@ -145,7 +145,7 @@ TEST(UnifyColorMaps, AllBlackGivesOneEntry)
     EXPECT_EQ(image.PixelDepth(), 1);
 }
 
-TEST(UnifyColorMaps, ThreeColoursNeedTwoBits)
+TEST(UnifyColorMaps, ThreeColorsNeedTwoBits)
 {
     gif::TGIFImage image;
     AppendRow(image, Repeat({{Black, 3}, {White, 2}}));
@@ -205,7 +205,7 @@ TEST(UnifyColorMaps, NoFramesLeavesEveryMapEmpty)
     EXPECT_EQ(image.PixelDepth(), 0);
 }
 
-TEST(UnifyColorMaps, SecondRunKeepsTheColoursAndOrdersThemByCountAgain)
+TEST(UnifyColorMaps, SecondRunKeepsTheColorsAndOrdersThemByCountAgain)
 {
     gif::TGIFImage image;
     AppendRow(image, Repeat({{Black, 3}, {White, 2}, {Grey102, 1}}));
@@ -222,7 +222,7 @@ TEST(UnifyColorMaps, SecondRunKeepsTheColoursAndOrdersThemByCountAgain)
     EXPECT_THAT(EntriesOf(image.GlobalColorMap()), ElementsAre(White, Black, Grey102));
     EXPECT_THAT(IndicesOf(image.FrameAt(0)), ElementsAre(1, 1, 1, 0, 0, 2));
     EXPECT_THAT(IndicesOf(image.FrameAt(1)), ElementsAre(0, 0, 0, 0));
-    ExpectOnlyTheGlobalMapHasColours(image);
+    ExpectOnlyTheGlobalMapHasColors(image);
 }
 
 TEST(UnifyColorMaps, GlobalAndLocalFramesAreMerged)
@@ -244,7 +244,7 @@ TEST(UnifyColorMaps, GlobalAndLocalFramesAreMerged)
     EXPECT_THAT(EntriesOf(image.GlobalColorMap()), ElementsAre(Grey102, Black, White));
     EXPECT_THAT(IndicesOf(image.FrameAt(0)), ElementsAre(1, 1, 2));
     EXPECT_THAT(IndicesOf(image.FrameAt(1)), ElementsAre(2, 0, 0));
-    ExpectOnlyTheGlobalMapHasColours(image);
+    ExpectOnlyTheGlobalMapHasColors(image);
 }
 
 TEST(UnifyColorMaps, PixelOutsideItsMapIsSetToZeroWithAWarning)
@@ -279,7 +279,7 @@ TEST(UnifyColorMaps, TransparentFlagWithoutItsIndexIsCleared)
     EXPECT_THAT(EntriesOf(image.GlobalColorMap()), ElementsAre(Black, White));
 }
 
-TEST(UnifyColorMaps, UsedTransparentIndexGetsABlackEntryAfterTheColours)
+TEST(UnifyColorMaps, UsedTransparentIndexGetsABlackEntryAfterTheColors)
 {
     gif::TGIFImage image;
     AppendRow(image, Repeat({{White, 3}, {Grey102, 2}, {Black, 1}}));
@@ -318,7 +318,7 @@ TEST(UnifyColorMaps, IndicesThatKeepTheirNumbersStayAndAMovedTransparentIndexIsR
     EXPECT_THAT(IndicesOf(image.FrameAt(1)), ElementsAre(0, 1, 0));
 }
 
-TEST(UnifyColorMaps, MoreThan256ColoursMapTheRestToTheNearestKeptOne)
+TEST(UnifyColorMaps, MoreThan256ColorsMapTheRestToTheNearestKeptOne)
 {
     // 257 colours in use: (k, 0, 0) for k = 1..255 once each but (255, 0, 0) twice, then
     // (0, 0, 255) twice and (7, 7, 7) once.
@@ -374,7 +374,7 @@ TEST(UnifyColorMaps, MoreThan256ColoursMapTheRestToTheNearestKeptOne)
     }
 }
 
-TEST(UnifyColorMaps, FramesLoseTheirPicturesAndRebuildThemWithTheSameColours)
+TEST(UnifyColorMaps, FramesLoseTheirPicturesAndRebuildThemWithTheSameColors)
 {
     gif::TGIFImage image;
     const std::vector<Color> pixels = Repeat({{Black, 4}, {White, 2}, {Grey204, 1}});
@@ -385,7 +385,7 @@ TEST(UnifyColorMaps, FramesLoseTheirPicturesAndRebuildThemWithTheSameColours)
     EXPECT_EQ(PixelsOf(*image.FrameAt(0).GetBitmap()), pixels);
 }
 
-TEST(UnifyColorMaps, WideFramesKeepTheirColoursWhateverColoursTheFramesBeforeThemHeld)
+TEST(UnifyColorMaps, WideFramesKeepTheirColorsWhateverColorsTheFramesBeforeThemHeld)
 {
     // Frames wide enough for the block-wise counting, each with colours the one before did not
     // have, and one with more colours than the counting expects.
@@ -421,7 +421,7 @@ TEST(UnifyColorMaps, WideFramesKeepTheirColoursWhateverColoursTheFramesBeforeThe
     }
 }
 
-TEST(UnifyColorMaps, HistogramDropsUnusedColoursMostUsedFirst)
+TEST(UnifyColorMaps, HistogramDropsUnusedColorsMostUsedFirst)
 {
     gif::TGIFImage image;
     AppendRow(image, Repeat({{Grey102, 1}, {White, 4}, {Black, 2}}));

@@ -285,7 +285,7 @@ TEST(FileWriter, WithoutAGlobalMapTheSizeFieldFollowsThePixelDepth)
     EXPECT_EQ(b.DescriptorPacked(), 0xA2);
 }
 
-TEST(FileWriter, AnImageWithoutColoursGetsResolutionAndSizeSeven)
+TEST(FileWriter, AnImageWithoutColorsGetsResolutionAndSizeSeven)
 {
     gif::TGIFImage image;
     Append(image, 2, 2, {0, 0, 0, 0});
@@ -446,13 +446,13 @@ TEST(FileWriter, IsTheHeaderThenEachFrameAsItWritesItselfThenTheTrailer)
     AddLoop(image.FrameAt(0));
     Append(image, 40, 12, TextLike(40, 12, 1));
     Append(image, 20, 6, TextLike(20, 6, 2));
-    gif::TGIFSubImage& colourful = Append(image, 16, 4, {});
+    gif::TGIFSubImage& colorful = Append(image, 16, 4, {});
     std::vector<Color> sixteen;
     for (int i = 0; i < 16; ++i)
         sixteen.push_back({uint8_t(i * 16), uint8_t(255 - i * 16), 7});
-    colourful.ColorMap().ImportTriples(sixteen.data(), 16);
+    colorful.ColorMap().ImportTriples(sixteen.data(), 16);
     for (int i = 0; i < 64; ++i)
-        colourful.Data()[i] = uint8_t(i * 7 % 16);
+        colorful.Data()[i] = uint8_t(i * 7 % 16);
     Append(image, 40, 12, TextLike(40, 12, 3)).SetDescriptorPacked(0x40);
     auto empty = std::make_unique<gif::TGIFSubImage>(image);
     AddControl(*empty, 1);
@@ -580,7 +580,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SignColor,
                              return std::string(info.param.name);
                          });
 
-TEST(FileWriter, TheSignColourScalesEveryEntryOfEveryTable)
+TEST(FileWriter, TheSignColorScalesEveryEntryOfEveryTable)
 {
     gif::TGIFImage image;
     gif::TGIFSubImage& frame = Append(image, 2, 2, {0, 1, 2, 1});

@@ -85,16 +85,16 @@ QRgb Rgb(surface::Color c)
 
 constexpr surface::Color Amber{0xFF, 0xBF, 0x00};
 
-TEST(LedPicture, EvenBlocksTakeEachLedsColourOnTheSign)
+TEST(LedPicture, EvenBlocksTakeEachLedsColorOnTheSign)
 {
-    const std::vector<QRgb> colours = {qRgb(255, 255, 255), qRgb(0, 0, 0), qRgb(128, 128, 128), qRgb(255, 0, 0)};
-    const QImage sign = SignOf(2, 2, colours);
+    const std::vector<QRgb> colors = {qRgb(255, 255, 255), qRgb(0, 0, 0), qRgb(128, 128, 128), qRgb(255, 0, 0)};
+    const QImage sign = SignOf(2, 2, colors);
     LedPicture leds;
     const QImage& picture = leds.Render(sign, SignLook{false, true, Amber}, {23, 31}, 1.0);
     ASSERT_EQ(picture.size(), QSize(22, 22));  // 11 pixels a LED
     for (int y = 0; y < 22; ++y)
         for (int x = 0; x < 22; ++x) {
-            const QRgb source = colours[size_t(y / 11 * 2 + x / 11)];
+            const QRgb source = colors[size_t(y / 11 * 2 + x / 11)];
             const surface::Color shown =
                 gif::OnSign({uint8_t(qRed(source)), uint8_t(qGreen(source)), uint8_t(qBlue(source))}, Amber);
             ASSERT_EQ(picture.pixel(x, y) & 0xFFFFFF, Rgb(shown) & 0xFFFFFF) << x << ", " << y;

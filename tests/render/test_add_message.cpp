@@ -221,7 +221,7 @@ TEST_F(AddMessageTest, EmptyOrBlankTextMakesOneBlackFrame)
     }
 }
 
-TEST_F(AddMessageTest, FramesHoldTheSignsTwoColoursAsIndicesZeroAndOne)
+TEST_F(AddMessageTest, FramesHoldTheSignsTwoColorsAsIndicesZeroAndOne)
 {
     // One message starts from the last frame of the one before: both take the same pair.
     for (const QString& effect : {QStringLiteral("Rotate"), QStringLiteral("Roll up"), QStringLiteral("Flash")})

@@ -3,9 +3,9 @@
 // and delays, the raw file is read back by its documented layout, and both equal the GIF's
 // frames as a viewer composes them, lit wherever the colour is not black. Then the comment that
 // no message can break out of, and the names the header takes.
-#include "sign/CHeaderWriter.h"
-#include "sign/FrameBits.h"
-#include "sign/RawFramesWriter.h"
+#include "sign/formats/CHeaderWriter.h"
+#include "sign/formats/FrameBits.h"
+#include "sign/formats/RawFramesWriter.h"
 #include "sign/SignOutput.h"
 #include "sign/support_shipped_font.h"
 

@@ -1,10 +1,10 @@
 // List files: the versioned format read back as written, plain lists as before, and every bad
 // file refused with one line that says where and why, before anything is returned.
-#include "sign/InputError.h"
-#include "sign/ListFile.h"
-#include "sign/ListInput.h"
-#include "sign/Printable.h"
-#include "sign/Utf8.h"
+#include "sign/list/InputError.h"
+#include "sign/list/ListFile.h"
+#include "sign/list/ListInput.h"
+#include "sign/list/Printable.h"
+#include "sign/list/Utf8.h"
 #include "sign/support_bad_lists.h"
 
 #include <QDir>

@@ -2,8 +2,8 @@
 // fixed seed so every run reads the same files. Each either reads as a valid list, which then
 // writes and reads back equal, or is refused with one InputError line; nothing else may happen
 // (the sanitizer builds of the test command catch what a plain run would not).
-#include "sign/InputError.h"
-#include "sign/ListFile.h"
+#include "sign/list/InputError.h"
+#include "sign/list/ListFile.h"
 
 #include <gtest/gtest.h>
 

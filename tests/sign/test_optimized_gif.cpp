@@ -1,7 +1,7 @@
 // --optimize: for every effect on signs of 4x1 and 20x5 panels, the GIF whose later frames hold
 // only their changes shows the same pictures with the same delays as the whole frames, composed
 // by giflib and by Pillow; it is smaller, and its cropped frames say "leave in place".
-#include "sign/FrameBits.h"
+#include "sign/formats/FrameBits.h"
 #include "sign/Names.h"
 #include "sign/SignOutput.h"
 #include "sign/support_shipped_font.h"

@@ -146,10 +146,10 @@ bool AnyLitPixel(const gif::TGIFImage& image)
 {
     for (int i = 0; i < image.FrameCount(); ++i) {
         const gif::TGIFSubImage& frame = image.FrameAt(i);
-        const std::vector<surface::Color> colours =
+        const std::vector<surface::Color> colors =
             EntriesOf(frame.ColorMap().Count() > 0 ? frame.ColorMap() : image.GlobalColorMap());
         for (const uint8_t index : IndicesOf(frame))
-            if (index < colours.size() && colours[index] == surface::White)
+            if (index < colors.size() && colors[index] == surface::White)
                 return true;
     }
     return false;

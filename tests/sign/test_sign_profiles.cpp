@@ -1,6 +1,6 @@
 // Sign profiles: the user's file read strictly, and the limits a build breaks.
-#include "sign/MessageListFile.h"
-#include "sign/SignProfiles.h"
+#include "sign/list/MessageListFile.h"
+#include "sign/device/SignProfiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>

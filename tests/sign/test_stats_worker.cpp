@@ -2,8 +2,8 @@
 // when images come faster than they are measured, the newest is always measured and the ones it
 // replaced are freed unmeasured; closing with work waiting ends without it and frees everything.
 // Run under the thread checker too, since the window hands images to it from its own thread.
-#include "sign/SignStats.h"
-#include "sign/StatsWorker.h"
+#include "sign/device/SignStats.h"
+#include "sign/device/StatsWorker.h"
 #include "sign/support_shipped_font.h"
 
 #include "gif/GIFImage.h"

@@ -116,7 +116,7 @@ TEST(BitmapCreate, UnallocatableSizeThrowsBadAlloc)
     EXPECT_THROW(b.setSize(1 << 20, 1 << 20), std::bad_alloc);
 }
 
-TEST(BitmapPixel, ReadsExactColoursInEveryTrueColourFormat)
+TEST(BitmapPixel, ReadsExactColorsInEveryTrueColorFormat)
 {
     const std::vector<Color> colors = {{255, 255, 255}, {0, 0, 0}, {1, 2, 3}, {254, 128, 7}, {51, 102, 153}};
     for (bool to24 : {false, true}) {
@@ -292,7 +292,7 @@ TEST(BitmapCopy, RandomRectanglesMatchModel)
     }
 }
 
-TEST(BitmapCopy, BetweenFormatsKeepsColours)
+TEST(BitmapCopy, BetweenFormatsKeepsColors)
 {
     surface::ColorTable table{};
     for (int i = 0; i < 256; ++i)
@@ -323,7 +323,7 @@ TEST(BitmapCopy, BetweenFormatsKeepsColours)
     }
 }
 
-TEST(BitmapCopy, IntoIndexedPicksTheTableEntryOfEachColour)
+TEST(BitmapCopy, IntoIndexedPicksTheTableEntryOfEachColor)
 {
     surface::ColorTable table{};
     table[3] = {255, 255, 255};
@@ -373,7 +373,7 @@ TEST(BitmapCopy, WritingOneCopyLeavesTheOtherAlone)
     EXPECT_EQ(a.pixelFormat(), PixelFormat::Device);
 }
 
-TEST(BitmapConvert, To24KeepsEveryColour)
+TEST(BitmapConvert, To24KeepsEveryColor)
 {
     surface::ColorTable table{};
     for (int i = 0; i < 256; ++i)

@@ -83,7 +83,7 @@ std::vector<Face> everyListedFace()
 
 // Every face the program can offer draws only the brush and the font colour, each glyph lies
 // inside its advance, and the string is the glyphs laid side by side at the prefix widths.
-TEST(TextEveryFace, TwoColoursAndPrefixWidthsCoverTheDrawing)
+TEST(TextEveryFace, TwoColorsAndPrefixWidthsCoverTheDrawing)
 {
     const QString text = printableAscii();
     const std::vector<Face> faces = everyListedFace();

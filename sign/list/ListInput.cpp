@@ -1,7 +1,7 @@
-#include "sign/ListInput.h"
+#include "sign/list/ListInput.h"
 
-#include "sign/InputError.h"
-#include "sign/Printable.h"
+#include "sign/list/InputError.h"
+#include "sign/list/Printable.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "sign/FrameBits.h"
+#include "sign/formats/FrameBits.h"
 
 #include "gif/GIFImage.h"
 

@@ -1,6 +1,6 @@
-#include "sign/SignProfiles.h"
+#include "sign/device/SignProfiles.h"
 
-#include "sign/MessageListFile.h"
+#include "sign/list/MessageListFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

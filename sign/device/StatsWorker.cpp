@@ -1,4 +1,4 @@
-#include "sign/StatsWorker.h"
+#include "sign/device/StatsWorker.h"
 
 #include "gif/GIFImage.h"
 

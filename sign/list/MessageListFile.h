@@ -1,6 +1,6 @@
 #pragma once
-#include "sign/InputError.h"
-#include "sign/MessageCheck.h"
+#include "sign/list/InputError.h"
+#include "sign/list/MessageCheck.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "sign/CHeaderWriter.h"
+#include "sign/formats/CHeaderWriter.h"
 
-#include "sign/FrameBits.h"
+#include "sign/formats/FrameBits.h"
 
 #include <cstdio>
 #include <string>

@@ -1,13 +1,13 @@
-#include "sign/ListFile.h"
+#include "sign/list/ListFile.h"
 
 #include "sign/AtomicFileStream.h"
-#include "sign/InputError.h"
-#include "sign/ListInput.h"
-#include "sign/MessageListFile.h"
+#include "sign/list/InputError.h"
+#include "sign/list/ListInput.h"
+#include "sign/list/MessageListFile.h"
 #include "sign/Names.h"
-#include "sign/Printable.h"
+#include "sign/list/Printable.h"
 #include "sign/SignBuild.h"
-#include "sign/Utf8.h"
+#include "sign/list/Utf8.h"
 
 #include "render/MessageLine.h"
 
@@ -193,7 +193,7 @@ bool ReadSetting(const QString& keyword, Fields& fields, ListSettings& s, int ve
         s.evenLedSize = fields.YesNo(keyword);
     else if (keyword == QStringLiteral("colour")) {
         const QString word = fields.Word(keyword);
-        const std::optional<surface::Color> colour = ReadColour(word);
+        const std::optional<surface::Color> colour = ReadColor(word);
         if (!colour)
             Fail(where, QStringLiteral("\"%1\" is no colour; choose White, Red, Amber, Green, Blue or #RRGGBB")
                             .arg(Excerpt(word)));
@@ -312,9 +312,9 @@ QString YesNo(bool value)
 
 } // namespace
 
-std::optional<surface::Color> ReadColour(const QString& text)
+std::optional<surface::Color> ReadColor(const QString& text)
 {
-    for (const SignColourName& colour : SignColours)
+    for (const SignColorName& colour : SignColors)
         if (text.trimmed().compare(QLatin1String(colour.name), Qt::CaseInsensitive) == 0)
             return colour.color;
     bool ok = text.size() == 7 && text.startsWith(QLatin1Char('#'));
@@ -324,9 +324,9 @@ std::optional<surface::Color> ReadColour(const QString& text)
     return surface::Color{uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)};
 }
 
-QString ColourText(surface::Color color)
+QString ColorText(surface::Color color)
 {
-    for (const SignColourName& colour : SignColours)
+    for (const SignColorName& colour : SignColors)
         if (colour.color == color)
             return QLatin1String(colour.name);
     return QStringLiteral("#%1").arg((uint(color.r) << 16) | (uint(color.g) << 8) | color.b, 6, 16, QLatin1Char('0')).toUpper();
@@ -371,7 +371,7 @@ QByteArray FormatList(const SignList& list)
     text += QStringLiteral("shift8 %1\ncenter %2\nanimate %3\nall-messages %4\n")
                 .arg(YesNo(s.shift8), YesNo(s.vertical), YesNo(s.animate), YesNo(s.allMessages));
     text += QStringLiteral("colour %1\nleds %2\neven-led-size %3\n")
-                .arg(ColourText(s.color), YesNo(s.leds), YesNo(s.evenLedSize));
+                .arg(ColorText(s.color), YesNo(s.leds), YesNo(s.evenLedSize));
     if (!s.profile.isEmpty())
         text += QStringLiteral("profile %1\n").arg(QuotedText(s.profile));
     for (const ListMessage& m : list.messages)

@@ -1,6 +1,6 @@
-#include "sign/SignSender.h"
+#include "sign/device/SignSender.h"
 
-#include "sign/MessageListFile.h"
+#include "sign/list/MessageListFile.h"
 
 #include <QCoreApplication>
 #include <QAuthenticator>

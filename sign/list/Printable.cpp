@@ -1,4 +1,4 @@
-#include "sign/Printable.h"
+#include "sign/list/Printable.h"
 
 namespace sign {
 

@@ -1,4 +1,4 @@
-#include "sign/SignStats.h"
+#include "sign/device/SignStats.h"
 
 #include "gif/GIFImage.h"
 

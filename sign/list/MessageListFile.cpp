@@ -1,7 +1,7 @@
-#include "sign/MessageListFile.h"
+#include "sign/list/MessageListFile.h"
 
 #include "sign/Names.h"
-#include "sign/Printable.h"
+#include "sign/list/Printable.h"
 
 #include "render/MessageLine.h"
 

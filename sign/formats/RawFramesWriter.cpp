@@ -1,6 +1,6 @@
-#include "sign/RawFramesWriter.h"
+#include "sign/formats/RawFramesWriter.h"
 
-#include "sign/FrameBits.h"
+#include "sign/formats/FrameBits.h"
 
 namespace sign {
 

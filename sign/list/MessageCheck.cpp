@@ -1,8 +1,8 @@
-#include "sign/MessageCheck.h"
+#include "sign/list/MessageCheck.h"
 
-#include "sign/InputError.h"
+#include "sign/list/InputError.h"
 #include "sign/Names.h"
-#include "sign/Printable.h"
+#include "sign/list/Printable.h"
 
 #include "render/MessageLine.h"
 

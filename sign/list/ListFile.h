@@ -1,6 +1,6 @@
 #pragma once
-#include "sign/MessageCheck.h"
-#include "sign/SignProfiles.h"
+#include "sign/list/MessageCheck.h"
+#include "sign/device/SignProfiles.h"
 
 #include "surface/Geometry.h"
 
@@ -63,10 +63,10 @@ QByteArray FormatList(const SignList& list);
 // disk. Throws FileError.
 void WriteList(const SignList& list, const QString& path);
 
-// A sign colour as the options and list files write it: a name of SignColours (letter case
+// A sign colour as the options and list files write it: a name of SignColors (letter case
 // ignored) or #RRGGBB; none for anything else.
-std::optional<surface::Color> ReadColour(const QString& text);
-// The colour's name in SignColours, else #RRGGBB.
-QString ColourText(surface::Color color);
+std::optional<surface::Color> ReadColor(const QString& text);
+// The colour's name in SignColors, else #RRGGBB.
+QString ColorText(surface::Color color);
 
 } // namespace sign

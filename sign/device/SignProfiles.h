@@ -1,5 +1,5 @@
 #pragma once
-#include "sign/SignStats.h"
+#include "sign/device/SignStats.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "sign/Utf8.h"
+#include "sign/list/Utf8.h"
 
-#include "sign/InputError.h"
+#include "sign/list/InputError.h"
 
 namespace sign {
 namespace {
