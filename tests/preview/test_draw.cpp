@@ -122,29 +122,49 @@ TEST(Draw, TheFirstDrawOfAnAnimationShowsItsFirstFrameFromThePlayer)
     EXPECT_EQ(image->CachedBitmap()->height(), 2);
 }
 
-TEST(Draw, StartThreadTellsAThreadTheSystemRefusedFromOneThatRuns)
+// Runs `body` in a child that can start no thread at all, and gives its exit status; a child
+// still running after `limit` is killed and counts as hung (-1). Root is not held to the process
+// limit, so the child becomes an unprivileged user first.
+int InChildWithoutThreads(const std::function<int()>& body, std::chrono::seconds limit)
 {
-    std::unique_ptr<QThread> runs(QThread::create([] {}));
-    EXPECT_TRUE(preview::StartThread(*runs, QThread::NormalPriority));
-    runs->wait();
-
-    // Out of threads: a child that may have no more processes than it has. Root is not held to
-    // that limit, so the child becomes an unprivileged user first.
     const pid_t child = fork();
-    ASSERT_GE(child, 0);
+    if (child < 0)
+        return -2;
     if (child == 0) {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
             _exit(3);
         const rlimit none{0, 0};
         if (setrlimit(RLIMIT_NPROC, &none) != 0)
             _exit(4);
-        std::unique_ptr<QThread> refused(QThread::create([] {}));
-        _exit(preview::StartThread(*refused, QThread::NormalPriority) ? 1 : 0);
+        _exit(body());
     }
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a thread the system refused counted as started";
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
+}
+
+TEST(Draw, StartThreadTellsAThreadTheSystemRefusedFromOneThatRuns)
+{
+    std::unique_ptr<QThread> runs(QThread::create([] {}));
+    EXPECT_TRUE(preview::StartThread(*runs, QThread::NormalPriority));
+    runs->wait();
+
+    // Out of threads: a child that may start none.
+    const int status = InChildWithoutThreads(
+        [] {
+            std::unique_ptr<QThread> refused(QThread::create([] {}));
+            return preview::StartThread(*refused, QThread::NormalPriority) ? 1 : 0;
+        },
+        std::chrono::seconds(30));
+    EXPECT_EQ(status, 0) << "1: a thread the system refused counted as started";
 }
 
 TEST(Draw, APlayerWhoseThreadCannotStartIsNeverWaitedForAndTheFirstFrameStaysStill)
@@ -177,34 +197,6 @@ TEST(Draw, APlayerWhoseThreadCannotStartIsNeverWaitedForAndTheFirstFrameStaysSti
     EXPECT_EQ(starts, 1);
     EXPECT_TRUE(recorder.Events().empty());
     image.reset();  // returns at once: no player is left to wait for
-}
-
-// Runs `body` in a child that can start no thread at all, and gives its exit status; a child
-// still running after `limit` is killed and counts as hung (-1).
-int InChildWithoutThreads(const std::function<int()>& body, std::chrono::seconds limit)
-{
-    const pid_t child = fork();
-    if (child < 0)
-        return -2;
-    if (child == 0) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(3);
-        const rlimit none{0, 0};
-        if (setrlimit(RLIMIT_NPROC, &none) != 0)
-            _exit(4);
-        _exit(body());
-    }
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
 }
 
 TEST(Draw, LargeDrawsNeedNoThreadOfThePainters)
