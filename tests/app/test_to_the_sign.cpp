@@ -428,6 +428,21 @@ protected:
         return PumpUntil([this] { return form_->StatsLabel->isEnabled() && !form_->StatsLabel->text().isEmpty(); });
     }
 
+    // Opens the sign menu under the mouse and picks "AWTRIX 3", the first profile after "No
+    // profile", with the keyboard; true once the window has a profile.
+    bool ChooseFirstProfileFromTheMenu()
+    {
+        QTimer::singleShot(0, [] {
+            QWidget* menu = QApplication::activePopupWidget();
+            ASSERT_NE(menu, nullptr);
+            QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        QTest::mouseClick(form_->SignButton, Qt::LeftButton);
+        return PumpUntil([this] { return form_->Profile() != nullptr; });
+    }
+
     // The bytes Save writes for the picture shown.
     QByteArray Saved()
     {
@@ -485,16 +500,7 @@ TEST_F(SignWindow, AProfileChosenInTheMenuWarnsInTheStatusBar)
     ASSERT_TRUE(WaitForStats());
     EXPECT_TRUE(form_->StatsLabel->text().contains(QStringLiteral("warning: a delay of 1 hundredth"))) << form_->StatsLabel->text().toStdString();
 
-    // The menu opens under the mouse; the keyboard picks "AWTRIX 3", the first profile.
-    QTimer::singleShot(0, [] {
-        QWidget* menu = QApplication::activePopupWidget();
-        ASSERT_NE(menu, nullptr);
-        QTest::keyClick(menu, Qt::Key_Down);
-        QTest::keyClick(menu, Qt::Key_Down);
-        QTest::keyClick(menu, Qt::Key_Return);
-    });
-    QTest::mouseClick(form_->SignButton, Qt::LeftButton);
-    ASSERT_TRUE(PumpUntil([this] { return form_->Profile() != nullptr; }));
+    ASSERT_TRUE(ChooseFirstProfileFromTheMenu());
     EXPECT_EQ(form_->Profile()->name, QStringLiteral("AWTRIX 3"));
     EXPECT_EQ(form_->SignButton->text(), QStringLiteral("AWTRIX 3"));
 
@@ -548,16 +554,7 @@ TEST_F(SignWindow, ChoosingAProfileIsAChangeThatClosingAsksAboutAndUndoTakesBack
         ++asked;
         return TMainForm::SaveChanges::Cancel;
     };
-    // "AWTRIX 3", the first profile after "No profile".
-    QTimer::singleShot(0, [] {
-        QWidget* menu = QApplication::activePopupWidget();
-        ASSERT_NE(menu, nullptr);
-        QTest::keyClick(menu, Qt::Key_Down);
-        QTest::keyClick(menu, Qt::Key_Down);
-        QTest::keyClick(menu, Qt::Key_Return);
-    });
-    QTest::mouseClick(form_->SignButton, Qt::LeftButton);
-    ASSERT_TRUE(PumpUntil([this] { return form_->Profile() != nullptr; }));
+    ASSERT_TRUE(ChooseFirstProfileFromTheMenu());
     EXPECT_TRUE(form_->HasUnsavedChanges());
     EXPECT_FALSE(form_->close());
     EXPECT_EQ(asked, 1);
