@@ -34,7 +34,7 @@ std::vector<surface::Bitmap> MakeFrameBitmaps()
             for (int x = 0; x < Width; ++x)
                 if (random() % 4 == 0)
                     image.setPixel(x, y, qRgb(255, 255, 255));
-        bitmaps.push_back(surface::Bitmap::fromImage(image));
+        bitmaps.push_back(surface::Bitmap::FromImage(image));
     }
     return bitmaps;
 }

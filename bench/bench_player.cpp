@@ -47,9 +47,9 @@ std::unique_ptr<gif::TGIFImage> makeSign(int frameCount)
     image->SetScreenHeight(SignHeight);
     for (int f = 0; f < frameCount; ++f) {
         surface::Bitmap bitmap(SignWidth, SignHeight);
-        bitmap.setBrushColor(surface::White);
+        bitmap.SetBrushColor(surface::White);
         for (int x = 0; x < SignWidth; x += 6)
-            bitmap.fillRect({x - f % 6, 8 + x % 5, x - f % 6 + 3, 30 - x % 7});
+            bitmap.FillRect({x - f % 6, 8 + x % 5, x - f % 6 + 3, 30 - x % 7});
         const int index = image->AppendFrame(bitmap);
         gif::TGIFSubImage& frame = image->FrameAt(index);
         if (index == 0)

@@ -34,8 +34,8 @@ double AppendSeconds(int frames, int w, int h)
     image.SetScreenWidth(w);
     image.SetScreenHeight(h);
     surface::Bitmap bitmap;
-    bitmap.convertTo24();
-    bitmap.setSize(w, h);
+    bitmap.ConvertTo24();
+    bitmap.SetSize(w, h);
     const double start = bench::ThreadSeconds();
     for (int i = 0; i < frames; ++i) {
         image.AppendFrame(bitmap);

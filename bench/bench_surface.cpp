@@ -52,12 +52,12 @@ surface::Bitmap TextStrip()
     font.points = 6;
     font.color = surface::White;
     surface::Bitmap strip;
-    strip.setFont(font);
+    strip.SetFont(font);
     const QString text = MessageText();
-    strip.setSize(strip.textWidth(text) + 2 * Width, Height);
-    strip.setBrushColor(surface::Black);
-    strip.fillRect({0, 0, strip.width(), Height});
-    strip.textOut(Width, 16, text);
+    strip.SetSize(strip.TextWidth(text) + 2 * Width, Height);
+    strip.SetBrushColor(surface::Black);
+    strip.FillRect({0, 0, strip.Width(), Height});
+    strip.TextOut(Width, 16, text);
     return strip;
 }
 
@@ -66,18 +66,18 @@ void CopyStripToFrame(benchmark::State& state)
 {
     const surface::Bitmap strip = TextStrip();
     surface::Bitmap frame(Width, Height);
-    frame.convertTo24();
-    const int span = strip.width() - Width;
+    frame.ConvertTo24();
+    const int span = strip.Width() - Width;
     bench::PerFrame(state, Frames, [&](int i) {
         const int x = i % span;
-        frame.copyRect({0, 0, Width, Height}, strip, {x, 0, x + Width, Height});
+        frame.CopyRect({0, 0, Width, Height}, strip, {x, 0, x + Width, Height});
     });
-    benchmark::DoNotOptimize(frame.pixel(0, 0));
+    benchmark::DoNotOptimize(frame.Pixel(0, 0));
 }
 
 void PainterStripToFrame(benchmark::State& state)
 {
-    const QImage strip = TextStrip().image();
+    const QImage strip = TextStrip().Image();
     QImage frame(Width, Height, QImage::Format_RGB888);
     const int span = strip.width() - Width;
     {
@@ -95,11 +95,11 @@ void PainterStripToFrame(benchmark::State& state)
 void ShiftFrameInPlace(benchmark::State& state)
 {
     surface::Bitmap frame(Width, Height);
-    frame.convertTo24();
+    frame.ConvertTo24();
     bench::PerFrame(state, Frames, [&](int) {
-        frame.copyRect({0, 1, Width, Height + 1}, frame, {0, 0, Width, Height});
+        frame.CopyRect({0, 1, Width, Height + 1}, frame, {0, 0, Width, Height});
     });
-    benchmark::DoNotOptimize(frame.pixel(0, 0));
+    benchmark::DoNotOptimize(frame.Pixel(0, 0));
 }
 
 void PainterShiftFrameInPlace(benchmark::State& state)
@@ -122,12 +122,12 @@ void MeasurePrefixes(benchmark::State& state, const char* family, int points, QS
     surface::FontSpec font;
     font.name = QString::fromLatin1(family);
     font.points = points;
-    bitmap.setFont(font);
+    bitmap.SetFont(font);
     const QString text = makeText();
     for (auto _ : state) {
         int sum = 0;
         for (int i = 1; i <= text.size(); ++i)
-            sum += bitmap.textWidth(QStringView(text).left(i));
+            sum += bitmap.TextWidth(QStringView(text).left(i));
         benchmark::DoNotOptimize(sum);
     }
 }
@@ -140,12 +140,12 @@ void DrawText(benchmark::State& state, QString (*makeText)())
     font.points = 6;
     font.color = surface::White;
     surface::Bitmap strip;
-    strip.setFont(font);
+    strip.SetFont(font);
     const QString text = makeText();
-    strip.setSize(strip.textWidth(text), Height);
+    strip.SetSize(strip.TextWidth(text), Height);
     for (auto _ : state)
-        strip.textOut(0, 16, text);
-    benchmark::DoNotOptimize(strip.pixel(0, 20));
+        strip.TextOut(0, 16, text);
+    benchmark::DoNotOptimize(strip.Pixel(0, 20));
 }
 
 void QtMeasurePrefixes(benchmark::State& state)

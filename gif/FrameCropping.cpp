@@ -28,15 +28,15 @@ std::unique_ptr<TGIFSubImage> CopyOfArea(TGIFImage& image, const TGIFSubImage& s
     ImageDescriptor descriptor = source.Descriptor();
     descriptor.Left = uint16_t(source.Left() + area.left);
     descriptor.Top = uint16_t(source.Top() + area.top);
-    descriptor.Width = uint16_t(area.width());
-    descriptor.Height = uint16_t(area.height());
+    descriptor.Width = uint16_t(area.Width());
+    descriptor.Height = uint16_t(area.Height());
     frame->SetDescriptor(descriptor);
     const uint8_t* from = source.Data() + size_t(area.top) * size_t(source.Width()) + size_t(area.left);
     uint8_t* to = frame->Data();
-    for (int y = 0; y < area.height(); ++y) {
-        std::memcpy(to, from, size_t(area.width()));
+    for (int y = 0; y < area.Height(); ++y) {
+        std::memcpy(to, from, size_t(area.Width()));
         from += source.Width();
-        to += area.width();
+        to += area.Width();
     }
     frame->ColorMap().Assign(source.ColorMap());
     frame->SetTransparent(source.Transparent());
@@ -94,7 +94,7 @@ std::unique_ptr<TGIFImage> CroppedToChanges(const TGIFImage& source)
         surface::Rect area{0, 0, frame->Width(), frame->Height()};
         if (crop) {
             area = ChangedArea(*previous, *frame);
-            if (area.isEmpty())
+            if (area.IsEmpty())
                 area = {0, 0, 1, 1};
         }
         if (frame->Empty()) {

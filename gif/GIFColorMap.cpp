@@ -106,7 +106,7 @@ void TGIFColorMap::ImportTriples(const surface::Color* colors, int n)
 
 void TGIFColorMap::ImportPalette(const surface::Palette& palette)
 {
-    ImportTriples(palette.entries().data(), palette.size());
+    ImportTriples(palette.Entries().data(), palette.Size());
 }
 
 std::shared_ptr<const surface::Palette> TGIFColorMap::MakePalette() const

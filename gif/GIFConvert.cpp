@@ -12,13 +12,13 @@ namespace gif {
 void TGIFSubImage::LoadFromBitmap(surface::Bitmap& bitmap)
 {
     ClearFrame();
-    if (bitmap.isEmpty())
+    if (bitmap.IsEmpty())
         return;
     // Every pixel is written below, so the new buffer is not cleared first.
-    ChangeBounds(Left(), Top(), bitmap.width(), Height(), NewPixels::Unset);
-    ChangeBounds(Left(), Top(), Width(), bitmap.height(), NewPixels::Unset);
+    ChangeBounds(Left(), Top(), bitmap.Width(), Height(), NewPixels::Unset);
+    ChangeBounds(Left(), Top(), Width(), bitmap.Height(), NewPixels::Unset);
 
-    switch (bitmap.pixelFormat()) {
+    switch (bitmap.PixelFormatOf()) {
     case surface::PixelFormat::Bits1:
     case surface::PixelFormat::Bits8:
         LoadIndexed(bitmap);
@@ -27,14 +27,14 @@ void TGIFSubImage::LoadFromBitmap(surface::Bitmap& bitmap)
         break;
     }
 
-    if (bitmap.pixelFormat() != surface::PixelFormat::Bits24)
-        bitmap.convertTo24();
+    if (bitmap.PixelFormatOf() != surface::PixelFormat::Bits24)
+        bitmap.ConvertTo24();
     const surface::Bitmap& source = bitmap;
     if (Image().DitherKind == Dithering::FloydSteinberg)
-        ColorCube::Dither(Width(), Height(), source.scanLine(0), source.bytesPerLine(), data_.get());
+        ColorCube::Dither(Width(), Height(), source.ScanLine(0), source.BytesPerLine(), data_.get());
     else
         for (int y = 0; y < Height(); ++y)
-            ReduceRowToCube(source.scanLine(y), data_.get() + ptrdiff_t(y) * Width(), Width());
+            ReduceRowToCube(source.ScanLine(y), data_.get() + ptrdiff_t(y) * Width(), Width());
     colorMap_.ImportTriples(ColorCube::ReductionTable().data(), int(ColorCube::ReductionTable().size()));
     convertedPicturePending_ = true;
     bitmapPalette_ = ColorCube::ReductionPalette();
@@ -42,21 +42,21 @@ void TGIFSubImage::LoadFromBitmap(surface::Bitmap& bitmap)
 
 void TGIFSubImage::LoadFromBitmap(const surface::Bitmap& bitmap, const surface::Rect& area)
 {
-    if (bitmap.pixelFormat() != surface::PixelFormat::Bits8)
+    if (bitmap.PixelFormatOf() != surface::PixelFormat::Bits8)
         throw GIFException("Only 8-bit indexed pictures load by area");
-    if (area.isEmpty() || area.left < 0 || area.top < 0 || area.right > bitmap.width() ||
-        area.bottom > bitmap.height())
+    if (area.IsEmpty() || area.left < 0 || area.top < 0 || area.right > bitmap.Width() ||
+        area.bottom > bitmap.Height())
         throw GIFException("Area outside the picture");
     ClearFrame();
-    ChangeBounds(Left(), Top(), area.width(), Height(), NewPixels::Unset);
-    ChangeBounds(Left(), Top(), Width(), area.height(), NewPixels::Unset);
+    ChangeBounds(Left(), Top(), area.Width(), Height(), NewPixels::Unset);
+    ChangeBounds(Left(), Top(), Width(), area.Height(), NewPixels::Unset);
     std::array<surface::Color, 256> table;
-    const int colors = bitmap.colorTable(table);
+    const int colors = bitmap.ColorTableOf(table);
     colorMap_.ImportTriples(table.data(), colors);
-    const size_t width = size_t(area.width());
-    const ptrdiff_t stride = bitmap.bytesPerLine();
-    const uint8_t* row = bitmap.scanLine(area.top) + area.left;
-    for (int y = 0; y < area.height(); ++y, row += stride)
+    const size_t width = size_t(area.Width());
+    const ptrdiff_t stride = bitmap.BytesPerLine();
+    const uint8_t* row = bitmap.ScanLine(area.top) + area.left;
+    for (int y = 0; y < area.Height(); ++y, row += stride)
         std::memcpy(data_.get() + size_t(y) * width, row, width);
 
     // Counted now, while the pixels are in cache: the colour map optimiser needs every frame's
@@ -73,15 +73,15 @@ void TGIFSubImage::LoadFromBitmap(const surface::Bitmap& bitmap, const surface::
 void TGIFSubImage::LoadIndexed(const surface::Bitmap& bitmap)
 {
     bitmap_ = std::make_unique<surface::Bitmap>(bitmap);
-    const std::vector<surface::Color> table = bitmap.colorTable();
+    const std::vector<surface::Color> table = bitmap.ColorTableOf();
     bitmapPalette_ = std::make_shared<const surface::Palette>(table);
     colorMap_.ImportTriples(table.data(), int(table.size()));
 
     const int width = Width();
-    const bool eightBits = bitmap.pixelFormat() == surface::PixelFormat::Bits8;
-    const bool lsbFirst = bitmap.image().format() == QImage::Format_MonoLSB;
+    const bool eightBits = bitmap.PixelFormatOf() == surface::PixelFormat::Bits8;
+    const bool lsbFirst = bitmap.Image().format() == QImage::Format_MonoLSB;
     for (int y = 0; y < Height(); ++y) {
-        const uint8_t* src = bitmap.scanLine(y);
+        const uint8_t* src = bitmap.ScanLine(y);
         uint8_t* dst = data_.get() + ptrdiff_t(y) * width;
         if (eightBits)
             std::memcpy(dst, src, size_t(width));

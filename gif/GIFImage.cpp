@@ -167,7 +167,7 @@ surface::Bitmap& TGIFImage::EnsureCachedBitmap()
         auto palette = Palette();
         cachedBitmap_ = std::make_unique<surface::Bitmap>(ScreenWidth(), ScreenHeight());
         cachedBitmapPalette_ = std::move(palette);
-        cachedBitmap_->setOnChange([this] { Changed(); });
+        cachedBitmap_->SetOnChange([this] { Changed(); });
     }
     return *cachedBitmap_;
 }

@@ -24,7 +24,7 @@ const surface::Bitmap* TGIFSubImage::CachedBitmap() const
 {
     if (convertedPicturePending_) {
         bitmap_ = std::make_unique<surface::Bitmap>(
-            surface::Bitmap::indexed8(Width(), Height(), ColorCube::ReductionTable(), data_.get(), Width()));
+            surface::Bitmap::Indexed8(Width(), Height(), ColorCube::ReductionTable(), data_.get(), Width()));
         convertedPicturePending_ = false;
     }
     return bitmap_.get();
@@ -49,9 +49,9 @@ void TGIFSubImage::BuildPicture()
         auto palette = Palette();
         surface::ColorTable table{};
         if (palette)
-            std::copy_n(palette->entries().begin(), std::min(palette->size(), int(table.size())), table.begin());
+            std::copy_n(palette->Entries().begin(), std::min(palette->Size(), int(table.size())), table.begin());
         bitmap_ = std::make_unique<surface::Bitmap>(
-            surface::Bitmap::indexed8(width, height, table, data_.get(), width));
+            surface::Bitmap::Indexed8(width, height, table, data_.get(), width));
         bitmapPalette_ = std::move(palette);
         return;
     }
@@ -69,7 +69,7 @@ void TGIFSubImage::BuildPicture()
     std::vector<uint8_t> indices(dataSize_);
     ColorCube::Dither(width, height, rgb.data(), ptrdiff_t(width) * 3, indices.data());
     bitmap_ = std::make_unique<surface::Bitmap>(
-        surface::Bitmap::indexed8(width, height, ColorCube::ReductionTable(), indices.data(), width));
+        surface::Bitmap::Indexed8(width, height, ColorCube::ReductionTable(), indices.data(), width));
     bitmapPalette_ = ColorCube::Palette();
 }
 
@@ -85,7 +85,7 @@ void TGIFSubImage::BuildMask()
         for (int x = 0; x < width; ++x)
             out[x >> 3] |= uint8_t((row[x] == transparentIndex) << (7 - (x & 7)));
     }
-    mask_ = std::make_unique<surface::Bitmap>(surface::Bitmap::mask1(width, height, bits.data(), stride));
+    mask_ = std::make_unique<surface::Bitmap>(surface::Bitmap::Mask1(width, height, bits.data(), stride));
     maskNeeded_ = false;
 }
 

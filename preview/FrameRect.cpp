@@ -19,10 +19,10 @@ surface::Rect ScaledFrameRect(const gif::TGIFImage& image, const gif::TGIFSubIma
 {
     const int screenWidth = std::max(image.ScreenWidth(), 1);
     const int screenHeight = std::max(image.ScreenHeight(), 1);
-    return {rect.left + scaled(frame.Left(), rect.width(), screenWidth),
-            rect.top + scaled(frame.Top(), rect.height(), screenHeight),
-            rect.left + scaled(frame.Left() + frame.Width(), rect.width(), screenWidth),
-            rect.top + scaled(frame.Top() + frame.Height(), rect.height(), screenHeight)};
+    return {rect.left + scaled(frame.Left(), rect.Width(), screenWidth),
+            rect.top + scaled(frame.Top(), rect.Height(), screenHeight),
+            rect.left + scaled(frame.Left() + frame.Width(), rect.Width(), screenWidth),
+            rect.top + scaled(frame.Top() + frame.Height(), rect.Height(), screenHeight)};
 }
 
 } // namespace preview

@@ -56,8 +56,8 @@ void drawStill(gif::TGIFImage& image, QPainter& painter, const QRect& rect)
         return;
     const bool transparent = frame.Transparent() && frame.Mask() && (image.PaintFlags & gif::GIFPaint::Transparent);
     const surface::Rect area = ScaledFrameRect(image, frame, halfOpen(rect));
-    DrawNearest(painter, QRect(area.left, area.top, area.width(), area.height()), picture->image(),
-                transparent ? &frame.Mask()->image() : nullptr);
+    DrawNearest(painter, QRect(area.left, area.top, area.Width(), area.Height()), picture->Image(),
+                transparent ? &frame.Mask()->Image() : nullptr);
 }
 
 // What lies under the image, when the painter's device can be read back.
@@ -66,8 +66,8 @@ void copyBackground(QPainter& painter, const QRect& rect, surface::Bitmap& pictu
     QPaintDevice* device = painter.device();
     if (rect.isEmpty() || device == nullptr || device->devType() != QInternal::Image)
         return;
-    const surface::Bitmap under = surface::Bitmap::fromImage(*static_cast<QImage*>(device));
-    picture.copyRect({0, 0, picture.width(), picture.height()}, under, halfOpen(rect));
+    const surface::Bitmap under = surface::Bitmap::FromImage(*static_cast<QImage*>(device));
+    picture.CopyRect({0, 0, picture.Width(), picture.Height()}, under, halfOpen(rect));
 }
 
 // Serves the player's hand-overs until it has drawn its first frame, has been stopped or has
@@ -96,7 +96,7 @@ void Draw(gif::TGIFImage& image, QPainter& painter, const QRect& rect, std::shar
     if (!image.CachedBitmap()) {
         image.StopDrawPainter();
         surface::Bitmap& picture = image.EnsureCachedBitmap();
-        if (picture.isEmpty())
+        if (picture.IsEmpty())
             return;
         copyBackground(painter, rect, picture);
         try {
@@ -109,7 +109,7 @@ void Draw(gif::TGIFImage& image, QPainter& painter, const QRect& rect, std::shar
         }
     }
     if (const surface::Bitmap* picture = image.CachedBitmap())
-        DrawNearest(painter, rect, picture->image());
+        DrawNearest(painter, rect, picture->Image());
 }
 
 } // namespace preview

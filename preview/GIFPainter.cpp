@@ -77,7 +77,7 @@ TGIFPainter& TGIFPainter::Start(gif::TGIFImage& image, surface::Bitmap& target, 
 }
 
 TGIFPainter::TGIFPainter(gif::TGIFImage& image, surface::Bitmap& target, std::shared_ptr<PlayerClock> clock)
-    : image_(&image), target_(&target), targetRect_{0, 0, target.width(), target.height()}, flags_(image.PaintFlags),
+    : image_(&image), target_(&target), targetRect_{0, 0, target.Width(), target.Height()}, flags_(image.PaintFlags),
       speed_(image.SpeedPercent), priority_(ToQThreadPriority(image.PainterPriority)), clock_(std::move(clock)),
       onStartPaint_(image.OnStartPaint), onFramePaint_(image.OnFramePaint), onAfterPaint_(image.OnAfterPaint),
       onLoop_(image.OnLoop), onEndPaint_(image.OnEndPaint), timer_(speed_, 0)
@@ -90,15 +90,15 @@ TGIFPainter::TGIFPainter(gif::TGIFImage& image, surface::Bitmap& target, std::sh
             restoresPrevious |= control->Disposal() == 3;
         }
     }
-    const int width = targetRect_.width();
-    const int height = targetRect_.height();
+    const int width = targetRect_.Width();
+    const int height = targetRect_.Height();
     if (restoresBackground && (flags_ & gif::GIFPaint::Transparent)) {
         background_ = std::make_unique<surface::Bitmap>(width, height);
-        background_->copyRect(BufferRect(), target, targetRect_);
+        background_->CopyRect(BufferRect(), target, targetRect_);
     }
     if (restoresBackground || restoresPrevious) {
         work_ = std::make_unique<surface::Bitmap>(width, height);
-        work_->copyRect(BufferRect(), target, targetRect_);
+        work_->CopyRect(BufferRect(), target, targetRect_);
         spare_ = std::make_unique<surface::Bitmap>(width, height);
     }
 }
@@ -223,7 +223,7 @@ void TGIFPainter::DrawFrame(gif::TGIFSubImage& frame)
         if (previousDisposal_ <= 1) {
             into = target_;  // the work buffer keeps the picture from before this frame
         } else if (previousDisposal_ <= 3) {
-            spare_->copyRect(BufferRect(), *work_, BufferRect());
+            spare_->CopyRect(BufferRect(), *work_, BufferRect());
             into = spare_.get();
         } else {
             return;
@@ -238,7 +238,7 @@ void TGIFPainter::DrawFrame(gif::TGIFSubImage& frame)
     const surface::Rect rect = into == target_ ? targetRect_ : BufferRect();
     DrawPicture(*into, ScaledFrameRect(*image_, frame, rect), frame);
     if (into != target_)
-        target_->copyRect(targetRect_, *into, rect);
+        target_->CopyRect(targetRect_, *into, rect);
     if (disposal_ == 2)
         RestoreArea(frame);
     started_ = true;
@@ -250,9 +250,9 @@ void TGIFPainter::DrawPicture(surface::Bitmap& into, const surface::Rect& area, 
     if (!picture)
         return;
     if (frame.Transparent() && frame.Mask() && (flags_ & gif::GIFPaint::Transparent))
-        into.maskedDraw(area, *picture, *frame.Mask());
+        into.MaskedDraw(area, *picture, *frame.Mask());
     else
-        into.stretchDraw(area, *picture);
+        into.StretchDraw(area, *picture);
 }
 
 void TGIFPainter::RestoreArea(const gif::TGIFSubImage& frame)
@@ -260,12 +260,12 @@ void TGIFPainter::RestoreArea(const gif::TGIFSubImage& frame)
     if (!background_)
         return;
     const surface::Rect area = ScaledFrameRect(*image_, frame, BufferRect());
-    work_->copyRect(area, *background_, area);
+    work_->CopyRect(area, *background_, area);
 }
 
 surface::Rect TGIFPainter::BufferRect() const
 {
-    return {0, 0, targetRect_.width(), targetRect_.height()};
+    return {0, 0, targetRect_.Width(), targetRect_.Height()};
 }
 
 void TGIFPainter::OnUiThread(const std::function<void()>& call)

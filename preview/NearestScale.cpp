@@ -49,10 +49,10 @@ QImage ScaleNearest(const QImage& picture, QSize size, const QImage* transparent
             continue;
         }
         if (sy != loaded) {
-            reader.read(0, sy, picture.width(), source.data());
+            reader.Read(0, sy, picture.width(), source.data());
             if (masked) {
                 // A set bit reads as white: those pixels become transparent, alpha and colour 0.
-                maskReader->read(0, sy, picture.width(), mask.data());
+                maskReader->Read(0, sy, picture.width(), mask.data());
                 for (size_t x = 0; x < source.size(); ++x)
                     if (mask[x] & 0x00ffffffu)
                         source[x] = 0;

@@ -19,16 +19,16 @@ using surface::Rect;
 
 void DrawStrip(Bitmap& strip, int x, int y, const QString& text)
 {
-    strip.fillRect({0, 0, strip.width(), strip.height()});
-    strip.textOut(x, y, text);
+    strip.FillRect({0, 0, strip.Width(), strip.Height()});
+    strip.TextOut(x, y, text);
 }
 
 // The strip is 24-bit (R, G, B bytes), so a row with no 0xFF byte at all, the common case above
 // and below the text, is passed over at memchr speed.
 bool RowLit(const Bitmap& strip, int row, int left, int right)
 {
-    const uint8_t* begin = strip.scanLine(row) + 3 * left;
-    const uint8_t* end = strip.scanLine(row) + 3 * right;
+    const uint8_t* begin = strip.ScanLine(row) + 3 * left;
+    const uint8_t* end = strip.ScanLine(row) + 3 * right;
     for (const uint8_t* p = begin; p < end;) {
         const auto* hit = static_cast<const uint8_t*>(std::memchr(p, 0xFF, size_t(end - p)));
         if (!hit)
@@ -65,11 +65,11 @@ struct LitRows {
 // height), tile by tile over the text's width.
 LitRows FindLitRows(Bitmap& tile, int textWidth, int y, const QString& text)
 {
-    const int h = tile.height();
+    const int h = tile.Height();
     LitRows rows;
-    for (int left = 0; left < textWidth; left += tile.width()) {
+    for (int left = 0; left < textWidth; left += tile.Width()) {
         DrawStrip(tile, -left, y, text);
-        const Rect columns{0, 0, std::min(tile.width(), textWidth - left), h};
+        const Rect columns{0, 0, std::min(tile.Width(), textWidth - left), h};
         const int first = FirstLitRow(tile, columns, 0, rows.first < 0 ? h : rows.first);
         if (first >= 0)
             rows.first = first;
@@ -87,13 +87,13 @@ LitRows FindLitRows(Bitmap& tile, int textWidth, int y, const QString& text)
 int CentredOffset(const surface::FontSpec& font, int textWidth, int h, const QString& text)
 {
     Bitmap tile;
-    tile.setFont(font);
-    tile.convertTo24();
-    tile.setSize(std::min(textWidth, TileWidth), h);
-    tile.setBrushColor(surface::Black);
+    tile.SetFont(font);
+    tile.ConvertTo24();
+    tile.SetSize(std::min(textWidth, TileWidth), h);
+    tile.SetBrushColor(surface::Black);
     int first = FindLitRows(tile, textWidth, 0, text).first;
     if (first < 0)
-        first = tile.textInkTop(text).value_or(first);
+        first = tile.TextInkTop(text).value_or(first);
     const int y = -first;
     return y + (h - 1 - FindLitRows(tile, textWidth, y, text).last) / 2;
 }
@@ -108,17 +108,17 @@ constexpr surface::Color BlackAndWhite[] = {surface::Black, surface::White};
 // two colours get the same indices.
 Bitmap Indexed(const Bitmap& strip)
 {
-    const int w = strip.width(), h = strip.height();
+    const int w = strip.Width(), h = strip.Height();
     std::vector<uint8_t> indices(size_t(w) * size_t(h));
     for (int y = 0; y < h; ++y) {
-        const uint8_t* rgb = strip.scanLine(y);
+        const uint8_t* rgb = strip.ScanLine(y);
         uint8_t* out = indices.data() + size_t(y) * size_t(w);
         for (int x = 0; x < w; ++x)
             out[x] = rgb[3 * x] >> 7;
     }
-    Bitmap indexed = Bitmap::indexed8(w, h, std::span(BlackAndWhite), indices.data(), w);
-    indexed.setFont(strip.font());
-    indexed.setBrushColor(surface::Black);
+    Bitmap indexed = Bitmap::Indexed8(w, h, std::span(BlackAndWhite), indices.data(), w);
+    indexed.SetFont(strip.Font());
+    indexed.SetBrushColor(surface::Black);
     return indexed;
 }
 
@@ -126,15 +126,15 @@ Bitmap Indexed(const Bitmap& strip)
 Bitmap BlackFrame(const Bitmap& strip, int w, int h)
 {
     Bitmap frame;
-    if (strip.pixelFormat() == surface::PixelFormat::Bits8) {
-        const std::vector<surface::Color> table = strip.colorTable();
+    if (strip.PixelFormatOf() == surface::PixelFormat::Bits8) {
+        const std::vector<surface::Color> table = strip.ColorTableOf();
         const std::vector<uint8_t> black(size_t(w) * size_t(h), 0);
-        frame = Bitmap::indexed8(w, h, std::span(table), black.data(), w);
+        frame = Bitmap::Indexed8(w, h, std::span(table), black.data(), w);
     } else {
-        frame.convertTo24();
-        frame.setSize(w, h);
+        frame.ConvertTo24();
+        frame.SetSize(w, h);
     }
-    frame.setBrushColor(surface::Black);
+    frame.SetBrushColor(surface::Black);
     return frame;
 }
 
@@ -144,9 +144,9 @@ void DrawStartingPicture(gif::TGIFImage& image, Bitmap& frame, const Rect& frame
     const int count = image.FrameCount();
     const Bitmap* last = count > 0 ? image.FrameAt(count - 1).GetBitmap() : nullptr;
     if (last)
-        frame.copyRect(frameRect, *last, frameRect);
+        frame.CopyRect(frameRect, *last, frameRect);
     else
-        frame.fillRect(frameRect);
+        frame.FillRect(frameRect);
 }
 
 // Pieces are cut from the logical text and each is then laid out on its own, as lines are in
@@ -156,7 +156,7 @@ void DrawStartingPicture(gif::TGIFImage& image, Bitmap& frame, const Rect& frame
 std::vector<QString> CutPieces(const PreparedMessage& message, int width, const Bitmap& font)
 {
     std::vector<QString> pieces = SplitPieces(message.text, width, [&font, direction = message.direction](QStringView s) {
-        return font.textWidth(VisualText(s, direction));
+        return font.TextWidth(VisualText(s, direction));
     });
     if (pieces.empty())
         pieces.emplace_back();
@@ -187,9 +187,9 @@ int64_t CountMessageFrames(int width, int height, const PreparedMessage& message
     if (!settings.animate)
         return 1;
     Bitmap measure;
-    measure.setFont(message.font);
+    measure.SetFont(message.font);
     const int pieces = message.effect == Rotate ? 0 : int(CutPieces(message, width, measure).size());
-    return EffectFrameCount(message.effect, width, height, measure.textWidth(message.drawn), pieces,
+    return EffectFrameCount(message.effect, width, height, measure.TextWidth(message.drawn), pieces,
                             settings.shift8 ? 8 : 1);
 }
 
@@ -203,16 +203,16 @@ void AddMessage(gif::TGIFImage& image, const PreparedMessage& message, const Ren
     const QString& drawn = message.drawn;
 
     Bitmap strip;
-    strip.setFont(message.font);
-    const int textWidth = strip.textWidth(drawn);
+    strip.SetFont(message.font);
+    const int textWidth = strip.TextWidth(drawn);
     // Frames are reduced from 24-bit pixels: with the strip and the frame in that layout too,
     // every frame copy moves whole rows unconverted. Both are still empty, so nothing converts.
-    strip.convertTo24();
+    strip.ConvertTo24();
     // Rotate scrolls the whole text through the sign; every other effect, and a still, shows
     // from the strip only the sign's first picture of it, and draws each piece over that.
     const bool scrolls = settings.animate && message.effect == Rotate;
-    strip.setSize(scrolls ? textWidth + 2 * w : 2 * w, h);
-    strip.setBrushColor(surface::Black);
+    strip.SetSize(scrolls ? textWidth + 2 * w : 2 * w, h);
+    strip.SetBrushColor(surface::Black);
     const int y = settings.vertical ? CentredOffset(message.font, textWidth, h, drawn) : 0;
     DrawStrip(strip, w, y, drawn);
 
@@ -222,7 +222,7 @@ void AddMessage(gif::TGIFImage& image, const PreparedMessage& message, const Ren
         strip = Indexed(strip);
     Bitmap frame = BlackFrame(strip, w, h);
     if (!settings.animate) {
-        frame.copyRect(frameRect, strip, frameRect.translated(w, 0));
+        frame.CopyRect(frameRect, strip, frameRect.Translated(w, 0));
         image.AppendFrame(frame);
         return;
     }

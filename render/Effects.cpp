@@ -38,7 +38,7 @@ void DrawPiece(EffectState& s, const QString& piece)
 
 void ShowPiece(EffectState& s)
 {
-    s.frame.copyRect(s.frameRect, s.strip, s.frameRect);
+    s.frame.CopyRect(s.frameRect, s.strip, s.frameRect);
 }
 
 // Rotate's frames from an indexed strip: each is the strip's window as it is, straight into the
@@ -46,36 +46,36 @@ void ShowPiece(EffectState& s)
 // threads, and the image then takes the frames in order.
 void RotateIndexedStrip(EffectState& s, int64_t delay)
 {
-    const int count = (s.strip.width() - s.source.right) / s.step + 1;
+    const int count = (s.strip.Width() - s.source.right) / s.step + 1;
     const bool firstOfImage = s.image.Empty();
     std::vector<std::unique_ptr<gif::TGIFSubImage>> frames(static_cast<size_t>(count));
-    const bool large = int64_t(count) * s.frameRect.width() * s.frameRect.height() >= gif::TwoThreadsFromPixels;
+    const bool large = int64_t(count) * s.frameRect.Width() * s.frameRect.Height() >= gif::TwoThreadsFromPixels;
     gif::SplitInTwo(frames.size(), large, [&](size_t begin, size_t end) {
         for (size_t k = begin; k < end; ++k) {
             auto frame = std::make_unique<gif::TGIFSubImage>(s.image);
-            frame->LoadFromBitmap(s.strip, s.source.translated(int(k) * s.step, 0));
+            frame->LoadFromBitmap(s.strip, s.source.Translated(int(k) * s.step, 0));
             StampFrame(*frame, delay, firstOfImage && k == 0);
             frames[k] = std::move(frame);
         }
     });
     for (auto& frame : frames)
         s.image.AppendFrame(std::move(frame));
-    s.source = s.source.translated(count * s.step, 0);
+    s.source = s.source.Translated(count * s.step, 0);
 }
 
 void RotateStrip(EffectState& s)
 {
     const int64_t delay = int64_t(s.delay) * s.step;
-    if (s.source.right > s.strip.width())
+    if (s.source.right > s.strip.Width())
         return;
-    if (s.strip.pixelFormat() == surface::PixelFormat::Bits8) {
+    if (s.strip.PixelFormatOf() == surface::PixelFormat::Bits8) {
         RotateIndexedStrip(s, delay);
         return;
     }
-    while (s.source.right <= s.strip.width()) {
-        s.frame.copyRect(s.frameRect, s.strip, s.source);
+    while (s.source.right <= s.strip.Width()) {
+        s.frame.CopyRect(s.frameRect, s.strip, s.source);
         AppendStamped(s, delay);
-        s.source = s.source.translated(s.step, 0);
+        s.source = s.source.Translated(s.step, 0);
     }
 }
 
@@ -90,13 +90,13 @@ void HoldPieces(EffectState& s)
 
 void FlashPieces(EffectState& s)
 {
-    s.frame.setBrushColor(surface::Black);
+    s.frame.SetBrushColor(surface::Black);
     for (const QString& piece : s.pieces) {
         DrawPiece(s, piece);
         for (int blink = 0; blink < 2; ++blink) {
             ShowPiece(s);
             AppendStamped(s, FlashDelay);
-            s.frame.fillRect(s.frameRect);
+            s.frame.FillRect(s.frameRect);
             AppendStamped(s, FlashDelay);
         }
     }
@@ -104,7 +104,7 @@ void FlashPieces(EffectState& s)
 
 void WipePieces(EffectState& s)
 {
-    const int w = s.frameRect.width(), h = s.frameRect.height();
+    const int w = s.frameRect.Width(), h = s.frameRect.Height();
     Rect first;
     int dx = 0, dy = 0;
     int64_t delay = s.delay;
@@ -117,8 +117,8 @@ void WipePieces(EffectState& s)
     for (const QString& piece : s.pieces) {
         DrawPiece(s, piece);
         for (Rect slice = first; slice.left >= 0 && slice.left < w && slice.top >= 0 && slice.top < h;
-             slice = slice.translated(dx, dy)) {
-            s.frame.copyRect(slice, s.strip, slice);
+             slice = slice.Translated(dx, dy)) {
+            s.frame.CopyRect(slice, s.strip, slice);
             AppendStamped(s, delay);
         }
         HoldLastFrame(s.image);
@@ -139,7 +139,7 @@ int Approach(int pos, int d)
 
 void RollPieces(EffectState& s)
 {
-    const int w = s.frameRect.width(), h = s.frameRect.height();
+    const int w = s.frameRect.Width(), h = s.frameRect.Height();
     int startX = 0, startY = 0, dx = 0, dy = 0;
     int64_t delay = s.delay;
     switch (s.effect) {
@@ -157,9 +157,9 @@ void RollPieces(EffectState& s)
             y += my;
             // The previous picture moves with the piece and fills exactly what the piece leaves
             // uncovered, so only that part is shifted: each frame copies W x H pixels once.
-            const Rect kept = Intersected(s.frameRect, s.frameRect.translated(x - startX, y - startY));
-            s.frame.copyRect(kept, s.frame, kept.translated(-mx, -my));
-            s.frame.copyRect(s.frameRect.translated(x, y), s.strip, s.frameRect);
+            const Rect kept = Intersected(s.frameRect, s.frameRect.Translated(x - startX, y - startY));
+            s.frame.CopyRect(kept, s.frame, kept.Translated(-mx, -my));
+            s.frame.CopyRect(s.frameRect.Translated(x, y), s.strip, s.frameRect);
             AppendStamped(s, delay);
         }
         HoldLastFrame(s.image);
@@ -191,7 +191,7 @@ int64_t EffectFrameCount(int effect, int width, int height, int textWidth, int p
 
 void AppendEffectFrames(EffectState& s)
 {
-    if (s.frameRect.isEmpty())
+    if (s.frameRect.IsEmpty())
         return;
     switch (s.effect) {
     case Rotate: RotateStrip(s); break;

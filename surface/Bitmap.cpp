@@ -11,17 +11,17 @@
 namespace surface {
 namespace {
 
-QRgb toRgb(Color c)
+QRgb ToRgb(Color c)
 {
     return qRgb(c.r, c.g, c.b);
 }
 
-Color toColor(QRgb c)
+Color ToColor(QRgb c)
 {
     return {uint8_t(qRed(c)), uint8_t(qGreen(c)), uint8_t(qBlue(c))};
 }
 
-bool keepsLayout(QImage::Format f)
+bool KeepsLayout(QImage::Format f)
 {
     switch (f) {
     case QImage::Format_Mono:
@@ -38,42 +38,42 @@ bool keepsLayout(QImage::Format f)
     }
 }
 
-Rect intersected(const Rect& a, const Rect& b)
+Rect Intersected(const Rect& a, const Rect& b)
 {
     return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
 }
 
-Rect bounds(const QImage& image)
+Rect Bounds(const QImage& image)
 {
     return {0, 0, image.width(), image.height()};
 }
 
 // Clips an equal-size pair of rectangles against both images; false when nothing is left.
-bool clipPair(Rect& dst, Rect& src, const QImage& dstImage, const QImage& srcImage)
+bool ClipPair(Rect& dst, Rect& src, const QImage& dstImage, const QImage& srcImage)
 {
     const int dx = dst.left - src.left;
     const int dy = dst.top - src.top;
-    const Rect d = intersected(intersected(src, bounds(srcImage)).translated(dx, dy),
-                               intersected(dst, bounds(dstImage)));
-    if (d.isEmpty())
+    const Rect d = Intersected(Intersected(src, Bounds(srcImage)).Translated(dx, dy),
+                               Intersected(dst, Bounds(dstImage)));
+    if (d.IsEmpty())
         return false;
     dst = d;
-    src = d.translated(-dx, -dy);
+    src = d.Translated(-dx, -dy);
     return true;
 }
 
 // Same bytes mean the same colours: raw rows can be moved.
-bool sameLayout(const QImage& a, const QImage& b)
+bool SameLayout(const QImage& a, const QImage& b)
 {
     return a.format() == b.format() && (!IsIndexedFormat(a.format()) || a.colorTable() == b.colorTable());
 }
 
 // Moves raw pixel rows; dst and src may be the same image, in which case the row order and
 // memmove make overlap behave as if the whole source were read first.
-void copyRaw(QImage& dst, const Rect& d, const QImage& src, const Rect& s)
+void CopyRaw(QImage& dst, const Rect& d, const QImage& src, const Rect& s)
 {
     const int depth = dst.depth();
-    const int h = d.height();
+    const int h = d.Height();
     const bool bottomUp = &dst == &src && d.top > s.top;
     std::vector<uchar> bits;
     for (int i = 0; i < h; ++i) {
@@ -82,16 +82,16 @@ void copyRaw(QImage& dst, const Rect& d, const QImage& src, const Rect& s)
         const uchar* from = src.constScanLine(s.top + row);
         if (depth >= 8) {
             const int bytes = depth / 8;
-            std::memmove(to + d.left * bytes, from + s.left * bytes, size_t(d.width()) * bytes);
+            std::memmove(to + d.left * bytes, from + s.left * bytes, size_t(d.Width()) * bytes);
             continue;
         }
         const bool msbFirst = dst.format() == QImage::Format_Mono;
-        bits.resize(size_t(d.width()));
-        for (int x = 0; x < d.width(); ++x) {
+        bits.resize(size_t(d.Width()));
+        for (int x = 0; x < d.Width(); ++x) {
             const int sx = s.left + x;
             bits[x] = msbFirst ? (from[sx >> 3] >> (7 - (sx & 7))) & 1 : (from[sx >> 3] >> (sx & 7)) & 1;
         }
-        for (int x = 0; x < d.width(); ++x) {
+        for (int x = 0; x < d.Width(); ++x) {
             const int dx = d.left + x;
             const uchar m = msbFirst ? uchar(0x80 >> (dx & 7)) : uchar(1 << (dx & 7));
             to[dx >> 3] = bits[x] ? (to[dx >> 3] | m) : (to[dx >> 3] & uchar(~m));
@@ -101,10 +101,10 @@ void copyRaw(QImage& dst, const Rect& d, const QImage& src, const Rect& s)
 
 // A device-layout strip cut into 24-bit frames, window after window: this pair gets one direct
 // pass per row.
-void copyDeviceTo24(QImage& dst, const Rect& d, const QImage& src, const Rect& s)
+void CopyDeviceTo24(QImage& dst, const Rect& d, const QImage& src, const Rect& s)
 {
-    const int n = d.width();
-    for (int y = 0; y < d.height(); ++y) {
+    const int n = d.Width();
+    for (int y = 0; y < d.Height(); ++y) {
         uchar* to = dst.scanLine(d.top + y) + 3 * d.left;
         const QRgb* from = reinterpret_cast<const QRgb*>(src.constScanLine(s.top + y)) + s.left;
         for (int x = 0; x < n; ++x, to += 3) {
@@ -117,25 +117,25 @@ void copyDeviceTo24(QImage& dst, const Rect& d, const QImage& src, const Rect& s
 }
 
 // Copies between layouts through one row of 0xffRRGGBB values.
-void copyConverted(QImage& dst, const Rect& d, const QImage& src, const Rect& s)
+void CopyConverted(QImage& dst, const Rect& d, const QImage& src, const Rect& s)
 {
     if (dst.format() == QImage::Format_RGB888 &&
         (src.format() == QImage::Format_RGB32 || src.format() == QImage::Format_ARGB32)) {
-        copyDeviceTo24(dst, d, src, s);
+        CopyDeviceTo24(dst, d, src, s);
         return;
     }
     RowReader reader(src);
     RowWriter writer(dst);
-    std::vector<QRgb> row(size_t(d.width()));
-    for (int y = 0; y < d.height(); ++y) {
-        reader.read(s.left, s.top + y, d.width(), row.data());
-        writer.write(d.left, d.top + y, d.width(), row.data());
+    std::vector<QRgb> row(size_t(d.Width()));
+    for (int y = 0; y < d.Height(); ++y) {
+        reader.Read(s.left, s.top + y, d.Width(), row.data());
+        writer.Write(d.left, d.top + y, d.Width(), row.data());
     }
 }
 
 // Source coordinate of each destination position under nearest-neighbour scaling (pixel
 // centres), -1 where it falls outside the source.
-std::vector<int> sampleMap(int dstFrom, int dstTo, int dstStart, int dstSize, int srcStart, int srcSize, int srcLimit)
+std::vector<int> SampleMap(int dstFrom, int dstTo, int dstStart, int dstSize, int srcStart, int srcSize, int srcLimit)
 {
     std::vector<int> map;
     map.reserve(size_t(std::max(0, dstTo - dstFrom)));
@@ -146,7 +146,7 @@ std::vector<int> sampleMap(int dstFrom, int dstTo, int dstStart, int dstSize, in
     return map;
 }
 
-bool maskBit(const QImage& mask, const uchar* line, const QRgb* colors, int x)
+bool MaskBit(const QImage& mask, const uchar* line, const QRgb* colors, int x)
 {
     switch (mask.format()) {
     case QImage::Format_Mono:
@@ -161,17 +161,17 @@ bool maskBit(const QImage& mask, const uchar* line, const QRgb* colors, int x)
 // Nearest-neighbour drawing of src's srcRect into dst's dstRect, each source pixel a solid
 // block; with a mask, only where its bit is clear (a set bit keeps the target pixel). True when
 // any pixel was written.
-bool drawScaled(QImage& dst, const Rect& dstRect, const QImage& src, const Rect& srcRect, const QImage* mask)
+bool DrawScaled(QImage& dst, const Rect& dstRect, const QImage& src, const Rect& srcRect, const QImage* mask)
 {
-    if (dstRect.isEmpty() || srcRect.isEmpty() || src.isNull())
+    if (dstRect.IsEmpty() || srcRect.IsEmpty() || src.isNull())
         return false;
-    const Rect clip = intersected(dstRect, bounds(dst));
-    if (clip.isEmpty())
+    const Rect clip = Intersected(dstRect, Bounds(dst));
+    if (clip.IsEmpty())
         return false;
-    const std::vector<int> columns = sampleMap(clip.left, clip.right, dstRect.left, dstRect.width(), srcRect.left,
-                                               srcRect.width(), src.width());
-    const std::vector<int> rows = sampleMap(clip.top, clip.bottom, dstRect.top, dstRect.height(), srcRect.top,
-                                            srcRect.height(), src.height());
+    const std::vector<int> columns = SampleMap(clip.left, clip.right, dstRect.left, dstRect.Width(), srcRect.left,
+                                               srcRect.Width(), src.width());
+    const std::vector<int> rows = SampleMap(clip.top, clip.bottom, dstRect.top, dstRect.Height(), srcRect.top,
+                                            srcRect.Height(), src.height());
     const bool maskInRange = mask && mask->width() >= src.width() && mask->height() >= src.height();
     if (mask && !maskInRange)
         return false;
@@ -191,9 +191,9 @@ bool drawScaled(QImage& dst, const Rect& dstRect, const QImage& src, const Rect&
         if (sy < 0)
             continue;
         if (sy != loadedRow) {
-            reader.read(0, sy, src.width(), srcRow.data());
+            reader.Read(0, sy, src.width(), srcRow.data());
             if (maskReader)
-                maskReader->read(0, sy, src.width(), maskRow.data());
+                maskReader->Read(0, sy, src.width(), maskRow.data());
             loadedRow = sy;
         }
         const uchar* maskLine = mask ? mask->constScanLine(sy) : nullptr;
@@ -201,7 +201,7 @@ bool drawScaled(QImage& dst, const Rect& dstRect, const QImage& src, const Rect&
         size_t i = 0;
         while (i < columns.size()) {
             auto drawn = [&](size_t k) {
-                return columns[k] >= 0 && (!mask || !maskBit(*mask, maskLine, maskRow.data(), columns[k]));
+                return columns[k] >= 0 && (!mask || !MaskBit(*mask, maskLine, maskRow.data(), columns[k]));
             };
             if (!drawn(i)) {
                 ++i;
@@ -210,14 +210,14 @@ bool drawScaled(QImage& dst, const Rect& dstRect, const QImage& src, const Rect&
             const size_t start = i;
             for (; i < columns.size() && drawn(i); ++i)
                 out[i] = srcRow[size_t(columns[i])];
-            writer.write(clip.left + int(start), y, int(i - start), out.data() + start);
+            writer.Write(clip.left + int(start), y, int(i - start), out.data() + start);
             wrote = true;
         }
     }
     return wrote;
 }
 
-QImage allocate(int width, int height, QImage::Format format)
+QImage Allocate(int width, int height, QImage::Format format)
 {
     QImage image(width, height, format);
     if (image.isNull())
@@ -225,22 +225,22 @@ QImage allocate(int width, int height, QImage::Format format)
     return image;
 }
 
-void fillImage(QImage& image, const Rect& r, QRgb color)
+void FillImage(QImage& image, const Rect& r, QRgb color)
 {
-    if (r.isEmpty())
+    if (r.IsEmpty())
         return;
     RowWriter writer(image);
-    const std::vector<QRgb> row(size_t(r.width()), color);
-    writer.write(r.left, r.top, r.width(), row.data());
+    const std::vector<QRgb> row(size_t(r.Width()), color);
+    writer.Write(r.left, r.top, r.Width(), row.data());
     // Every row of the rectangle is the same bytes: with whole bytes per pixel the first one
     // is converted once and copied, which is what a large strip's fill costs.
     const int depth = image.depth();
     if (depth < 8) {
         for (int y = r.top + 1; y < r.bottom; ++y)
-            writer.write(r.left, y, r.width(), row.data());
+            writer.Write(r.left, y, r.Width(), row.data());
         return;
     }
-    const size_t offset = size_t(r.left) * size_t(depth / 8), bytes = size_t(r.width()) * size_t(depth / 8);
+    const size_t offset = size_t(r.left) * size_t(depth / 8), bytes = size_t(r.Width()) * size_t(depth / 8);
     const uint8_t* first = image.constScanLine(r.top) + offset;
     for (int y = r.top + 1; y < r.bottom; ++y)
         std::memcpy(image.scanLine(y) + offset, first, bytes);
@@ -252,38 +252,38 @@ Bitmap::Bitmap() = default;
 
 Bitmap::Bitmap(int width, int height)
 {
-    setSize(width, height);
+    SetSize(width, height);
 }
 
-Bitmap Bitmap::indexed8(int width, int height, const ColorTable& table, const uint8_t* indices, int stride)
+Bitmap Bitmap::Indexed8(int width, int height, const ColorTable& table, const uint8_t* indices, int stride)
 {
-    return indexed8(width, height, std::span<const Color>(table), indices, stride);
+    return Indexed8(width, height, std::span<const Color>(table), indices, stride);
 }
 
-Bitmap Bitmap::indexed8(int width, int height, std::span<const Color> table, const uint8_t* indices, int stride)
+Bitmap Bitmap::Indexed8(int width, int height, std::span<const Color> table, const uint8_t* indices, int stride)
 {
     Bitmap b;
     b.format_ = QImage::Format_Indexed8;
     if (width <= 0 || height <= 0)
         return b;
-    b.image_ = allocate(width, height, QImage::Format_Indexed8);
+    b.image_ = Allocate(width, height, QImage::Format_Indexed8);
     QList<QRgb> colors;
     colors.reserve(qsizetype(table.size()));
     for (const Color& c : table)
-        colors.push_back(toRgb(c));
+        colors.push_back(ToRgb(c));
     b.image_.setColorTable(colors);
     for (int y = 0; y < height; ++y)
         std::memcpy(b.image_.scanLine(y), indices + size_t(y) * size_t(stride), size_t(width));
     return b;
 }
 
-Bitmap Bitmap::mask1(int width, int height, const uint8_t* bits, int stride)
+Bitmap Bitmap::Mask1(int width, int height, const uint8_t* bits, int stride)
 {
     Bitmap b;
     b.format_ = QImage::Format_Mono;
     if (width <= 0 || height <= 0)
         return b;
-    b.image_ = allocate(width, height, QImage::Format_Mono);
+    b.image_ = Allocate(width, height, QImage::Format_Mono);
     b.image_.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
     const size_t rowBytes = size_t(width + 7) / 8;
     for (int y = 0; y < height; ++y)
@@ -291,10 +291,10 @@ Bitmap Bitmap::mask1(int width, int height, const uint8_t* bits, int stride)
     return b;
 }
 
-Bitmap Bitmap::fromImage(const QImage& image)
+Bitmap Bitmap::FromImage(const QImage& image)
 {
     Bitmap b;
-    b.image_ = keepsLayout(image.format()) ? image : image.convertToFormat(QImage::Format_RGB32);
+    b.image_ = KeepsLayout(image.format()) ? image : image.convertToFormat(QImage::Format_RGB32);
     if (!image.isNull())
         b.format_ = b.image_.format();
     return b;
@@ -311,7 +311,7 @@ Bitmap& Bitmap::operator=(const Bitmap& other)
     format_ = other.format_;
     brush_ = other.brush_;
     font_ = other.font_;
-    changed();
+    Changed();
     return *this;
 }
 
@@ -326,48 +326,48 @@ Bitmap& Bitmap::operator=(Bitmap&& other) noexcept
     format_ = other.format_;
     brush_ = other.brush_;
     font_ = std::move(other.font_);
-    changed();
+    Changed();
     return *this;
 }
 
 Bitmap::~Bitmap() = default;
 
-int Bitmap::width() const
+int Bitmap::Width() const
 {
     return image_.width();
 }
 
-int Bitmap::height() const
+int Bitmap::Height() const
 {
     return image_.height();
 }
 
-void Bitmap::setSize(int width, int height)
+void Bitmap::SetSize(int width, int height)
 {
     width = std::max(0, width);
     height = std::max(0, height);
-    if (width == this->width() && height == this->height())
+    if (width == this->Width() && height == this->Height())
         return;
     if (width == 0 || height == 0) {
         image_ = QImage();
-        changed();
+        Changed();
         return;
     }
-    QImage next = allocate(width, height, format_);
+    QImage next = Allocate(width, height, format_);
     if (IsIndexedFormat(format_)) {
         QList<QRgb> table = image_.colorTable();
         table.resize(format_ == QImage::Format_Indexed8 ? 256 : 2, qRgb(0, 0, 0));
         next.setColorTable(table);
     }
-    fillImage(next, bounds(next), qRgb(0, 0, 0));
-    Rect keep = intersected(bounds(next), bounds(image_));
-    if (!keep.isEmpty())
-        copyRaw(next, keep, image_, keep);
+    FillImage(next, Bounds(next), qRgb(0, 0, 0));
+    Rect keep = Intersected(Bounds(next), Bounds(image_));
+    if (!keep.IsEmpty())
+        CopyRaw(next, keep, image_, keep);
     image_ = std::move(next);
-    changed();
+    Changed();
 }
 
-PixelFormat Bitmap::pixelFormat() const
+PixelFormat Bitmap::PixelFormatOf() const
 {
     switch (format_) {
     case QImage::Format_Mono:
@@ -388,115 +388,115 @@ PixelFormat Bitmap::pixelFormat() const
     }
 }
 
-void Bitmap::convertTo24()
+void Bitmap::ConvertTo24()
 {
     if (format_ == QImage::Format_RGB888)
         return;
     format_ = QImage::Format_RGB888;
     if (image_.isNull())
         return;
-    QImage next = allocate(width(), height(), QImage::Format_RGB888);
-    copyConverted(next, bounds(next), image_, bounds(image_));
+    QImage next = Allocate(Width(), Height(), QImage::Format_RGB888);
+    CopyConverted(next, Bounds(next), image_, Bounds(image_));
     image_ = std::move(next);
-    changed();
+    Changed();
 }
 
-void Bitmap::fillRect(const Rect& r)
+void Bitmap::FillRect(const Rect& r)
 {
-    const Rect clip = intersected(r, bounds(image_));
-    if (clip.isEmpty())
+    const Rect clip = Intersected(r, Bounds(image_));
+    if (clip.IsEmpty())
         return;
-    fillImage(image_, clip, toRgb(brush_));
-    changed();
+    FillImage(image_, clip, ToRgb(brush_));
+    Changed();
 }
 
-void Bitmap::copyRect(const Rect& dst, const Bitmap& src, const Rect& srcRect)
+void Bitmap::CopyRect(const Rect& dst, const Bitmap& src, const Rect& srcRect)
 {
-    if (dst.width() != srcRect.width() || dst.height() != srcRect.height()) {
+    if (dst.Width() != srcRect.Width() || dst.Height() != srcRect.Height()) {
         const QImage source = src.image_;  // shares pixels, so writing here detaches: reads stay as before
-        if (drawScaled(image_, dst, source, srcRect, nullptr))
-            changed();
+        if (DrawScaled(image_, dst, source, srcRect, nullptr))
+            Changed();
         return;
     }
     Rect d = dst;
     Rect s = srcRect;
     const QImage& source = &src == this ? image_ : src.image_;
-    if (!clipPair(d, s, image_, source))
+    if (!ClipPair(d, s, image_, source))
         return;
-    if (sameLayout(image_, source))
-        copyRaw(image_, d, source, s);
+    if (SameLayout(image_, source))
+        CopyRaw(image_, d, source, s);
     else
-        copyConverted(image_, d, source, s);
-    changed();
+        CopyConverted(image_, d, source, s);
+    Changed();
 }
 
-Color Bitmap::pixel(int x, int y) const
+Color Bitmap::Pixel(int x, int y) const
 {
-    if (x < 0 || y < 0 || x >= width() || y >= height())
+    if (x < 0 || y < 0 || x >= Width() || y >= Height())
         return Black;
     const uchar* line = image_.constScanLine(y);
     switch (image_.format()) {
     case QImage::Format_RGB32:
     case QImage::Format_ARGB32:
-        return toColor(reinterpret_cast<const QRgb*>(line)[x]);
+        return ToColor(reinterpret_cast<const QRgb*>(line)[x]);
     case QImage::Format_RGB888:
         return {line[3 * x], line[3 * x + 1], line[3 * x + 2]};
     default:
-        return toColor(image_.pixel(x, y));
+        return ToColor(image_.pixel(x, y));
     }
 }
 
-const uint8_t* Bitmap::scanLine(int y) const
+const uint8_t* Bitmap::ScanLine(int y) const
 {
     return image_.constScanLine(y);
 }
 
-uint8_t* Bitmap::scanLine(int y)
+uint8_t* Bitmap::ScanLine(int y)
 {
     uint8_t* line = image_.scanLine(y);
-    changed();
+    Changed();
     return line;
 }
 
-int Bitmap::bytesPerLine() const
+int Bitmap::BytesPerLine() const
 {
     return int(image_.bytesPerLine());
 }
 
-std::vector<Color> Bitmap::colorTable() const
+std::vector<Color> Bitmap::ColorTableOf() const
 {
     std::array<Color, 256> table;
-    const int n = colorTable(table);
+    const int n = ColorTableOf(table);
     return {table.begin(), table.begin() + n};
 }
 
-int Bitmap::colorTable(std::array<Color, 256>& table) const
+int Bitmap::ColorTableOf(std::array<Color, 256>& table) const
 {
     if (!IsIndexedFormat(image_.format()))
         return 0;
     const QList<QRgb> colors = image_.colorTable();  // shared with the image, not copied
     const int n = int(std::min<qsizetype>(colors.size(), qsizetype(table.size())));
     for (int i = 0; i < n; ++i)
-        table[size_t(i)] = toColor(colors[i]);
+        table[size_t(i)] = ToColor(colors[i]);
     return n;
 }
 
-void Bitmap::stretchDraw(const Rect& dst, const Bitmap& src)
+void Bitmap::StretchDraw(const Rect& dst, const Bitmap& src)
 {
     const QImage source = src.image_;
-    if (drawScaled(image_, dst, source, bounds(source), nullptr))
-        changed();
+    if (DrawScaled(image_, dst, source, Bounds(source), nullptr))
+        Changed();
 }
 
-void Bitmap::maskedDraw(const Rect& dst, const Bitmap& src, const Bitmap& mask)
+void Bitmap::MaskedDraw(const Rect& dst, const Bitmap& src, const Bitmap& mask)
 {
     const QImage source = src.image_;
     const QImage maskImage = mask.image_;
-    if (drawScaled(image_, dst, source, bounds(source), &maskImage))
-        changed();
+    if (DrawScaled(image_, dst, source, Bounds(source), &maskImage))
+        Changed();
 }
 
-void Bitmap::changed()
+void Bitmap::Changed()
 {
     if (onChange_)
         onChange_();

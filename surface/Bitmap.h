@@ -24,8 +24,8 @@ using ColorTable = std::array<Color, 256>;
 class Palette {
 public:
     explicit Palette(std::vector<Color> entries) : entries_(std::move(entries)) {}
-    const std::vector<Color>& entries() const { return entries_; }
-    int size() const { return int(entries_.size()); }
+    const std::vector<Color>& Entries() const { return entries_; }
+    int Size() const { return int(entries_.size()); }
 
 private:
     std::vector<Color> entries_;
@@ -38,15 +38,15 @@ public:
     Bitmap();                    // 0 x 0, device format
     Bitmap(int width, int height);  // device format, black
     // 8-bit indexed bitmap: rows top to bottom, one byte per pixel, `stride` bytes apart.
-    static Bitmap indexed8(int width, int height, const ColorTable& table, const uint8_t* indices, int stride);
+    static Bitmap Indexed8(int width, int height, const ColorTable& table, const uint8_t* indices, int stride);
     // The same with a colour table of table.size() entries (1..256) only.
-    static Bitmap indexed8(int width, int height, std::span<const Color> table, const uint8_t* indices, int stride);
+    static Bitmap Indexed8(int width, int height, std::span<const Color> table, const uint8_t* indices, int stride);
     // 1-bit bitmap (a mask): rows top to bottom, 8 pixels per byte with the most significant
     // bit first, `stride` bytes apart. A set bit reads as white, a clear one as black.
-    static Bitmap mask1(int width, int height, const uint8_t* bits, int stride);
+    static Bitmap Mask1(int width, int height, const uint8_t* bits, int stride);
     // Adopts an image: 1-bit, 8-bit indexed, 15-, 16-, 24- and 32-bit images keep their layout
     // (RGB32 reports Device), any other layout is converted to the device format.
-    static Bitmap fromImage(const QImage& image);
+    static Bitmap FromImage(const QImage& image);
 
     // Copies share pixels until either side writes. The change callback belongs to the object:
     // a copy starts without one, an assignment keeps the target's and fires it.
@@ -56,65 +56,65 @@ public:
     Bitmap& operator=(Bitmap&&) noexcept;
     ~Bitmap();
 
-    int width() const;
-    int height() const;
-    bool isEmpty() const { return width() == 0 || height() == 0; }
+    int Width() const;
+    int Height() const;
+    bool IsEmpty() const { return Width() == 0 || Height() == 0; }
     // Keeps the pixel format; new content is black. Throws std::bad_alloc when it cannot allocate.
-    void setSize(int width, int height);
+    void SetSize(int width, int height);
 
-    PixelFormat pixelFormat() const;
+    PixelFormat PixelFormatOf() const;
     // Converts in place to 24 bits per pixel (R,G,B bytes); every pixel keeps its colour.
-    void convertTo24();
+    void ConvertTo24();
 
-    Color brushColor() const { return brush_; }
-    void setBrushColor(Color c) { brush_ = c; }
-    void fillRect(const Rect& r);
+    Color BrushColor() const { return brush_; }
+    void SetBrushColor(Color c) { brush_ = c; }
+    void FillRect(const Rect& r);
 
     // Copies src's srcRect onto dst of this bitmap (same size; a dst of another size gets the
     // source stretched as by stretchDraw); src may be *this, in which case overlap acts as if
     // the whole source were read first. Pixel formats may differ.
-    void copyRect(const Rect& dst, const Bitmap& src, const Rect& srcRect);
+    void CopyRect(const Rect& dst, const Bitmap& src, const Rect& srcRect);
 
     // Black outside the bitmap.
-    Color pixel(int x, int y) const;
+    Color Pixel(int x, int y) const;
 
     // Raw rows for hot loops. Layout follows pixelFormat(): Device/Bits32 = 4 bytes per pixel
     // (QImage::Format_RGB32, native-endian 0xffRRGGBB), Bits24 = R,G,B bytes, Bits8 = indices.
-    const uint8_t* scanLine(int y) const;
-    uint8_t* scanLine(int y);  // signals a change
-    int bytesPerLine() const;
+    const uint8_t* ScanLine(int y) const;
+    uint8_t* ScanLine(int y);  // signals a change
+    int BytesPerLine() const;
     // Colour table of an indexed bitmap (empty for true colour).
-    std::vector<Color> colorTable() const;
+    std::vector<Color> ColorTableOf() const;
     // The same into table, without allocating: the number of entries, 0..256.
-    int colorTable(std::array<Color, 256>& table) const;
+    int ColorTableOf(std::array<Color, 256>& table) const;
 
-    void setFont(const FontSpec& f) { font_ = f; }
-    const FontSpec& font() const { return font_; }
+    void SetFont(const FontSpec& f) { font_ = f; }
+    const FontSpec& Font() const { return font_; }
     // Advance width in pixels of the whole string in the current font.
-    int textWidth(QStringView text) const;
+    int TextWidth(QStringView text) const;
     // Draws text with the top-left of its line box at (x, y): the glyphs' pixels in the font
     // colour, clipped. The caller fills the area first; the surface never smooths glyphs.
     // The line box (textWidth by the font's cell height) is filled with the brush colour.
-    void textOut(int x, int y, QStringView text);
+    void TextOut(int x, int y, QStringView text);
     // The first row of the text's ink as textOut draws it, in rows below the top of its line box
     // (negative above it), however tall the text and the bitmap; none for a text without ink.
-    std::optional<int> textInkTop(QStringView text) const;
+    std::optional<int> TextInkTop(QStringView text) const;
 
     // Nearest-neighbour stretch of the whole of src into dst, so each source pixel stays a sharp block.
-    void stretchDraw(const Rect& dst, const Bitmap& src);
+    void StretchDraw(const Rect& dst, const Bitmap& src);
     // Like stretchDraw, but target pixels under a set bit of the 1-bit mask (same size as src)
     // stay, so a transparent frame's mask draws its opaque pixels only; with a mask of another
     // depth, every pixel that is not black counts as set.
-    void maskedDraw(const Rect& dst, const Bitmap& src, const Bitmap& mask);
+    void MaskedDraw(const Rect& dst, const Bitmap& src, const Bitmap& mask);
 
     // Called after every operation that changes pixels.
-    void setOnChange(std::function<void()> callback) { onChange_ = std::move(callback); }
+    void SetOnChange(std::function<void()> callback) { onChange_ = std::move(callback); }
 
     // The pixels as a Qt image (for the preview control).
-    const QImage& image() const { return image_; }
+    const QImage& Image() const { return image_; }
 
 private:
-    void changed();
+    void Changed();
 
     QImage image_;
     QImage::Format format_ = QImage::Format_RGB32;  // layout of image_, kept while it is empty

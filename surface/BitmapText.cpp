@@ -8,14 +8,14 @@
 
 namespace surface {
 
-int Bitmap::textWidth(QStringView text) const
+int Bitmap::TextWidth(QStringView text) const
 {
-    return FontLibrary::instance().withFace(font_, [&](TextFace* s) { return s ? s->textWidth(text) : 0; });
+    return FontLibrary::Instance().WithFace(font_, [&](TextFace* s) { return s ? s->TextWidth(text) : 0; });
 }
 
-std::optional<int> Bitmap::textInkTop(QStringView text) const
+std::optional<int> Bitmap::TextInkTop(QStringView text) const
 {
-    return FontLibrary::instance().withFace(font_, [&](TextFace* face) -> std::optional<int> {
+    return FontLibrary::Instance().WithFace(font_, [&](TextFace* face) -> std::optional<int> {
         if (!face)
             return std::nullopt;
         std::optional<int> top;
@@ -34,20 +34,20 @@ std::optional<int> Bitmap::textInkTop(QStringView text) const
     });
 }
 
-void Bitmap::textOut(int x, int y, QStringView text)
+void Bitmap::TextOut(int x, int y, QStringView text)
 {
-    const bool drew = FontLibrary::instance().withFace(font_, [&](TextFace* face) {
+    const bool drew = FontLibrary::Instance().WithFace(font_, [&](TextFace* face) {
         if (!face || image_.isNull())
             return false;
-        const int w = width(), h = height();
-        const int boxLeft = std::max(x, 0), boxRight = std::min(x + face->textWidth(text), w);
-        const int boxTop = std::max(y, 0), boxBottom = std::min(y + face->cellHeight(), h);
+        const int w = Width(), h = Height();
+        const int boxLeft = std::max(x, 0), boxRight = std::min(x + face->TextWidth(text), w);
+        const int boxTop = std::max(y, 0), boxBottom = std::min(y + face->CellHeight(), h);
         bool wrote = false;
         RowWriter writer(image_);
         if (boxLeft < boxRight && boxTop < boxBottom) {
             const std::vector<QRgb> brushRow(size_t(boxRight - boxLeft), qRgb(brush_.r, brush_.g, brush_.b));
             for (int row = boxTop; row < boxBottom; ++row)
-                writer.write(boxLeft, row, boxRight - boxLeft, brushRow.data());
+                writer.Write(boxLeft, row, boxRight - boxLeft, brushRow.data());
             wrote = true;
         }
 
@@ -71,7 +71,7 @@ void Bitmap::textOut(int x, int y, QStringView text)
                     int c1 = c0;
                     while (c1 < lastCol && bits[c1])
                         ++c1;
-                    writer.write(gx + c0, gy + r, c1 - c0, inkRow.data());
+                    writer.Write(gx + c0, gy + r, c1 - c0, inkRow.data());
                     wrote = true;
                     c0 = c1;
                 }
@@ -80,7 +80,7 @@ void Bitmap::textOut(int x, int y, QStringView text)
         return wrote;
     });
     if (drew)
-        changed();
+        Changed();
 }
 
 } // namespace surface

@@ -49,7 +49,7 @@ struct FontMetrics {
     int height = 0;           // cell height: ascent plus descent
     int ascent = 0;
     int internalLeading = 0;  // height minus the character height
-    int characterHeight() const { return height - internalLeading; }
+    int CharacterHeight() const { return height - internalLeading; }
 };
 FontMetrics GetFontMetrics(const FontSpec& font);
 

@@ -37,7 +37,7 @@ constexpr char AcceptBitmapFonts[] =
     "<pattern><patelt name=\"scalable\"><bool>false</bool></patelt></pattern>"
     "</acceptfont></selectfont></fontconfig>";
 
-std::unique_ptr<FcConfig, ConfigDeleter> loadConfig()
+std::unique_ptr<FcConfig, ConfigDeleter> LoadConfig()
 {
     std::unique_ptr<FcConfig, ConfigDeleter> config(FcConfigCreate());
     FcConfigParseAndLoad(config.get(), nullptr, FcTrue);
@@ -46,14 +46,14 @@ std::unique_ptr<FcConfig, ConfigDeleter> loadConfig()
     return config;
 }
 
-QString stringAt(FcPattern* p, const char* object, int n)
+QString StringAt(FcPattern* p, const char* object, int n)
 {
     FcChar8* s = nullptr;
     return FcPatternGetString(p, object, n, &s) == FcResultMatch ? QString::fromUtf8(reinterpret_cast<char*>(s))
                                                                  : QString();
 }
 
-int intOr(FcPattern* p, const char* object, int fallback)
+int IntOr(FcPattern* p, const char* object, int fallback)
 {
     int v = 0;
     if (FcPatternGetInteger(p, object, 0, &v) == FcResultMatch)
@@ -83,14 +83,14 @@ std::vector<FontFamily> ListFamilies(FcConfig* config)
             continue;
         FcBool scalable = FcFalse;
         FcPatternGetBool(p, FC_SCALABLE, 0, &scalable);
-        const FaceFile file{reinterpret_cast<const char*>(path), intOr(p, FC_INDEX, 0), scalable != FcFalse};
-        const QString styleName = stringAt(p, FC_STYLE, 0);
-        const int weight = intOr(p, FC_WEIGHT, FC_WEIGHT_REGULAR);
-        const int slant = intOr(p, FC_SLANT, FC_SLANT_ROMAN);
-        const int width = intOr(p, FC_WIDTH, FC_WIDTH_NORMAL);
+        const FaceFile file{reinterpret_cast<const char*>(path), IntOr(p, FC_INDEX, 0), scalable != FcFalse};
+        const QString styleName = StringAt(p, FC_STYLE, 0);
+        const int weight = IntOr(p, FC_WEIGHT, FC_WEIGHT_REGULAR);
+        const int slant = IntOr(p, FC_SLANT, FC_SLANT_ROMAN);
+        const int width = IntOr(p, FC_WIDTH, FC_WIDTH_NORMAL);
 
         for (int n = 0;; ++n) {
-            const QString familyName = stringAt(p, FC_FAMILY, n);
+            const QString familyName = StringAt(p, FC_FAMILY, n);
             if (familyName.isEmpty())
                 break;
             const QString folded = familyName.toCaseFolded();
@@ -245,12 +245,12 @@ std::optional<std::vector<FontFamily>> FromSnapshot(const QByteArray& payload)
 
 } // namespace
 
-bool FontStyle::bold() const
+bool FontStyle::Bold() const
 {
     return weight >= FC_WEIGHT_DEMIBOLD;
 }
 
-bool FontStyle::italic() const
+bool FontStyle::Italic() const
 {
     return slant != FC_SLANT_ROMAN;
 }
@@ -263,7 +263,7 @@ FontCatalog::FontCatalog(const QString& snapshotFile)
     if (kept) {
         families_ = std::move(*kept);
     } else {
-        const auto config = loadConfig();
+        const auto config = LoadConfig();
         families_ = ListFamilies(config.get());
         if (!snapshotFile.isEmpty())
             WriteCacheFile(snapshotFile, SnapshotProducer(), Snapshot(families_, config.get()));
@@ -272,7 +272,7 @@ FontCatalog::FontCatalog(const QString& snapshotFile)
         byFoldedName_.insert(families_[i].name.toCaseFolded(), i);
 }
 
-QStringList FontCatalog::familyNames() const
+QStringList FontCatalog::FamilyNames() const
 {
     QStringList names;
     for (const FontFamily& f : families_)
@@ -282,7 +282,7 @@ QStringList FontCatalog::familyNames() const
     return names;
 }
 
-const FontFamily* FontCatalog::find(const QString& family) const
+const FontFamily* FontCatalog::Find(const QString& family) const
 {
     const auto it = byFoldedName_.constFind(family.toCaseFolded());
     return it == byFoldedName_.constEnd() ? nullptr : &families_[*it];

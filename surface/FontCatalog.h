@@ -23,8 +23,8 @@ struct FontStyle {
     int slant = 0;     // 0 roman, 100 italic, 110 oblique
     int width = 100;   // 100 normal, below condensed
     std::vector<FaceFile> files;
-    bool bold() const;
-    bool italic() const;
+    bool Bold() const;
+    bool Italic() const;
 };
 
 struct FontFamily {
@@ -45,8 +45,8 @@ public:
     // An empty name: always listed.
     explicit FontCatalog(const QString& snapshotFile = {});
 
-    QStringList familyNames() const;  // sorted, letter case ignored
-    const FontFamily* find(const QString& family) const;  // letter case ignored; null if absent
+    QStringList FamilyNames() const;  // sorted, letter case ignored
+    const FontFamily* Find(const QString& family) const;  // letter case ignored; null if absent
 
 private:
     std::vector<FontFamily> families_;

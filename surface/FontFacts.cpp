@@ -15,7 +15,7 @@ struct FaceDeleter {
 // Rows of the pixel grid an outline face was designed on: the smallest pixel size at which the
 // points and advances of its letters all land within a fifth of a pixel of whole pixels (the
 // rounded dots of some faces stick out a little). 0 for a face drawn freely.
-int gridPixels(FT_Face face)
+int GridPixels(FT_Face face)
 {
     const auto em = int64_t(face->units_per_EM);
     if (em <= 0)
@@ -47,12 +47,12 @@ int gridPixels(FT_Face face)
     return 0;
 }
 
-StrikeFacts strikeFacts(FT_Face face, int sizeIndex, int pixelSize)
+StrikeFacts StrikeFactsOf(FT_Face face, int sizeIndex, int pixelSize)
 {
     GlyphStrike strike(face, sizeIndex, pixelSize, false, false);
-    StrikeFacts facts{sizeIndex, pixelSize, {strike.cellHeight(), strike.internalLeading()}, 0};
+    StrikeFacts facts{sizeIndex, pixelSize, {strike.CellHeight(), strike.InternalLeading()}, 0};
     for (size_t i = 0; i < std::size(TextProbes); ++i)
-        if (strike.draws(TextProbes[i]))
+        if (strike.Draws(TextProbes[i]))
             facts.probes |= uint8_t(1u << i);
     return facts;
 }
@@ -76,16 +76,16 @@ FaceFacts LearnFaceFacts(FT_Library library, const std::string& path, int index)
     facts.scalable = FT_IS_SCALABLE(opened);
     facts.glyphCount = int(opened->num_glyphs);
     if (facts.scalable) {
-        facts.outlineReport = strikeFacts(opened, -1, CharacterHeight(24)).report;
-        facts.gridPixels = gridPixels(opened);
+        facts.outlineReport = StrikeFactsOf(opened, -1, CharacterHeight(24)).report;
+        facts.gridPixels = GridPixels(opened);
         if (facts.gridPixels > 0)
             for (int size = facts.gridPixels; size <= MaxGridPixels; size += facts.gridPixels)
-                facts.strikes.push_back(strikeFacts(opened, -1, size));
+                facts.strikes.push_back(StrikeFactsOf(opened, -1, size));
         return facts;
     }
     for (int i = 0; i < opened->num_fixed_sizes; ++i) {
         const FT_Bitmap_Size& s = opened->available_sizes[i];
-        facts.strikes.push_back(strikeFacts(opened, i, s.y_ppem > 0 ? int((s.y_ppem + 32) >> 6) : s.height));
+        facts.strikes.push_back(StrikeFactsOf(opened, i, s.y_ppem > 0 ? int((s.y_ppem + 32) >> 6) : s.height));
     }
     return facts;
 }

@@ -49,11 +49,11 @@ QString FontFactsCache::UserFile()
 
 FontFactsCache::FontFactsCache(QString file) : file_(std::move(file))
 {
-    if (!parse(ReadCacheFile(file_, Producer())))
+    if (!Parse(ReadCacheFile(file_, Producer())))
         files_.clear();
 }
 
-bool FontFactsCache::parse(const QByteArray& payload)
+bool FontFactsCache::Parse(const QByteArray& payload)
 {
     QDataStream in(payload);
     in.setVersion(QDataStream::Qt_6_0);
@@ -89,7 +89,7 @@ bool FontFactsCache::parse(const QByteArray& payload)
     return in.status() == QDataStream::Ok && in.atEnd();
 }
 
-QByteArray FontFactsCache::serialized() const
+QByteArray FontFactsCache::Serialized() const
 {
     QByteArray payload;
     QDataStream out(&payload, QIODevice::WriteOnly);
@@ -144,7 +144,7 @@ void FontFactsCache::Save()
     if (!changed_ || file_.isEmpty())
         return;
     changed_ = false;
-    WriteCacheFile(file_, Producer(), serialized());
+    WriteCacheFile(file_, Producer(), Serialized());
 }
 
 } // namespace surface

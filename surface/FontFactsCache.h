@@ -35,8 +35,8 @@ private:
         std::map<int, FaceFacts> faces;  // by face index
     };
 
-    QByteArray serialized() const;
-    bool parse(const QByteArray& payload);
+    QByteArray Serialized() const;
+    bool Parse(const QByteArray& payload);
 
     QString file_;
     std::map<std::string, FileFacts> files_;

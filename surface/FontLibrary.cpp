@@ -10,7 +10,7 @@
 namespace surface {
 namespace {
 
-FT_Library initFreeType()
+FT_Library InitFreeType()
 {
     FT_Library library = nullptr;
     FT_Init_FreeType(&library);
@@ -30,11 +30,11 @@ struct InkSample {
     bool operator==(const InkSample&) const = default;
 };
 
-InkSample inkSample(GlyphStrike& strike)
+InkSample InkSampleOf(GlyphStrike& strike)
 {
     InkSample sample;
     for (char32_t c : U"AHMWaegmow") {
-        const Glyph& g = strike.glyph(c);
+        const Glyph& g = strike.GlyphOf(c);
         sample.lit += int(std::count(g.ink.begin(), g.ink.end(), uint8_t(1)));
         sample.glyphs.push_back(g.width);
         sample.glyphs.push_back(g.height);
@@ -44,11 +44,11 @@ InkSample inkSample(GlyphStrike& strike)
 }
 
 // Every file of the catalog, as it is on disk now.
-std::map<std::string, FileStamp> stampsOf(const FontCatalog& catalog)
+std::map<std::string, FileStamp> StampsOf(const FontCatalog& catalog)
 {
     std::map<std::string, FileStamp> stamps;
-    for (const QString& name : catalog.familyNames())
-        for (const FontStyle& style : catalog.find(name)->styles)
+    for (const QString& name : catalog.FamilyNames())
+        for (const FontStyle& style : catalog.Find(name)->styles)
             for (const FaceFile& file : style.files)
                 if (!stamps.contains(file.path))
                     stamps.emplace(file.path, StampOf(file.path));
@@ -57,7 +57,7 @@ std::map<std::string, FileStamp> stampsOf(const FontCatalog& catalog)
 
 } // namespace
 
-FontLibrary& FontLibrary::instance()
+FontLibrary& FontLibrary::Instance()
 {
     static FontLibrary library;
     return library;
@@ -66,9 +66,9 @@ FontLibrary& FontLibrary::instance()
 // Files removed or changed since the cache was written are forgotten now; what is known of the
 // others is not learned again.
 FontLibrary::FontLibrary()
-    : freetype_(initFreeType()),
+    : freetype_(InitFreeType()),
       catalog_(UserCacheFolder() + QStringLiteral("/catalog.cache")),
-      stamps_(stampsOf(catalog_)),
+      stamps_(StampsOf(catalog_)),
       cache_(FontFactsCache::UserFile())
 {
     cache_.KeepOnly(stamps_);
@@ -76,36 +76,36 @@ FontLibrary::FontLibrary()
 }
 
 // An installed family of a standard name is drawn itself; the substitute stands in otherwise.
-const FontFamily* FontLibrary::familyOf(const QString& name) const
+const FontFamily* FontLibrary::FamilyOf(const QString& name) const
 {
-    if (const FontFamily* installed = catalog_.find(name))
+    if (const FontFamily* installed = catalog_.Find(name))
         return installed;
     const QString substitute = SubstituteFamily(name);
-    return substitute.isEmpty() ? nullptr : catalog_.find(substitute);
+    return substitute.isEmpty() ? nullptr : catalog_.Find(substitute);
 }
 
-const FontFamily* FontLibrary::drawingFamily(const QString& name) const
+const FontFamily* FontLibrary::DrawingFamily(const QString& name) const
 {
-    if (const FontFamily* family = familyOf(name))
+    if (const FontFamily* family = FamilyOf(name))
         return family;
-    return catalog_.find(FallbackFamily());
+    return catalog_.Find(FallbackFamily());
 }
 
 // Never a face with a style that was not asked for; among the rest the one that matches most
 // of the request, then the normal width and the usual weight. What is missing is synthesized.
-FontLibrary::Choice FontLibrary::chooseStyle(const FontFamily& family, bool bold, bool italic)
+FontLibrary::Choice FontLibrary::ChooseStyle(const FontFamily& family, bool bold, bool italic)
 {
     const int wantedWeight = bold ? 200 : 80;
     auto rank = [&](const FontStyle& s) {
-        const bool allowed = (bold || !s.bold()) && (italic || !s.italic());
-        const int matched = int(s.bold() == bold) + int(s.italic() == italic);
+        const bool allowed = (bold || !s.Bold()) && (italic || !s.Italic());
+        const int matched = int(s.Bold() == bold) + int(s.Italic() == italic);
         return std::make_tuple(!allowed, -matched, std::abs(s.width - 100), std::abs(s.weight - wantedWeight));
     };
     const auto best = std::min_element(family.styles.begin(), family.styles.end(),
                                        [&](const FontStyle& a, const FontStyle& b) { return rank(a) < rank(b); });
     if (best == family.styles.end())
         return {};
-    return {&*best, bold && !best->bold(), italic && !best->italic(), bold, italic};
+    return {&*best, bold && !best->Bold(), italic && !best->Italic(), bold, italic};
 }
 
 // A bold face that has no more ink than the upright one at this size, or an italic face drawn
@@ -113,39 +113,40 @@ FontLibrary::Choice FontLibrary::chooseStyle(const FontFamily& family, bool bold
 // without a strike of the size asked for, where the regular style has one (Unifont's
 // medium bitmap face has 16 pixels only beside its outline drawn at every multiple), would draw
 // smaller glyphs: the regular style is drawn instead, the style asked for synthesized.
-FontLibrary::Choice FontLibrary::visibleStyle(const FontFamily& family, Choice choice, int points)
+FontLibrary::Choice FontLibrary::VisibleStyle(const FontFamily& family, Choice choice, int points)
 {
     auto sameHeight = [](const GlyphStrike* a, const GlyphStrike* b) {
-        return a && b && a->characterHeight() == b->characterHeight();
+        return a && b && a->CharacterHeight() == b->CharacterHeight();
     };
     if (choice.bold || choice.italic) {
-        const Choice regular = chooseStyle(family, false, false);
-        const Choice asked{regular.style, choice.bold && !regular.style->bold(), choice.italic && !regular.style->italic(),
-                           choice.bold, choice.italic};
-        const GlyphStrike* own = primaryStrike(choice, points);
-        const GlyphStrike* plain = primaryStrike(asked, points);
-        if (regular.style != choice.style && plain && (!own || own->characterHeight() < plain->characterHeight()))
+        const Choice regular = ChooseStyle(family, false, false);
+        const Choice asked{regular.style, choice.bold && !regular.style->Bold(),
+                           choice.italic && !regular.style->Italic(), choice.bold, choice.italic};
+        const GlyphStrike* own = PrimaryStrike(choice, points);
+        const GlyphStrike* plain = PrimaryStrike(asked, points);
+        if (regular.style != choice.style && plain && (!own || own->CharacterHeight() < plain->CharacterHeight()))
             choice = asked;
     }
     if (choice.bold && !choice.synthBold) {
-        Choice plain = chooseStyle(family, false, choice.italic);
-        GlyphStrike* own = primaryStrike(choice, points);
-        GlyphStrike* upright = primaryStrike(plain, points);
-        if (plain.style != choice.style && sameHeight(own, upright) && inkSample(*own).lit <= inkSample(*upright).lit)
+        Choice plain = ChooseStyle(family, false, choice.italic);
+        GlyphStrike* own = PrimaryStrike(choice, points);
+        GlyphStrike* upright = PrimaryStrike(plain, points);
+        if (plain.style != choice.style && sameHeight(own, upright) &&
+            InkSampleOf(*own).lit <= InkSampleOf(*upright).lit)
             choice = {plain.style, true, plain.synthItalic, true, choice.italic};
     }
     if (choice.italic && !choice.synthItalic) {
-        Choice roman = chooseStyle(family, choice.bold, false);
-        roman.synthBold = choice.bold && !roman.style->bold();
-        GlyphStrike* own = primaryStrike(choice, points);
-        GlyphStrike* upright = primaryStrike(roman, points);
-        if (roman.style != choice.style && sameHeight(own, upright) && inkSample(*own) == inkSample(*upright))
+        Choice roman = ChooseStyle(family, choice.bold, false);
+        roman.synthBold = choice.bold && !roman.style->Bold();
+        GlyphStrike* own = PrimaryStrike(choice, points);
+        GlyphStrike* upright = PrimaryStrike(roman, points);
+        if (roman.style != choice.style && sameHeight(own, upright) && InkSampleOf(*own) == InkSampleOf(*upright))
             choice = {roman.style, roman.synthBold, true, choice.bold, true};
     }
     return choice;
 }
 
-const FaceFacts& FontLibrary::factsOf(const FaceFile& file)
+const FaceFacts& FontLibrary::FactsOf(const FaceFile& file)
 {
     auto [it, inserted] = facts_.try_emplace({file.path, file.index});
     if (!inserted)
@@ -161,7 +162,7 @@ const FaceFacts& FontLibrary::factsOf(const FaceFile& file)
     return it->second;
 }
 
-FT_Face FontLibrary::openFace(const FaceFile& file)
+FT_Face FontLibrary::OpenFace(const FaceFile& file)
 {
     auto [it, inserted] = faces_.try_emplace({file.path, file.index});
     if (inserted && freetype_) {
@@ -172,14 +173,14 @@ FT_Face FontLibrary::openFace(const FaceFile& file)
     return it->second.get();
 }
 
-const FontLibrary::StyleFaces& FontLibrary::facesOf(const FontStyle& style)
+const FontLibrary::StyleFaces& FontLibrary::FacesOf(const FontStyle& style)
 {
     auto [it, inserted] = styleFaces_.try_emplace(&style);
     if (!inserted)
         return it->second;
     StyleFaces& faces = it->second;
     for (const FaceFile& file : style.files) {
-        const FaceFacts& facts = factsOf(file);
+        const FaceFacts& facts = FactsOf(file);
         if (!facts.opened)
             continue;
         if (facts.scalable) {
@@ -191,11 +192,11 @@ const FontLibrary::StyleFaces& FontLibrary::facesOf(const FontStyle& style)
         }
         for (const StrikeFacts& s : facts.strikes) {
             auto same = std::find_if(faces.strikes.begin(), faces.strikes.end(),
-                                     [&](const BitmapStrike& b) { return b.pixelSize() == s.pixelSize; });
+                                     [&](const BitmapStrike& b) { return b.PixelSize() == s.pixelSize; });
             // The same size in several files (one per legacy encoding): keep the widest repertoire.
             if (same == faces.strikes.end())
                 faces.strikes.push_back({&file, &s});
-            else if (facts.glyphCount > factsOf(*same->file).glyphCount)
+            else if (facts.glyphCount > FactsOf(*same->file).glyphCount)
                 *same = {&file, &s};
         }
     }
@@ -208,14 +209,14 @@ const FontLibrary::StyleFaces& FontLibrary::facesOf(const FontStyle& style)
         faces.outlineFacts = nullptr;
     }
     std::sort(faces.strikes.begin(), faces.strikes.end(),
-              [](const BitmapStrike& a, const BitmapStrike& b) { return a.pixelSize() < b.pixelSize(); });
+              [](const BitmapStrike& a, const BitmapStrike& b) { return a.PixelSize() < b.PixelSize(); });
     return faces;
 }
 
 // The face is opened here, when a strike of it is first needed.
-GlyphStrike& FontLibrary::strike(const FaceFile& file, int sizeIndex, int pixelSize, bool synthBold, bool synthItalic)
+GlyphStrike& FontLibrary::Strike(const FaceFile& file, int sizeIndex, int pixelSize, bool synthBold, bool synthItalic)
 {
-    const FT_Face face = openFace(file);
+    const FT_Face face = OpenFace(file);
     if (!face)
         throw std::runtime_error("cannot open the font file " + file.path + ": it changed or went away while running");
     std::unique_ptr<GlyphStrike>& s = strikes_[{face, sizeIndex, pixelSize, synthBold, synthItalic}];
@@ -224,33 +225,33 @@ GlyphStrike& FontLibrary::strike(const FaceFile& file, int sizeIndex, int pixelS
     return *s;
 }
 
-GlyphStrike& FontLibrary::strike(const BitmapStrike& b, const Choice& choice)
+GlyphStrike& FontLibrary::Strike(const BitmapStrike& b, const Choice& choice)
 {
-    return strike(*b.file, b.facts->sizeIndex, b.pixelSize(), choice.synthBold, choice.synthItalic);
+    return Strike(*b.file, b.facts->sizeIndex, b.PixelSize(), choice.synthBold, choice.synthItalic);
 }
 
 // The strike the size list offers as this size; else an outline face scaled to the character
 // height; else the nearest strike not taller than it. Null when the family has only taller strikes.
-GlyphStrike* FontLibrary::primaryStrike(const Choice& choice, int points)
+GlyphStrike* FontLibrary::PrimaryStrike(const Choice& choice, int points)
 {
-    const StyleFaces& faces = facesOf(*choice.style);
+    const StyleFaces& faces = FacesOf(*choice.style);
     const int height = CharacterHeight(points);
     const BitmapStrike* listed = nullptr;
     for (const BitmapStrike& b : faces.strikes)
-        if (StrikePoints(b.pixelSize()) == points && (!listed || b.pixelSize() <= height))
+        if (StrikePoints(b.PixelSize()) == points && (!listed || b.PixelSize() <= height))
             listed = &b;
     if (listed)
-        return &strike(*listed, choice);
+        return &Strike(*listed, choice);
     if (faces.outline)
-        return &strike(*faces.outline, -1, height, choice.synthBold, choice.synthItalic);
+        return &Strike(*faces.outline, -1, height, choice.synthBold, choice.synthItalic);
     const auto notTaller = std::find_if(faces.strikes.rbegin(), faces.strikes.rend(),
-                                        [&](const BitmapStrike& b) { return b.pixelSize() <= height; });
-    return notTaller == faces.strikes.rend() ? nullptr : &strike(*notTaller, choice);
+                                        [&](const BitmapStrike& b) { return b.PixelSize() <= height; });
+    return notTaller == faces.strikes.rend() ? nullptr : &Strike(*notTaller, choice);
 }
 
 // Pixel fallbacks not taller than height, tallest first, then outline fallbacks at height, then
 // the taller pixel fallbacks, shortest first: a taller glyph only where nothing shorter has one.
-std::vector<GlyphStrike*> FontLibrary::fallbackStrikes(const Choice& choice, const GlyphStrike* primary, int height)
+std::vector<GlyphStrike*> FontLibrary::FallbackStrikes(const Choice& choice, const GlyphStrike* primary, int height)
 {
     struct Candidate {
         int pixelSize;
@@ -258,21 +259,21 @@ std::vector<GlyphStrike*> FontLibrary::fallbackStrikes(const Choice& choice, con
     };
     std::vector<Candidate> shorter, taller;
     for (const FallbackSource& source : PixelFallbacks()) {
-        const FontFamily* family = catalog_.find(QString::fromLatin1(source.family));
+        const FontFamily* family = catalog_.Find(QString::fromLatin1(source.family));
         if (!family)
             continue;
         for (const FontStyle& style : family->styles) {
-            if (style.bold() || style.italic())
+            if (style.Bold() || style.Italic())
                 continue;
-            const StyleFaces& faces = facesOf(style);
+            const StyleFaces& faces = FacesOf(style);
             for (const BitmapStrike& b : faces.strikes)
-                (b.pixelSize() <= height ? shorter : taller)
-                    .push_back({b.pixelSize(), &strike(*b.file, b.facts->sizeIndex, b.pixelSize(), choice.bold,
+                (b.PixelSize() <= height ? shorter : taller)
+                    .push_back({b.PixelSize(), &Strike(*b.file, b.facts->sizeIndex, b.PixelSize(), choice.bold,
                                                        choice.italic)});
             if (faces.strikes.empty() && faces.outline && source.gridPixels > 0) {
                 const int size = std::max(1, height / source.gridPixels) * source.gridPixels;
                 (size <= height ? shorter : taller)
-                    .push_back({size, &strike(*faces.outline, -1, size, choice.bold, choice.italic)});
+                    .push_back({size, &Strike(*faces.outline, -1, size, choice.bold, choice.italic)});
             }
         }
     }
@@ -287,21 +288,21 @@ std::vector<GlyphStrike*> FontLibrary::fallbackStrikes(const Choice& choice, con
             strikes.push_back(s);
     };
     // The same style's nearest strike not taller than the chosen one.
-    const StyleFaces& own = facesOf(*choice.style);
+    const StyleFaces& own = FacesOf(*choice.style);
     const auto ownShorter = std::find_if(own.strikes.rbegin(), own.strikes.rend(), [&](const BitmapStrike& b) {
-        return b.pixelSize() <= height && &strike(b, choice) != primary;
+        return b.PixelSize() <= height && &Strike(b, choice) != primary;
     });
     if (ownShorter != own.strikes.rend())
-        add(&strike(*ownShorter, choice));
+        add(&Strike(*ownShorter, choice));
     for (const Candidate& c : shorter)
         add(c.strike);
     for (const QString& name : OutlineFallbacks()) {
-        const FontFamily* family = catalog_.find(name);
+        const FontFamily* family = catalog_.Find(name);
         if (!family)
             continue;
-        const Choice outline = chooseStyle(*family, choice.bold, choice.italic);
-        if (const FaceFile* file = facesOf(*outline.style).outline)
-            add(&strike(*file, -1, height, outline.synthBold, outline.synthItalic));
+        const Choice outline = ChooseStyle(*family, choice.bold, choice.italic);
+        if (const FaceFile* file = FacesOf(*outline.style).outline)
+            add(&Strike(*file, -1, height, outline.synthBold, outline.synthItalic));
     }
     for (const Candidate& c : taller)
         add(c.strike);
@@ -312,39 +313,39 @@ std::vector<GlyphStrike*> FontLibrary::ShapingStrikes(const Choice& choice, int 
 {
     std::vector<GlyphStrike*> strikes;
     for (const QString& name : ShapingFallbacks()) {
-        const FontFamily* family = catalog_.find(name);
+        const FontFamily* family = catalog_.Find(name);
         if (!family)
             continue;
-        const Choice outline = chooseStyle(*family, choice.bold, choice.italic);
-        if (const FaceFile* file = facesOf(*outline.style).outline)
-            strikes.push_back(&strike(*file, -1, height, outline.synthBold, outline.synthItalic));
+        const Choice outline = ChooseStyle(*family, choice.bold, choice.italic);
+        if (const FaceFile* file = FacesOf(*outline.style).outline)
+            strikes.push_back(&Strike(*file, -1, height, outline.synthBold, outline.synthItalic));
     }
     return strikes;
 }
 
-TextFace* FontLibrary::faceFor(const FontSpec& request)
+TextFace* FontLibrary::FaceFor(const FontSpec& request)
 {
     const SpecKey key{request.name.toCaseFolded(), request.points, request.bold, request.italic};
     if (const auto it = resolved_.find(key); it != resolved_.end())
         return it->second.get();
 
     std::unique_ptr<TextFace>& face = resolved_[key];
-    const FontFamily* family = drawingFamily(request.name);
+    const FontFamily* family = DrawingFamily(request.name);
     if (!family)
         return nullptr;
-    const Choice choice = visibleStyle(*family, chooseStyle(*family, request.bold, request.italic), request.points);
-    GlyphStrike* primary = primaryStrike(choice, request.points);
+    const Choice choice = VisibleStyle(*family, ChooseStyle(*family, request.bold, request.italic), request.points);
+    GlyphStrike* primary = PrimaryStrike(choice, request.points);
     if (primary) {
         // Called under the lock, from inside withFace.
         face = std::make_unique<TextFace>(
-            *primary, [this, choice, primary] { return fallbackStrikes(choice, primary, primary->characterHeight()); },
-            [this, choice, primary] { return ShapingStrikes(choice, primary->characterHeight()); });
+            *primary, [this, choice, primary] { return FallbackStrikes(choice, primary, primary->CharacterHeight()); },
+            [this, choice, primary] { return ShapingStrikes(choice, primary->CharacterHeight()); });
         return face.get();
     }
     // Only taller strikes in the family: the fallbacks at the height asked for draw instead.
-    const StyleFaces& faces = facesOf(*choice.style);
-    GlyphStrike* smallest = faces.strikes.empty() ? nullptr : &strike(faces.strikes.front(), choice);
-    std::vector<GlyphStrike*> fallbacks = fallbackStrikes(choice, smallest, CharacterHeight(request.points));
+    const StyleFaces& faces = FacesOf(*choice.style);
+    GlyphStrike* smallest = faces.strikes.empty() ? nullptr : &Strike(faces.strikes.front(), choice);
+    std::vector<GlyphStrike*> fallbacks = FallbackStrikes(choice, smallest, CharacterHeight(request.points));
     if (smallest)
         fallbacks.push_back(smallest);
     if (fallbacks.empty())
@@ -356,12 +357,12 @@ TextFace* FontLibrary::faceFor(const FontSpec& request)
     return face.get();
 }
 
-QStringList FontLibrary::families()
+QStringList FontLibrary::Families()
 {
     std::lock_guard lock(mutex_);
-    QStringList names = catalog_.familyNames();
+    QStringList names = catalog_.FamilyNames();
     for (const QString& standard : StandardFontNames())
-        if (familyOf(standard) && !names.contains(standard, Qt::CaseInsensitive))
+        if (FamilyOf(standard) && !names.contains(standard, Qt::CaseInsensitive))
             names << standard;
     std::sort(names.begin(), names.end(),
               [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
@@ -371,62 +372,62 @@ QStringList FontLibrary::families()
 // "Spleen 12x24" beside "Spleen", "Unifont Sample" beside "Unifont": a family named after
 // another with one word more that draws the same letters as that family's strike of its size
 // is the same font under a second name.
-bool FontLibrary::isAliasOfAnother(const FontFamily& family)
+bool FontLibrary::IsAliasOfAnother(const FontFamily& family)
 {
     const qsizetype lastSpace = family.name.lastIndexOf(u' ');
-    const FontFamily* base = lastSpace > 0 ? catalog_.find(family.name.left(lastSpace)) : nullptr;
+    const FontFamily* base = lastSpace > 0 ? catalog_.Find(family.name.left(lastSpace)) : nullptr;
     if (!base || base == &family)
         return false;
-    const Choice own = chooseStyle(family, false, false), other = chooseStyle(*base, false, false);
-    const StyleFaces& ownFaces = facesOf(*own.style);
-    const StyleFaces& otherFaces = facesOf(*other.style);
+    const Choice own = ChooseStyle(family, false, false), other = ChooseStyle(*base, false, false);
+    const StyleFaces& ownFaces = FacesOf(*own.style);
+    const StyleFaces& otherFaces = FacesOf(*other.style);
     if (ownFaces.strikes.empty())
         return false;
     const BitmapStrike& design = ownFaces.strikes.front();
     const auto same = std::find_if(otherFaces.strikes.begin(), otherFaces.strikes.end(),
-                                   [&](const BitmapStrike& b) { return b.pixelSize() == design.pixelSize(); });
-    return same != otherFaces.strikes.end() && inkSample(strike(design, own)) == inkSample(strike(*same, other));
+                                   [&](const BitmapStrike& b) { return b.PixelSize() == design.PixelSize(); });
+    return same != otherFaces.strikes.end() && InkSampleOf(Strike(design, own)) == InkSampleOf(Strike(*same, other));
 }
 
-QStringList FontLibrary::pixelFamilies()
+QStringList FontLibrary::PixelFamilies()
 {
     std::lock_guard lock(mutex_);
     const SaveLearned save(*this);
     QStringList names;
-    for (const QString& name : catalog_.familyNames()) {
-        const FontFamily* family = catalog_.find(name);
+    for (const QString& name : catalog_.FamilyNames()) {
+        const FontFamily* family = catalog_.Find(name);
         if (!family->firstName)
             continue;
-        const Choice regular = chooseStyle(*family, false, false);
-        const StyleFaces& faces = facesOf(*regular.style);
+        const Choice regular = ChooseStyle(*family, false, false);
+        const StyleFaces& faces = FacesOf(*regular.style);
         if (faces.strikes.empty())
             continue;
         // Cursor and symbol faces with no letters are no fonts for text.
         // Only a family with a base name goes on to draw letters of both.
-        if (faces.strikes.front().facts->probes != 0 && !isAliasOfAnother(*family))
+        if (faces.strikes.front().facts->probes != 0 && !IsAliasOfAnother(*family))
             names << family->name;
     }
     return names;
 }
 
-bool FontLibrary::isInstalled(const QString& family)
+bool FontLibrary::IsInstalled(const QString& family)
 {
     std::lock_guard lock(mutex_);
-    return familyOf(family) != nullptr;
+    return FamilyOf(family) != nullptr;
 }
 
 // The regular style's strikes, smallest first; an outline face reports once, first, with the
 // character height of 24 points, so the size list offers the standard sizes.
-std::vector<FontReport> FontLibrary::enumerate(const QString& name)
+std::vector<FontReport> FontLibrary::Enumerate(const QString& name)
 {
     std::lock_guard lock(mutex_);
     const SaveLearned save(*this);
     std::vector<FontReport> reports;
-    const FontFamily* family = familyOf(name);
+    const FontFamily* family = FamilyOf(name);
     if (!family)
         return reports;
-    const Choice choice = chooseStyle(*family, false, false);
-    const StyleFaces& faces = facesOf(*choice.style);
+    const Choice choice = ChooseStyle(*family, false, false);
+    const StyleFaces& faces = FacesOf(*choice.style);
     if (faces.outline)
         reports.push_back(faces.outlineFacts->outlineReport);
     for (const BitmapStrike& b : faces.strikes)

@@ -22,21 +22,21 @@ namespace surface {
 // drawn so far with its glyphs. Built on first use; all access goes through its lock.
 class FontLibrary {
 public:
-    static FontLibrary& instance();
+    static FontLibrary& Instance();
 
-    QStringList families();
-    QStringList pixelFamilies();
-    bool isInstalled(const QString& family);
-    std::vector<FontReport> enumerate(const QString& family);
+    QStringList Families();
+    QStringList PixelFamilies();
+    bool IsInstalled(const QString& family);
+    std::vector<FontReport> Enumerate(const QString& family);
 
     // Runs f with the face that draws request (null when not even the fallback family is
     // installed), holding the lock.
     template <class F>
-    auto withFace(const FontSpec& request, F&& f)
+    auto WithFace(const FontSpec& request, F&& f)
     {
         std::lock_guard lock(mutex_);
         const SaveLearned save(*this);
-        return f(faceFor(request));
+        return f(FaceFor(request));
     }
 
 private:
@@ -57,7 +57,7 @@ private:
     struct BitmapStrike {
         const FaceFile* file;
         const StrikeFacts* facts;  // sizeIndex -1: an outline face designed on a pixel grid
-        int pixelSize() const { return facts->pixelSize; }  // character height of the strike
+        int PixelSize() const { return facts->pixelSize; }  // character height of the strike
     };
     // What one style offers: bitmap strikes by ascending size, and an outline face if any.
     struct StyleFaces {
@@ -77,20 +77,20 @@ private:
 
     FontLibrary();
 
-    const FontFamily* familyOf(const QString& name) const;  // standard names through their substitutes
-    const FontFamily* drawingFamily(const QString& name) const;
-    static Choice chooseStyle(const FontFamily& family, bool bold, bool italic);
-    Choice visibleStyle(const FontFamily& family, Choice choice, int points);
-    const FaceFacts& factsOf(const FaceFile& file);
-    FT_Face openFace(const FaceFile& file);
-    const StyleFaces& facesOf(const FontStyle& style);
-    GlyphStrike& strike(const FaceFile& file, int sizeIndex, int pixelSize, bool synthBold, bool synthItalic);
-    GlyphStrike& strike(const BitmapStrike& b, const Choice& choice);
-    GlyphStrike* primaryStrike(const Choice& choice, int points);
-    std::vector<GlyphStrike*> fallbackStrikes(const Choice& choice, const GlyphStrike* primary, int height);
+    const FontFamily* FamilyOf(const QString& name) const;  // standard names through their substitutes
+    const FontFamily* DrawingFamily(const QString& name) const;
+    static Choice ChooseStyle(const FontFamily& family, bool bold, bool italic);
+    Choice VisibleStyle(const FontFamily& family, Choice choice, int points);
+    const FaceFacts& FactsOf(const FaceFile& file);
+    FT_Face OpenFace(const FaceFile& file);
+    const StyleFaces& FacesOf(const FontStyle& style);
+    GlyphStrike& Strike(const FaceFile& file, int sizeIndex, int pixelSize, bool synthBold, bool synthItalic);
+    GlyphStrike& Strike(const BitmapStrike& b, const Choice& choice);
+    GlyphStrike* PrimaryStrike(const Choice& choice, int points);
+    std::vector<GlyphStrike*> FallbackStrikes(const Choice& choice, const GlyphStrike* primary, int height);
     std::vector<GlyphStrike*> ShapingStrikes(const Choice& choice, int height);
-    TextFace* faceFor(const FontSpec& request);
-    bool isAliasOfAnother(const FontFamily& family);
+    TextFace* FaceFor(const FontSpec& request);
+    bool IsAliasOfAnother(const FontFamily& family);
 
     std::mutex mutex_;
     std::unique_ptr<FT_LibraryRec_, FtLibraryDeleter> freetype_;

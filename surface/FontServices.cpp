@@ -6,35 +6,35 @@ namespace surface {
 
 QStringList InstalledFamilies()
 {
-    return FontLibrary::instance().families();
+    return FontLibrary::Instance().Families();
 }
 
 QStringList PixelFontFamilies()
 {
-    return FontLibrary::instance().pixelFamilies();
+    return FontLibrary::Instance().PixelFamilies();
 }
 
 bool IsFontInstalled(const QString& family)
 {
-    return FontLibrary::instance().isInstalled(family);
+    return FontLibrary::Instance().IsInstalled(family);
 }
 
 std::vector<FontReport> EnumFontFamily(const QString& family)
 {
-    return FontLibrary::instance().enumerate(family);
+    return FontLibrary::Instance().Enumerate(family);
 }
 
 FontMetrics GetFontMetrics(const FontSpec& font)
 {
-    return FontLibrary::instance().withFace(font, [](TextFace* s) {
-        return s ? FontMetrics{s->cellHeight(), s->ascent(), s->internalLeading()} : FontMetrics{};
+    return FontLibrary::Instance().WithFace(font, [](TextFace* s) {
+        return s ? FontMetrics{s->CellHeight(), s->Ascent(), s->InternalLeading()} : FontMetrics{};
     });
 }
 
 std::vector<char32_t> MissingCharacters(const FontSpec& font, QStringView text)
 {
-    return FontLibrary::instance().withFace(
-        font, [&](TextFace* s) { return s ? s->missingIn(text) : std::vector<char32_t>{}; });
+    return FontLibrary::Instance().WithFace(
+        font, [&](TextFace* s) { return s ? s->MissingIn(text) : std::vector<char32_t>{}; });
 }
 
 // Fixed rather than asked of the display, so sizes and glyphs never depend on where the

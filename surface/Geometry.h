@@ -14,10 +14,10 @@ inline constexpr Color White{255, 255, 255};
 // Half-open rectangle: the right column and the bottom row are outside.
 struct Rect {
     int left = 0, top = 0, right = 0, bottom = 0;
-    constexpr int width() const { return right - left; }
-    constexpr int height() const { return bottom - top; }
-    constexpr bool isEmpty() const { return right <= left || bottom <= top; }
-    constexpr Rect translated(int dx, int dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
+    constexpr int Width() const { return right - left; }
+    constexpr int Height() const { return bottom - top; }
+    constexpr bool IsEmpty() const { return right <= left || bottom <= top; }
+    constexpr Rect Translated(int dx, int dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
     constexpr bool operator==(const Rect&) const = default;
 };
 

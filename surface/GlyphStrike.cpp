@@ -10,14 +10,14 @@
 namespace surface {
 namespace {
 
-int ceilPixels(FT_Pos v)
+int CeilPixels(FT_Pos v)
 {
     return int((v + 63) >> 6);
 }
 
 // Lit pixels of the rendered slot; non-monochrome bitmaps (embedded grey strikes) are cut at
 // half intensity so the text still has two colours only.
-std::vector<uint8_t> inkOf(FT_GlyphSlot slot)
+std::vector<uint8_t> InkOf(FT_GlyphSlot slot)
 {
     const FT_Bitmap& b = slot->bitmap;
     std::vector<uint8_t> ink(size_t(b.width) * b.rows);
@@ -44,7 +44,7 @@ std::vector<uint8_t> inkOf(FT_GlyphSlot slot)
 }
 
 // Cuts blank rows and columns off, so the glyph's extent is its ink.
-void trim(Glyph& g)
+void Trim(Glyph& g)
 {
     int x0 = g.width, x1 = -1, y0 = g.height, y1 = -1;
     for (int y = 0; y < g.height; ++y)
@@ -86,8 +86,8 @@ GlyphStrike::GlyphStrike(FT_Face face, int sizeIndex, int pixelSize, bool synthB
     } else {
         FT_Set_Pixel_Sizes(face_, 0, FT_UInt(pixelSize));
     }
-    ascent_ = ceilPixels(face_->size->metrics.ascender);
-    const int descent = ceilPixels(-face_->size->metrics.descender);
+    ascent_ = CeilPixels(face_->size->metrics.ascender);
+    const int descent = CeilPixels(-face_->size->metrics.descender);
     cellHeight_ = std::max(ascent_ + descent, 1);
     internalLeading_ = std::max(0, cellHeight_ - emHeight);
 }
@@ -98,9 +98,9 @@ GlyphStrike::~GlyphStrike()
         FT_Done_Size(size_);
 }
 
-Glyph GlyphStrike::render(char32_t codePoint)
+Glyph GlyphStrike::Render(char32_t codePoint)
 {
-    Glyph g = renderIndex(FT_Get_Char_Index(face_, codePoint));
+    Glyph g = RenderIndex(FT_Get_Char_Index(face_, codePoint));
     if (g.missing)
         return g;
     // Keep the ink inside the advance: no glyph reaches into its neighbours or left of the pen,
@@ -111,7 +111,7 @@ Glyph GlyphStrike::render(char32_t codePoint)
     return g;
 }
 
-Glyph GlyphStrike::renderIndex(unsigned index)
+Glyph GlyphStrike::RenderIndex(unsigned index)
 {
     FT_Activate_Size(size_);
     Glyph g;
@@ -125,18 +125,18 @@ Glyph GlyphStrike::renderIndex(unsigned index)
     g.top = ascent_ - slot->bitmap_top;
     g.width = int(slot->bitmap.width);
     g.height = int(slot->bitmap.rows);
-    g.ink = inkOf(slot);
-    trim(g);
+    g.ink = InkOf(slot);
+    Trim(g);
     if (synthBold_)
-        synthesizeBold(g);
+        SynthesizeBold(g);
     if (synthItalic_)
-        synthesizeItalic(g);
+        SynthesizeItalic(g);
     return g;
 }
 
 // Each lit pixel also lights its right neighbour, except where that would close a one-pixel
 // gap: the dots of Ä stay apart and the counters of m stay open. The advance grows by that column.
-void GlyphStrike::synthesizeBold(Glyph& g) const
+void GlyphStrike::SynthesizeBold(Glyph& g) const
 {
     ++g.advance;
     if (g.width == 0)
@@ -160,7 +160,7 @@ void GlyphStrike::synthesizeBold(Glyph& g) const
 
 // Rows lean right by up to one pixel per three rows above the bottom of the line box, as far
 // as the blank columns of the cell allow: the advance stays the upright one.
-void GlyphStrike::synthesizeItalic(Glyph& g) const
+void GlyphStrike::SynthesizeItalic(Glyph& g) const
 {
     if (g.width == 0)
         return;
@@ -184,14 +184,14 @@ void GlyphStrike::synthesizeItalic(Glyph& g) const
     g.ink = std::move(ink);
 }
 
-const Glyph& GlyphStrike::glyph(char32_t codePoint)
+const Glyph& GlyphStrike::GlyphOf(char32_t codePoint)
 {
-    return glyphs_.Find(codePoint, [this](char32_t c) { return render(c); });
+    return glyphs_.Find(codePoint, [this](char32_t c) { return Render(c); });
 }
 
 const Glyph& GlyphStrike::GlyphAt(unsigned glyphIndex)
 {
-    return indexedGlyphs_.Find(char32_t(glyphIndex), [this](char32_t i) { return renderIndex(unsigned(i)); });
+    return indexedGlyphs_.Find(char32_t(glyphIndex), [this](char32_t i) { return RenderIndex(unsigned(i)); });
 }
 
 void GlyphStrike::ActivateSize() const
@@ -199,9 +199,9 @@ void GlyphStrike::ActivateSize() const
     FT_Activate_Size(size_);
 }
 
-bool GlyphStrike::draws(char32_t codePoint)
+bool GlyphStrike::Draws(char32_t codePoint)
 {
-    const Glyph& g = glyph(codePoint);
+    const Glyph& g = GlyphOf(codePoint);
     return !g.missing && (g.width > 0 || IsBlank(codePoint));
 }
 

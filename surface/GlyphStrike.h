@@ -18,17 +18,17 @@ public:
     GlyphStrike(const GlyphStrike&) = delete;
     GlyphStrike& operator=(const GlyphStrike&) = delete;
 
-    int ascent() const { return ascent_; }          // line box top to baseline, pixels
-    int cellHeight() const { return cellHeight_; }  // height of the line box, pixels
-    int internalLeading() const { return internalLeading_; }
-    int characterHeight() const { return cellHeight_ - internalLeading_; }
+    int Ascent() const { return ascent_; }          // line box top to baseline, pixels
+    int CellHeight() const { return cellHeight_; }  // height of the line box, pixels
+    int InternalLeading() const { return internalLeading_; }
+    int CharacterHeight() const { return cellHeight_ - internalLeading_; }
 
     // The glyph of a code point; one the face lacks is empty and marked missing. The reference
     // stays valid for the life of the strike.
-    const Glyph& glyph(char32_t codePoint);
+    const Glyph& GlyphOf(char32_t codePoint);
     // Whether the face draws the character: it has a glyph, and the glyph has ink unless the
     // character is blank.
-    bool draws(char32_t codePoint);
+    bool Draws(char32_t codePoint);
 
     // The glyph at a glyph index of the face, as the shaper names it: ink where the face puts
     // it relative to the pen (left may be negative, the advance may be 0), for the shaper places
@@ -39,10 +39,10 @@ public:
     void ActivateSize() const;
 
 private:
-    Glyph render(char32_t codePoint);
-    Glyph renderIndex(unsigned glyphIndex);
-    void synthesizeBold(Glyph& g) const;
-    void synthesizeItalic(Glyph& g) const;
+    Glyph Render(char32_t codePoint);
+    Glyph RenderIndex(unsigned glyphIndex);
+    void SynthesizeBold(Glyph& g) const;
+    void SynthesizeItalic(Glyph& g) const;
 
     FT_Face face_;
     FT_Size size_ = nullptr;

@@ -9,12 +9,12 @@ namespace {
 
 constexpr QRgb Opaque = 0xff000000u;
 
-int bitAt(const uchar* line, int x, QImage::Format f)
+int BitAt(const uchar* line, int x, QImage::Format f)
 {
     return f == QImage::Format_Mono ? (line[x >> 3] >> (7 - (x & 7))) & 1 : (line[x >> 3] >> (x & 7)) & 1;
 }
 
-void setBit(uchar* line, int x, QImage::Format f, int bit)
+void SetBit(uchar* line, int x, QImage::Format f, int bit)
 {
     const uchar m = f == QImage::Format_Mono ? uchar(0x80 >> (x & 7)) : uchar(1 << (x & 7));
     if (bit)
@@ -47,7 +47,7 @@ RowReader::RowReader(const QImage& image) : image_(image)
     }
 }
 
-void RowReader::read(int x, int y, int n, QRgb* out) const
+void RowReader::Read(int x, int y, int n, QRgb* out) const
 {
     const uchar* line = image_.constScanLine(y);
     switch (image_.format()) {
@@ -73,7 +73,7 @@ void RowReader::read(int x, int y, int n, QRgb* out) const
     case QImage::Format_Mono:
     case QImage::Format_MonoLSB:
         for (int i = 0; i < n; ++i)
-            out[i] = table_[bitAt(line, x + i, image_.format())];
+            out[i] = table_[BitAt(line, x + i, image_.format())];
         break;
     default:  // 15 and 16 bits: rare, never on the renderer's path
         for (int i = 0; i < n; ++i)
@@ -88,7 +88,7 @@ RowWriter::RowWriter(QImage& image) : image_(image)
         table_ = image.colorTable();
 }
 
-int RowWriter::indexOf(QRgb color)
+int RowWriter::IndexOf(QRgb color)
 {
     if (lastIndex_ >= 0 && color == lastColor_)
         return lastIndex_;
@@ -109,7 +109,7 @@ int RowWriter::indexOf(QRgb color)
     return best;
 }
 
-void RowWriter::write(int x, int y, int n, const QRgb* in)
+void RowWriter::Write(int x, int y, int n, const QRgb* in)
 {
     uchar* line = image_.scanLine(y);
     switch (image_.format()) {
@@ -131,12 +131,12 @@ void RowWriter::write(int x, int y, int n, const QRgb* in)
     }
     case QImage::Format_Indexed8:
         for (int i = 0; i < n; ++i)
-            line[x + i] = uchar(indexOf(in[i]));
+            line[x + i] = uchar(IndexOf(in[i]));
         break;
     case QImage::Format_Mono:
     case QImage::Format_MonoLSB:
         for (int i = 0; i < n; ++i)
-            setBit(line, x + i, image_.format(), indexOf(in[i]));
+            SetBit(line, x + i, image_.format(), IndexOf(in[i]));
         break;
     default:
         for (int i = 0; i < n; ++i)

@@ -14,7 +14,7 @@ class RowReader {
 public:
     explicit RowReader(const QImage& image);
     // Pixels x .. x + n - 1 of row y; the run lies inside the image.
-    void read(int x, int y, int n, QRgb* out) const;
+    void Read(int x, int y, int n, QRgb* out) const;
 
 private:
     const QImage& image_;
@@ -26,10 +26,10 @@ private:
 class RowWriter {
 public:
     explicit RowWriter(QImage& image);
-    void write(int x, int y, int n, const QRgb* in);
+    void Write(int x, int y, int n, const QRgb* in);
 
 private:
-    int indexOf(QRgb color);
+    int IndexOf(QRgb color);
 
     QImage& image_;
     QList<QRgb> table_;

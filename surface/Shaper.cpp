@@ -177,7 +177,7 @@ ShapedRun Shaper::ShapeWith(GlyphStrike& strike, QStringView run, unsigned scrip
     const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
     std::vector<ShapedRun::Placed> placed;
     hb_position_t pen = 0;
-    const int baseline = ascent_ - strike.ascent();
+    const int baseline = ascent_ - strike.Ascent();
     for (unsigned i = 0; i < count; ++i) {
         const Glyph& source = strike.GlyphAt(infos[i].codepoint);
         if (!source.missing && source.width > 0)

@@ -11,19 +11,19 @@ ShapedRun* TextFace::Shaped(QStringView run)
 {
     if (!shapingStrikes_) {
         std::vector<GlyphStrike*> strikes{&primary_};
-        const std::vector<GlyphStrike*>& more = fallbacks();
+        const std::vector<GlyphStrike*>& more = FallbacksOf();
         strikes.insert(strikes.end(), more.begin(), more.end());
         if (findShapers_)
             for (GlyphStrike* s : findShapers_())
                 if (std::find(strikes.begin(), strikes.end(), s) == strikes.end())
                     strikes.push_back(s);
         shapingStrikes_ = std::move(strikes);
-        shaper_ = std::make_unique<Shaper>(ascent(), cellHeight());
+        shaper_ = std::make_unique<Shaper>(Ascent(), CellHeight());
     }
     return shaper_->Shape(run, *shapingStrikes_);
 }
 
-const std::vector<GlyphStrike*>& TextFace::fallbacks()
+const std::vector<GlyphStrike*>& TextFace::FallbacksOf()
 {
     if (!fallbacks_)
         fallbacks_ = findFallbacks_();
@@ -31,13 +31,13 @@ const std::vector<GlyphStrike*>& TextFace::fallbacks()
 }
 
 // An outlined box over the character height, one blank column after it.
-Glyph TextFace::box() const
+Glyph TextFace::Box() const
 {
     Glyph g;
     g.missing = true;
-    g.height = std::max(1, characterHeight());
+    g.height = std::max(1, CharacterHeight());
     g.width = std::max(3, (g.height + 1) / 2);
-    g.top = cellHeight() - g.height;
+    g.top = CellHeight() - g.height;
     g.advance = g.width + 1;
     g.ink.assign(size_t(g.width * g.height), 0);
     for (int y = 0; y < g.height; ++y)
@@ -47,33 +47,33 @@ Glyph TextFace::box() const
     return g;
 }
 
-Glyph TextFace::compose(char32_t codePoint)
+Glyph TextFace::Compose(char32_t codePoint)
 {
     if (DrawsNothing(codePoint))
         return {};
     Glyph g;
-    if (primary_.draws(codePoint)) {
-        g = primary_.glyph(codePoint);
+    if (primary_.Draws(codePoint)) {
+        g = primary_.GlyphOf(codePoint);
     } else if (QChar::category(codePoint) == QChar::Other_Control) {
         // Controls are blank: never a fallback's picture of one, at most a space.
-        g = primary_.glyph(codePoint).missing ? primary_.glyph(U' ') : primary_.glyph(codePoint);
+        g = primary_.GlyphOf(codePoint).missing ? primary_.GlyphOf(U' ') : primary_.GlyphOf(codePoint);
         g.missing = false;
     } else {
-        const std::vector<GlyphStrike*>& strikes = fallbacks();
+        const std::vector<GlyphStrike*>& strikes = FallbacksOf();
         const auto source =
-            std::find_if(strikes.begin(), strikes.end(), [&](GlyphStrike* s) { return s->draws(codePoint); });
+            std::find_if(strikes.begin(), strikes.end(), [&](GlyphStrike* s) { return s->Draws(codePoint); });
         if (source == strikes.end())
-            return box();
-        g = (*source)->glyph(codePoint);
+            return Box();
+        g = (*source)->GlyphOf(codePoint);
         // Same baseline as the chosen strike, but inside its line box: ink that would stick out
         // is moved in.
-        g.top += ascent() - (*source)->ascent();
-        g.top = std::max(0, std::min(g.top, cellHeight() - g.height));
+        g.top += Ascent() - (*source)->Ascent();
+        g.top = std::max(0, std::min(g.top, CellHeight() - g.height));
     }
     // Rows of a glyph taller than the line box (a strike whose size understates its glyphs)
     // are cut off, so no glyph draws past the line.
-    if (g.height > cellHeight() || g.top < 0 || g.top + g.height > cellHeight()) {
-        const int first = std::max(0, -g.top), last = std::max(first, std::min(g.height, cellHeight() - g.top));
+    if (g.height > CellHeight() || g.top < 0 || g.top + g.height > CellHeight()) {
+        const int first = std::max(0, -g.top), last = std::max(first, std::min(g.height, CellHeight() - g.top));
         g.ink.erase(g.ink.begin() + ptrdiff_t(last) * g.width, g.ink.end());
         g.ink.erase(g.ink.begin(), g.ink.begin() + ptrdiff_t(first) * g.width);
         g.top += first;
@@ -85,21 +85,21 @@ Glyph TextFace::compose(char32_t codePoint)
     return g;
 }
 
-const Glyph& TextFace::glyph(char32_t codePoint)
+const Glyph& TextFace::GlyphOf(char32_t codePoint)
 {
-    return glyphs_.Find(codePoint, [this](char32_t c) { return compose(c); });
+    return glyphs_.Find(codePoint, [this](char32_t c) { return Compose(c); });
 }
 
-int TextFace::textWidth(QStringView text)
+int TextFace::TextWidth(QStringView text)
 {
     return LayOut<false>(*this, text, [](const Glyph&, int, int) {});
 }
 
-std::vector<char32_t> TextFace::missingIn(QStringView text)
+std::vector<char32_t> TextFace::MissingIn(QStringView text)
 {
     std::vector<char32_t> missing;
     ForEachCodePoint(text, [&](char32_t c) {
-        if (glyph(c).missing && std::find(missing.begin(), missing.end(), c) == missing.end())
+        if (GlyphOf(c).missing && std::find(missing.begin(), missing.end(), c) == missing.end())
             missing.push_back(c);
     });
     return missing;

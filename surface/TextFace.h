@@ -30,27 +30,27 @@ public:
     TextFace(const TextFace&) = delete;
     TextFace& operator=(const TextFace&) = delete;
 
-    int ascent() const { return primary_.ascent(); }  // line box top to baseline, pixels
-    int cellHeight() const { return primary_.cellHeight(); }
-    int internalLeading() const { return primary_.internalLeading(); }
-    int characterHeight() const { return primary_.characterHeight(); }
+    int Ascent() const { return primary_.Ascent(); }  // line box top to baseline, pixels
+    int CellHeight() const { return primary_.CellHeight(); }
+    int InternalLeading() const { return primary_.InternalLeading(); }
+    int CharacterHeight() const { return primary_.CharacterHeight(); }
 
     // The glyph a character draws with. A mark glyph (Glyph::mark) sits over the character
     // before it and then takes no advance; at the start of a text it takes its own cell.
     // The reference stays valid for the life of the face.
-    const Glyph& glyph(char32_t codePoint);
+    const Glyph& GlyphOf(char32_t codePoint);
     // Advance width of the whole text, pixels.
-    int textWidth(QStringView text);
+    int TextWidth(QStringView text);
     // The characters of text, in order of first appearance, that are drawn as boxes.
-    std::vector<char32_t> missingIn(QStringView text);
+    std::vector<char32_t> MissingIn(QStringView text);
     // A run of one script that needs shaping (see ForEachShapingRun) as the shaper draws it; null
     // when no strike has layout rules for it, so it is drawn glyph by glyph.
     ShapedRun* Shaped(QStringView run);
 
 private:
-    Glyph compose(char32_t codePoint);
-    Glyph box() const;
-    const std::vector<GlyphStrike*>& fallbacks();
+    Glyph Compose(char32_t codePoint);
+    Glyph Box() const;
+    const std::vector<GlyphStrike*>& FallbacksOf();
 
     GlyphStrike& primary_;
     Fallbacks findFallbacks_;
@@ -72,7 +72,7 @@ struct Pen {
 template <class F>
 inline void StepGlyph(TextFace& face, Pen& pen, char32_t c, F& f)
 {
-    const Glyph& g = face.glyph(c);
+    const Glyph& g = face.GlyphOf(c);
     if (!g.mark && g.advance == 0 && g.width == 0)
         return;  // nothing drawn (a joiner, a variation selector): a mark after it keeps its base
     if (g.mark && pen.hasBase) {

@@ -79,7 +79,7 @@ FrameBits ReadFrameBits(const gif::TGIFImage& image)
         if (disposal == RestoreBackground) {
             for (int y = area.top; y < area.bottom; ++y)
                 std::fill_n(screen.begin() + std::ptrdiff_t(size_t(y) * size_t(bits.width) + size_t(area.left)),
-                            area.width(), uint8_t(0));
+                            area.Width(), uint8_t(0));
         } else if (disposal == RestorePrevious) {
             screen.swap(saved);
         }

@@ -117,8 +117,8 @@ TEST(AccessibilityTest, EveryControlHasItsNameRoleAndHint)
 void AppendFrames(gif::TGIFImage& image, int count)
 {
     surface::Bitmap frame(image.ScreenWidth(), image.ScreenHeight());
-    frame.setBrushColor(surface::Black);
-    frame.fillRect({0, 0, frame.width(), frame.height()});
+    frame.SetBrushColor(surface::Black);
+    frame.FillRect({0, 0, frame.Width(), frame.Height()});
     for (int i = 0; i < count; ++i) {
         image.AppendFrame(frame);
         render::StampFrame(image, 1);

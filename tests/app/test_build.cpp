@@ -49,8 +49,8 @@ namespace {
 void AppendFrames(gif::TGIFImage& image, int count, surface::Color color)
 {
     surface::Bitmap frame(image.ScreenWidth(), image.ScreenHeight());
-    frame.setBrushColor(color);
-    frame.fillRect({0, 0, frame.width(), frame.height()});
+    frame.SetBrushColor(color);
+    frame.FillRect({0, 0, frame.Width(), frame.Height()});
     for (int i = 0; i < count; ++i) {
         image.AppendFrame(frame);
         render::StampFrame(image, 1);

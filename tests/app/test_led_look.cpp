@@ -42,11 +42,11 @@ QRgb Rgb(surface::Color c)
 void AppendPattern(gif::TGIFImage& image, const std::function<bool(int, int)>& lit)
 {
     surface::Bitmap frame(image.ScreenWidth(), image.ScreenHeight());
-    frame.setBrushColor(surface::White);
-    for (int y = 0; y < frame.height(); ++y)
-        for (int x = 0; x < frame.width(); ++x)
+    frame.SetBrushColor(surface::White);
+    for (int y = 0; y < frame.Height(); ++y)
+        for (int x = 0; x < frame.Width(); ++x)
             if (lit(x, y))
-                frame.fillRect({x, y, x + 1, y + 1});
+                frame.FillRect({x, y, x + 1, y + 1});
     image.AppendFrame(frame);
 }
 

@@ -58,10 +58,10 @@ bool LitBetween(const gif::TGIFImage& image, int left, int right)
 std::vector<int> PenPositions(const QString& family, int points, const QString& text)
 {
     surface::Bitmap probe;
-    probe.setFont({family, points});
+    probe.SetFont({family, points});
     std::vector<int> at{0};
     for (qsizetype i = 0; i < text.size(); ++i)
-        at.push_back(probe.textWidth(QStringView(text).left(i + 1)));
+        at.push_back(probe.TextWidth(QStringView(text).left(i + 1)));
     return at;
 }
 

@@ -103,11 +103,11 @@ Rows LitBox(int width, int height, IsLit isLit)
 Rows DrawnGlyphs(const QString& glyphs, const surface::FontSpec& font)
 {
     surface::Bitmap bitmap(200, 40);
-    bitmap.setBrushColor(surface::Black);
-    bitmap.fillRect({0, 0, 200, 40});
-    bitmap.setFont(font);
-    bitmap.textOut(4, 4, glyphs);
-    return LitBox(200, 40, [&](int x, int y) { return bitmap.pixel(x, y) == surface::White; });
+    bitmap.SetBrushColor(surface::Black);
+    bitmap.FillRect({0, 0, 200, 40});
+    bitmap.SetFont(font);
+    bitmap.TextOut(4, 4, glyphs);
+    return LitBox(200, 40, [&](int x, int y) { return bitmap.Pixel(x, y) == surface::White; });
 }
 
 // The frames of a GIF file as giflib decodes them, each cut to its lit pixels.

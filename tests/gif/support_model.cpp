@@ -5,8 +5,8 @@ surface::Bitmap BitmapOf(int width, int height, const std::vector<surface::Color
     surface::Bitmap bitmap(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            bitmap.setBrushColor(pixels[size_t(y * width + x)]);
-            bitmap.fillRect({x, y, x + 1, y + 1});
+            bitmap.SetBrushColor(pixels[size_t(y * width + x)]);
+            bitmap.FillRect({x, y, x + 1, y + 1});
         }
     return bitmap;
 }
@@ -14,17 +14,17 @@ surface::Bitmap BitmapOf(int width, int height, const std::vector<surface::Color
 surface::Bitmap FilledBitmap(int width, int height, surface::Color color)
 {
     surface::Bitmap bitmap(width, height);
-    bitmap.setBrushColor(color);
-    bitmap.fillRect({0, 0, width, height});
+    bitmap.SetBrushColor(color);
+    bitmap.FillRect({0, 0, width, height});
     return bitmap;
 }
 
 std::vector<surface::Color> PixelsOf(const surface::Bitmap& picture)
 {
     std::vector<surface::Color> colors;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            colors.push_back(picture.pixel(x, y));
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x)
+            colors.push_back(picture.Pixel(x, y));
     return colors;
 }
 

@@ -152,15 +152,15 @@ TEST(Conversion, CallersBitmapBecomes24BitsWithTheSameColors)
 {
     const std::vector<Color> pixels = {Black, White, {40, 200, 7}, {1, 2, 3}, {250, 128, 0}, White};
     surface::Bitmap bitmap = BitmapOf(3, 2, pixels);
-    ASSERT_EQ(bitmap.pixelFormat(), surface::PixelFormat::Device);
+    ASSERT_EQ(bitmap.PixelFormatOf(), surface::PixelFormat::Device);
     gif::TGIFImage image;
     image.AppendFrame(bitmap);
-    EXPECT_EQ(bitmap.pixelFormat(), surface::PixelFormat::Bits24);
+    EXPECT_EQ(bitmap.PixelFormatOf(), surface::PixelFormat::Bits24);
     EXPECT_EQ(PixelsOf(bitmap), pixels);
 
     // The renderer goes on drawing on the same, now 24-bit, bitmap.
-    bitmap.setBrushColor(White);
-    bitmap.fillRect({0, 0, 3, 2});
+    bitmap.SetBrushColor(White);
+    bitmap.FillRect({0, 0, 3, 2});
     image.AppendFrame(bitmap);
     EXPECT_THAT(IndicesOf(image.FrameAt(1)), Each(215));
     EXPECT_THAT(IndicesOf(image.FrameAt(0)), ElementsAre(0, 215, 6 * 3, 0, 36 * 4 + 6 * 2, 215));
@@ -173,10 +173,10 @@ TEST(Conversion, OtherTrueColorLayoutsAreReadAs24Bits)
         QImage source(2, 2, format);
         for (int i = 0; i < 4; ++i)
             source.setPixel(i % 2, i / 2, qRgb(pixels[size_t(i)].r, pixels[size_t(i)].g, pixels[size_t(i)].b));
-        surface::Bitmap bitmap = surface::Bitmap::fromImage(source);
+        surface::Bitmap bitmap = surface::Bitmap::FromImage(source);
         gif::TGIFImage image;
         image.AppendFrame(bitmap);
-        EXPECT_EQ(bitmap.pixelFormat(), surface::PixelFormat::Bits24) << format;
+        EXPECT_EQ(bitmap.PixelFormatOf(), surface::PixelFormat::Bits24) << format;
         EXPECT_THAT(IndicesOf(image.FrameAt(0)), ElementsAre(215, 30, 180, 0)) << format;
     }
 }
@@ -192,9 +192,9 @@ TEST(Conversion, CachedPictureShowsTheCubeColorsOfTheIndices)
     image.AppendFrame(bitmap);
     gif::TGIFSubImage& frame = image.FrameAt(0);
     ASSERT_TRUE(frame.HasBitmap());
-    EXPECT_EQ(frame.CachedBitmap()->pixelFormat(), surface::PixelFormat::Bits8);
+    EXPECT_EQ(frame.CachedBitmap()->PixelFormatOf(), surface::PixelFormat::Bits8);
     EXPECT_EQ(PixelsOf(*frame.GetBitmap()), cube);
-    EXPECT_EQ(frame.Palette()->size(), 256);
+    EXPECT_EQ(frame.Palette()->Size(), 256);
     frame.DropBitmap();
     EXPECT_EQ(PixelsOf(*frame.GetBitmap()), cube);
 }
@@ -206,11 +206,11 @@ TEST(Conversion, EightBitBitmapIsTakenWithItsOwnColorTable)
     table[1] = {200, 100, 50};
     table[7] = White;
     const uint8_t indices[] = {0, 1, 7, 9, 7, 1, 0, 0};  // rows 3 bytes apart, one padding byte
-    surface::Bitmap bitmap = surface::Bitmap::indexed8(3, 2, table, indices, 4);
+    surface::Bitmap bitmap = surface::Bitmap::Indexed8(3, 2, table, indices, 4);
     gif::TGIFImage image;
     image.AppendFrame(bitmap);
     const gif::TGIFSubImage& frame = image.FrameAt(0);
-    EXPECT_EQ(bitmap.pixelFormat(), surface::PixelFormat::Bits8);
+    EXPECT_EQ(bitmap.PixelFormatOf(), surface::PixelFormat::Bits8);
     EXPECT_THAT(IndicesOf(frame), ElementsAre(0, 1, 7, 7, 1, 0));
     EXPECT_EQ(frame.ColorMap().Count(), 256);
     EXPECT_EQ(frame.ColorMap().Entry(1), (Color{200, 100, 50}));
@@ -236,12 +236,12 @@ TEST(Conversion, AnAreaOfAnIndexedPictureIsTakenAsItIsWithItsCounts)
         {three, {0, 0, 2, 1}, {0, 1}, {}},
     };
     for (const auto& c : cases) {
-        const surface::Bitmap bitmap = surface::Bitmap::indexed8(4, 3, c.table, indices, 4);
+        const surface::Bitmap bitmap = surface::Bitmap::Indexed8(4, 3, c.table, indices, 4);
         gif::TGIFImage image;
         image.AppendFrame(bitmap, c.area);
         gif::TGIFSubImage& frame = image.FrameAt(0);
-        EXPECT_EQ(frame.Width(), c.area.width());
-        EXPECT_EQ(frame.Height(), c.area.height());
+        EXPECT_EQ(frame.Width(), c.area.Width());
+        EXPECT_EQ(frame.Height(), c.area.Height());
         EXPECT_EQ(IndicesOf(frame), c.expected);
         EXPECT_EQ(EntriesOf(frame.ColorMap()), std::vector<Color>(c.table.begin(), c.table.end()));
         EXPECT_EQ(frame.CachedBitmap(), nullptr);
@@ -249,7 +249,7 @@ TEST(Conversion, AnAreaOfAnIndexedPictureIsTakenAsItIsWithItsCounts)
         EXPECT_EQ(std::vector<uint32_t>(counts.begin(), counts.end()), c.counts);
     }
 
-    const surface::Bitmap bitmap = surface::Bitmap::indexed8(4, 3, std::span(pair), indices, 4);
+    const surface::Bitmap bitmap = surface::Bitmap::Indexed8(4, 3, std::span(pair), indices, 4);
     gif::TGIFImage image;
     image.AppendFrame(bitmap, {0, 0, 2, 2});
     image.FrameAt(0).SetPixel(0, 0, 1);
@@ -264,7 +264,7 @@ TEST(Conversion, AnAreaOfAnIndexedPictureIsTakenAsItIsWithItsCounts)
 TEST(Conversion, OneBitBitmapIsReadMostSignificantBitFirst)
 {
     const uint8_t bits[] = {0b10110000, 0b01000000};
-    surface::Bitmap bitmap = surface::Bitmap::mask1(4, 2, bits, 1);
+    surface::Bitmap bitmap = surface::Bitmap::Mask1(4, 2, bits, 1);
     gif::TGIFImage image;
     image.AppendFrame(bitmap);
     const gif::TGIFSubImage& frame = image.FrameAt(0);
@@ -274,7 +274,7 @@ TEST(Conversion, OneBitBitmapIsReadMostSignificantBitFirst)
     QImage lsb(4, 1, QImage::Format_MonoLSB);
     lsb.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
     lsb.scanLine(0)[0] = 0b00001101;
-    surface::Bitmap lsbBitmap = surface::Bitmap::fromImage(lsb);
+    surface::Bitmap lsbBitmap = surface::Bitmap::FromImage(lsb);
     image.AppendFrame(lsbBitmap);
     EXPECT_THAT(IndicesOf(image.FrameAt(1)), ElementsAre(1, 0, 1, 1));
 }
@@ -327,8 +327,8 @@ TEST(Dithering, PicturesAreDitheredWhenTheFlagsAskForItOnAnyDisplay)
     image.GlobalColorMap().Add({128, 128, 128});
     auto frame = FrameOf(image, 3, 1, {1, 0, 1});
     EXPECT_THAT(PixelsOf(*frame->GetBitmap()), ElementsAre(Color{204, 51, 255}, Black, Color{204, 51, 255}));
-    EXPECT_EQ(frame->Palette()->size(), gif::ColorCube::Size);
-    EXPECT_EQ(image.Palette()->size(), gif::ColorCube::Size);
+    EXPECT_EQ(frame->Palette()->Size(), gif::ColorCube::Size);
+    EXPECT_EQ(image.Palette()->Size(), gif::ColorCube::Size);
 
     // A grey between two cube levels comes out as a mix of both.
     auto grey = FrameOf(image, 8, 8, std::vector<uint8_t>(64, 2));

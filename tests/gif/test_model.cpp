@@ -429,7 +429,7 @@ TEST(Picture, IsBuiltFromThePixelsWithTheActiveColors)
     auto frame = FrameOf(image, 2, 2, {0, 1, 2, 1});
     const surface::Bitmap* picture = frame->GetBitmap();
     ASSERT_NE(picture, nullptr);
-    EXPECT_EQ(picture->pixelFormat(), surface::PixelFormat::Bits8);
+    EXPECT_EQ(picture->PixelFormatOf(), surface::PixelFormat::Bits8);
     EXPECT_THAT(PixelsOf(*picture), ElementsAre(Black, White, Red, White));
     EXPECT_EQ(frame->GetBitmap(), picture);  // cached
 
@@ -478,12 +478,12 @@ TEST(Picture, PaletteOfAFrameWithoutLocalColorsIsTheImages)
     auto frame = FrameOf(image, 1, 1, {1});
     const auto palette = frame->Palette();
     ASSERT_NE(palette, nullptr);
-    EXPECT_THAT(palette->entries(), ElementsAre(Black, Grey));
+    EXPECT_THAT(palette->Entries(), ElementsAre(Black, Grey));
     EXPECT_EQ(palette, image.Palette());
 
     // A new global colour drops the cached global palette.
     image.GlobalColorMap().Add(Red);
-    EXPECT_EQ(image.Palette()->size(), 3);
+    EXPECT_EQ(image.Palette()->Size(), 3);
 }
 
 TEST(Picture, ImagePaletteFallsBackToFrameZero)
@@ -493,7 +493,7 @@ TEST(Picture, ImagePaletteFallsBackToFrameZero)
     frame->ColorMap().Add(Red);
     image.AppendFrame(std::move(frame));
     ASSERT_NE(image.Palette(), nullptr);
-    EXPECT_THAT(image.Palette()->entries(), ElementsAre(Red));
+    EXPECT_THAT(image.Palette()->Entries(), ElementsAre(Red));
 }
 
 TEST(Picture, AnImageWithFramesButNoColorsHasNoPalette)
@@ -520,7 +520,7 @@ TEST(Picture, ATransparentFrameGetsAMaskOfItsTransparentPixels)
     frame->AddExtension(std::move(control));
     ASSERT_NE(frame->GetBitmap(), nullptr);
     ASSERT_NE(frame->Mask(), nullptr);
-    EXPECT_EQ(frame->Mask()->pixelFormat(), surface::PixelFormat::Bits1);
+    EXPECT_EQ(frame->Mask()->PixelFormatOf(), surface::PixelFormat::Bits1);
     EXPECT_THAT(PixelsOf(*frame->Mask()), ElementsAre(Black, White, Black, White, White, Black));
 
     // The mask follows the transparent index and the pixels, like the picture it belongs to.
@@ -545,10 +545,10 @@ TEST(Picture, GlobalColorChangeDropsTheImagesCachedPictureAndSignals)
     int changes = 0;
     image.OnChange = [&] { ++changes; };
     surface::Bitmap& cached = image.EnsureCachedBitmap();
-    EXPECT_EQ(cached.width(), 4);
-    EXPECT_EQ(cached.height(), 2);
+    EXPECT_EQ(cached.Width(), 4);
+    EXPECT_EQ(cached.Height(), 2);
     EXPECT_EQ(&image.EnsureCachedBitmap(), &cached);
-    cached.fillRect({0, 0, 1, 1});  // the player drawing a frame
+    cached.FillRect({0, 0, 1, 1});  // the player drawing a frame
     EXPECT_EQ(changes, 1);
     image.GlobalColorMap().Add(White);
     EXPECT_EQ(image.CachedBitmap(), nullptr);

@@ -92,7 +92,7 @@ TEST(UnifyColorMaps, WrittenFramesAreCountedAsTheyAreNotAsTheyWereLoaded)
 {
     const Color pair[] = {Black, White};
     const uint8_t indices[] = {0, 0, 0, 1};
-    const surface::Bitmap bitmap = surface::Bitmap::indexed8(4, 1, std::span(pair), indices, 4);
+    const surface::Bitmap bitmap = surface::Bitmap::Indexed8(4, 1, std::span(pair), indices, 4);
     gif::TGIFImage image;
     image.AppendFrame(bitmap, {0, 0, 4, 1});
     image.AppendFrame(bitmap, {0, 0, 4, 1});
@@ -111,8 +111,8 @@ TEST(UnifyColorMaps, ALargePictureCountedOnTwoThreadsTotalsEveryFrameInOrder)
 {
     const Color pair[] = {Black, White};
     const std::vector<uint8_t> zeros(80 * 50, 0), ones(80 * 50, 1);
-    const surface::Bitmap black = surface::Bitmap::indexed8(80, 50, std::span(pair), zeros.data(), 80);
-    const surface::Bitmap white = surface::Bitmap::indexed8(80, 50, std::span(pair), ones.data(), 80);
+    const surface::Bitmap black = surface::Bitmap::Indexed8(80, 50, std::span(pair), zeros.data(), 80);
+    const surface::Bitmap white = surface::Bitmap::Indexed8(80, 50, std::span(pair), ones.data(), 80);
     gif::TGIFImage image;
     for (int i = 0; i < 301; ++i)  // 1.2 million pixels, one white frame more than black ones
         image.AppendFrame(i % 2 ? black : white, {0, 0, 80, 50});

@@ -625,7 +625,7 @@ TEST(FileWriter, AFrameWrittenAfterItWasCountedIsCheckedAgain)
         std::vector<uint8_t> strip(size_t(width + 2) * size_t(height));
         for (size_t k = 0; k < strip.size(); ++k)
             strip[k] = uint8_t(k % 7 == 0);
-        const auto bitmap = surface::Bitmap::indexed8(width + 2, height, std::span(pair), strip.data(), width + 2);
+        const auto bitmap = surface::Bitmap::Indexed8(width + 2, height, std::span(pair), strip.data(), width + 2);
         gif::TGIFImage image;
         for (int x = 0; x < 3; ++x)
             image.AppendFrame(bitmap, {x, 0, x + width, height});

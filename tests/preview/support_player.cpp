@@ -21,16 +21,16 @@ std::unique_ptr<gif::TGIFImage> MakeAnimation(int width, int height, const std::
         const FrameSpec& wanted = frames[i];
         auto frame = std::make_unique<gif::TGIFSubImage>(*image);
         if (!wanted.empty) {
-            const surface::Rect b = wanted.bounds.isEmpty() ? surface::Rect{0, 0, width, height} : wanted.bounds;
+            const surface::Rect b = wanted.bounds.IsEmpty() ? surface::Rect{0, 0, width, height} : wanted.bounds;
             frame->SetLeft(b.left);
             frame->SetTop(b.top);
-            frame->SetWidth(b.width());
-            frame->SetHeight(b.height());
+            frame->SetWidth(b.Width());
+            frame->SetHeight(b.Height());
             frame->ColorMap().Add(wanted.color);
             frame->ColorMap().Add(surface::Color{1, 2, 3});  // index 1: the transparent colour
             std::memset(frame->Data(), 0, frame->DataSize());
             if (wanted.transparentAt)
-                for (int y = 0; y < b.height(); ++y)
+                for (int y = 0; y < b.Height(); ++y)
                     frame->SetPixel(*wanted.transparentAt, y, 1);
         }
         if (loopCount && int(i) == loopFrame) {
@@ -89,8 +89,8 @@ Recorder::Recorder(gif::TGIFImage& image)
     image.OnEndPaint = named("end");
     image.OnChange = [this, &image] {
         const surface::Bitmap* picture = image.CachedBitmap();
-        if (picture && !picture->isEmpty() && LoopFrameOf(picture->pixel(0, 0)) >= 0)
-            Add("drawn " + std::to_string(LoopFrameOf(picture->pixel(0, 0))));
+        if (picture && !picture->IsEmpty() && LoopFrameOf(picture->Pixel(0, 0)) >= 0)
+            Add("drawn " + std::to_string(LoopFrameOf(picture->Pixel(0, 0))));
     };
 }
 

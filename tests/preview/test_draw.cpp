@@ -118,8 +118,8 @@ TEST(Draw, TheFirstDrawOfAnAnimationShowsItsFirstFrameFromThePlayer)
     EXPECT_EQ(image->PainterCount(), 1);
     EXPECT_NE(image->DrawPainter(), nullptr);
     ASSERT_NE(image->CachedBitmap(), nullptr);
-    EXPECT_EQ(image->CachedBitmap()->width(), 4);
-    EXPECT_EQ(image->CachedBitmap()->height(), 2);
+    EXPECT_EQ(image->CachedBitmap()->Width(), 4);
+    EXPECT_EQ(image->CachedBitmap()->Height(), 2);
 }
 
 // Runs `body` in a child that can start no thread at all, and gives its exit status; a child
@@ -233,7 +233,7 @@ TEST(Draw, AFirstDrawIntoAnEmptyRectangleStillStartsThePlayer)
     EXPECT_EQ(untouched, Canvas(4, 2));
     EXPECT_EQ(recorder.FramePaints(), std::vector<int>{0});
     const QImage shown = drawn(*image, QSize(4, 2), QRect(0, 0, 4, 2));
-    EXPECT_EQ(PixelAt(shown, 3, 1), image->CachedBitmap()->pixel(0, 0));
+    EXPECT_EQ(PixelAt(shown, 3, 1), image->CachedBitmap()->Pixel(0, 0));
     EXPECT_EQ(recorder.Count("start"), 1);
 }
 
@@ -248,7 +248,7 @@ TEST(Draw, RepaintsDuringPlaybackOnlyShowTheCachedPicture)
 
     for (int repaint = 0; repaint < 4; ++repaint) {
         const QImage out = drawn(*image, QSize(8, 4), QRect(0, 0, 8, 4), clock);
-        const surface::Color shown = image->CachedBitmap()->pixel(0, 0);
+        const surface::Color shown = image->CachedBitmap()->Pixel(0, 0);
         EXPECT_EQ(PixelAt(out, 0, 0), shown);
         EXPECT_EQ(PixelAt(out, 7, 3), shown);
         ASSERT_TRUE(PumpUntil([&, n = recorder.FramePaints().size()] { return recorder.FramePaints().size() > n; }));

@@ -173,7 +173,7 @@ TEST(Player, TheLoopCountGivesThePassesAndTheLastFrameStays)
         EXPECT_EQ(recorder.Count("loop"), passCount - 1);
         EXPECT_EQ(recorder.Count("end -1"), 1);
         EXPECT_EQ(recorder.Events().back(), "end -1");
-        EXPECT_EQ(image->CachedBitmap()->pixel(0, 0), LoopColor(2));
+        EXPECT_EQ(image->CachedBitmap()->Pixel(0, 0), LoopColor(2));
     }
 }
 
@@ -196,7 +196,7 @@ TEST(Player, AnEmptyFrameEndsEveryPassThere)
         play(*image, std::make_shared<FakeClock>());
         ASSERT_TRUE(PumpUntil([&] { return ended(*image); }));
         EXPECT_EQ(recorder.FramePaints(), (std::vector<int>{0, 1, 0, 1}));
-        EXPECT_EQ(image->CachedBitmap()->pixel(0, 0), LoopColor(1));
+        EXPECT_EQ(image->CachedBitmap()->Pixel(0, 0), LoopColor(1));
     }
 }
 
@@ -229,10 +229,10 @@ std::string pictureRow(gif::TGIFImage& image)
     };
     std::string letters;
     const surface::Bitmap& picture = *image.CachedBitmap();
-    for (int x = 0; x < picture.width(); ++x) {
+    for (int x = 0; x < picture.Width(); ++x) {
         char letter = '?';
         for (const auto& [color, name] : names)
-            if (picture.pixel(x, 0) == color)
+            if (picture.Pixel(x, 0) == color)
                 letter = name;
         letters += letter;
     }

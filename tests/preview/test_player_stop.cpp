@@ -96,7 +96,7 @@ TEST(PlayerStop, AnErrorEndsThePlayerAndKeepsTheLastFrameDrawn)
     EXPECT_EQ(recorder.FramePaints(), (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(recorder.Count("drawn 2"), 0);
     EXPECT_EQ(recorder.Count("end -1"), 0);
-    EXPECT_EQ(image->CachedBitmap()->pixel(0, 0), LoopColor(1));
+    EXPECT_EQ(image->CachedBitmap()->Pixel(0, 0), LoopColor(1));
     EXPECT_EQ(warnings, std::vector<QString>{"notification failed"});
 }
 

@@ -10,7 +10,7 @@ Rows PictureOf(const surface::Bitmap& bitmap, const surface::Rect& rect)
     for (int y = rect.top; y < rect.bottom; ++y) {
         std::string row;
         for (int x = rect.left; x < rect.right; ++x) {
-            const surface::Color c = bitmap.pixel(x, y);
+            const surface::Color c = bitmap.Pixel(x, y);
             row += c == surface::White ? '#' : c == surface::Black ? '.' : '?';
         }
         rows.push_back(row);
@@ -20,7 +20,7 @@ Rows PictureOf(const surface::Bitmap& bitmap, const surface::Rect& rect)
 
 Rows PictureOf(const surface::Bitmap& bitmap)
 {
-    return PictureOf(bitmap, {0, 0, bitmap.width(), bitmap.height()});
+    return PictureOf(bitmap, {0, 0, bitmap.Width(), bitmap.Height()});
 }
 
 Rows FramePicture(gif::TGIFImage& image, int index)
@@ -116,17 +116,17 @@ surface::FontSpec TestFont(bool bold, bool italic)
 int TextWidth(const QString& text, const surface::FontSpec& font)
 {
     surface::Bitmap bitmap;
-    bitmap.setFont(font);
-    return bitmap.textWidth(text);
+    bitmap.SetFont(font);
+    return bitmap.TextWidth(text);
 }
 
 Rows TextPicture(int width, int height, int x, int y, const QString& text, const surface::FontSpec& font)
 {
     surface::Bitmap bitmap(width, height);
-    bitmap.setBrushColor(surface::Black);
-    bitmap.fillRect({0, 0, width, height});
-    bitmap.setFont(font);
-    bitmap.textOut(x, y, text);
+    bitmap.SetBrushColor(surface::Black);
+    bitmap.FillRect({0, 0, width, height});
+    bitmap.SetFont(font);
+    bitmap.TextOut(x, y, text);
     return PictureOf(bitmap);
 }
 

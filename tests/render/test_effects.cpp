@@ -47,10 +47,10 @@ protected:
         image.SetScreenWidth(w);
         image.SetScreenHeight(h);
         frame = surface::Bitmap(w, h);
-        frame.setBrushColor(surface::Black);
-        frame.fillRect({0, 0, w, h});
-        strip.setFont(TestFont());
-        strip.setBrushColor(surface::Black);
+        frame.SetBrushColor(surface::Black);
+        frame.FillRect({0, 0, w, h});
+        strip.SetFont(TestFont());
+        strip.SetBrushColor(surface::Black);
         MakeStrip(QString());
     }
 
@@ -63,20 +63,20 @@ protected:
     // The text strip of a message: margins of W on both sides of the text.
     void MakeStrip(const QString& text)
     {
-        strip.setSize(TextWidth(text) + 2 * w, h);
-        strip.fillRect({0, 0, strip.width(), strip.height()});
-        strip.textOut(w, y, text);
+        strip.SetSize(TextWidth(text) + 2 * w, h);
+        strip.FillRect({0, 0, strip.Width(), strip.Height()});
+        strip.TextOut(w, y, text);
     }
 
     // A starting picture that shows any shift: every third column lit in rows 0-3, the left
     // half of row 7 lit.
     Rows MakeStartingPicture()
     {
-        frame.setBrushColor(surface::White);
+        frame.SetBrushColor(surface::White);
         for (int x = 0; x < w; x += 3)
-            frame.fillRect({x, 0, x + 1, 4});
-        frame.fillRect({0, 7, w / 2, 8});
-        frame.setBrushColor(surface::Black);
+            frame.FillRect({x, 0, x + 1, 4});
+        frame.FillRect({0, 7, w / 2, 8});
+        frame.SetBrushColor(surface::Black);
         return PictureOf(frame);
     }
 
@@ -119,14 +119,14 @@ class RotateTest : public EffectsTest {
 protected:
     void MakeMarkedStrip(int textWidth)
     {
-        strip.setSize(textWidth + 2 * w, h);
-        strip.fillRect({0, 0, strip.width(), h});
-        strip.setBrushColor(surface::White);
-        strip.fillRect({w, 0, w + 1, h});
-        strip.fillRect({w + textWidth - 1, 0, w + textWidth, h});
+        strip.SetSize(textWidth + 2 * w, h);
+        strip.FillRect({0, 0, strip.Width(), h});
+        strip.SetBrushColor(surface::White);
+        strip.FillRect({w, 0, w + 1, h});
+        strip.FillRect({w + textWidth - 1, 0, w + textWidth, h});
         for (int x = w; x < w + textWidth; ++x)
-            strip.fillRect({x, x % h, x + 1, x % h + 1});
-        strip.setBrushColor(surface::Black);
+            strip.FillRect({x, x % h, x + 1, x % h + 1});
+        strip.SetBrushColor(surface::Black);
     }
     std::vector<Rows> Windows(int step, int count) const
     {
@@ -180,8 +180,8 @@ surface::Bitmap IndexedCopy(const surface::Bitmap& strip)
             indices.push_back(c == '#' ? 1 : 0);
     const surface::Color pair[] = {surface::Black, surface::White};
     surface::Bitmap indexed =
-        surface::Bitmap::indexed8(strip.width(), strip.height(), std::span(pair), indices.data(), strip.width());
-    indexed.setBrushColor(surface::Black);
+        surface::Bitmap::Indexed8(strip.Width(), strip.Height(), std::span(pair), indices.data(), strip.Width());
+    indexed.SetBrushColor(surface::Black);
     return indexed;
 }
 
@@ -282,9 +282,9 @@ TEST_F(EffectsTest, WipesUncoverThePieceOverThePreviousPicture)
 
 TEST_F(EffectsTest, WipeLeftFirstShowsOnlyThePiecesRightmostColumn)
 {
-    frame.setBrushColor(surface::White);
-    frame.fillRect({0, 0, w, h});
-    frame.setBrushColor(surface::Black);
+    frame.SetBrushColor(surface::White);
+    frame.FillRect({0, 0, w, h});
+    frame.SetBrushColor(surface::Black);
     Run(WipeLeft, {QStringLiteral("F")});
     Rows expected(size_t(h), std::string(size_t(w - 1), '#') + '.');
     EXPECT_EQ(FramePicture(image, 0), expected);

@@ -192,7 +192,7 @@ TEST(MessageInOtherScripts, RandomMixesSplitOnClustersAndRender)
     RenderSettings settings;
     settings.animate = true;
     surface::Bitmap measurer;
-    measurer.setFont(Unifont());
+    measurer.SetFont(Unifont());
 
     for (int run = 0; run < 3000; ++run) {
         QString message;
@@ -201,7 +201,7 @@ TEST(MessageInOtherScripts, RandomMixesSplitOnClustersAndRender)
         const QString text = message.normalized(QString::NormalizationForm_C);
         const Direction direction = ParagraphDirection(text);
         const std::vector<QString> pieces = SplitPieces(text, 16, [&](QStringView s) {
-            return measurer.textWidth(VisualText(s, direction));
+            return measurer.TextWidth(VisualText(s, direction));
         });
 
         // The pieces are the trimmed text in order, apart from the blanks between them, and

@@ -25,8 +25,8 @@ TEST(WriteText, CentresOnTheAreaOrStartsAtZeroWithShifts)
     for (const WriteCase& c : cases) {
         const QString text = QString::fromLatin1(c.text);
         surface::Bitmap bitmap(c.width, 8);
-        bitmap.setBrushColor(surface::Black);
-        bitmap.setFont(TestFont());
+        bitmap.SetBrushColor(surface::Black);
+        bitmap.SetFont(TestFont());
         WriteText(bitmap, {0, 0, c.width, 8}, 1, text, c.shift8);
         // Division rounds toward zero, also when the text is wider than the area.
         const int x = c.shift8 ? 0 : (c.width - TextWidth(text)) / 2;
@@ -42,8 +42,8 @@ TEST(WriteText, WiderThanTheAreaOverhangsEquallyWithANegativeX)
     const int area = (width - 15) % 2 == 1 ? 15 : 16;
     ASSERT_GT(width, area + 2);
     surface::Bitmap bitmap(area, 8);
-    bitmap.setBrushColor(surface::Black);
-    bitmap.setFont(TestFont());
+    bitmap.SetBrushColor(surface::Black);
+    bitmap.SetFont(TestFont());
     WriteText(bitmap, {0, 0, area, 8}, 0, text, false);
     const int x = -((width - area) / 2);
     EXPECT_EQ(PictureOf(bitmap), TextPicture(area, 8, x, 0, text));
@@ -52,10 +52,10 @@ TEST(WriteText, WiderThanTheAreaOverhangsEquallyWithANegativeX)
 TEST(WriteText, ClearsTheAreaWithTheBrushFirst)
 {
     surface::Bitmap bitmap(40, 8);
-    bitmap.setBrushColor(surface::White);
-    bitmap.fillRect({0, 0, 40, 8});
-    bitmap.setBrushColor(surface::Black);
-    bitmap.setFont(TestFont());
+    bitmap.SetBrushColor(surface::White);
+    bitmap.FillRect({0, 0, 40, 8});
+    bitmap.SetBrushColor(surface::Black);
+    bitmap.SetFont(TestFont());
     WriteText(bitmap, {0, 0, 24, 8}, 0, QString(), false);
     Rows expected = Black(40, 8);
     for (std::string& row : expected)

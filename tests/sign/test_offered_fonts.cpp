@@ -51,12 +51,12 @@ TEST(OfferedFonts, NoTwoDrawTheSameUnderTwoNames)
     auto drawing = [&](const QString& family, int points) {
         surface::FontSpec font{family, points, false, false, surface::White};
         surface::Bitmap probe;
-        probe.setFont(font);
-        surface::Bitmap b(probe.textWidth(sample), surface::GetFontMetrics(font).height);
-        b.setFont(font);
-        b.setBrushColor(surface::Black);
-        b.textOut(0, 0, sample);
-        return b.image();
+        probe.SetFont(font);
+        surface::Bitmap b(probe.TextWidth(sample), surface::GetFontMetrics(font).height);
+        b.SetFont(font);
+        b.SetBrushColor(surface::Black);
+        b.TextOut(0, 0, sample);
+        return b.Image();
     };
     QStringList own;
     for (const QString& family : offered)

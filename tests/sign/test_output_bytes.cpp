@@ -85,15 +85,15 @@ TEST_F(ShippedFont, DrawsEveryPrintableCharacterWithItsOwnGlyph)
         SCOPED_TRACE(::testing::Message() << "'" << char(code) << "'");
         ASSERT_EQ(rows.size(), size_t(CellHeight));
         surface::Bitmap b(CellWidth, CellHeight);
-        b.setFont(MessageFontSpec());
-        b.setBrushColor(surface::Black);
+        b.SetFont(MessageFontSpec());
+        b.SetBrushColor(surface::Black);
         const QString text = QChar(char16_t(code));
-        EXPECT_EQ(b.textWidth(text), CellWidth);
-        b.textOut(0, 0, text);
+        EXPECT_EQ(b.TextWidth(text), CellWidth);
+        b.TextOut(0, 0, text);
         std::string drawn, shipped;
         for (int y = 0; y < CellHeight; ++y) {
             for (int x = 0; x < CellWidth; ++x) {
-                drawn += b.pixel(x, y) == surface::White ? '#' : b.pixel(x, y) == surface::Black ? '.' : '?';
+                drawn += b.Pixel(x, y) == surface::White ? '#' : b.Pixel(x, y) == surface::Black ? '.' : '?';
                 shipped += rows[size_t(y)] & (0x80 >> x) ? '#' : '.';
             }
             drawn += '\n';

@@ -28,10 +28,10 @@ struct Grid {
     Grid(int w, int h) : width(w), height(h), cells(size_t(w * h)) {}
     static Grid of(const Bitmap& b)
     {
-        Grid g(b.width(), b.height());
+        Grid g(b.Width(), b.Height());
         for (int y = 0; y < g.height; ++y)
             for (int x = 0; x < g.width; ++x)
-                g.at(x, y) = b.pixel(x, y);
+                g.at(x, y) = b.Pixel(x, y);
         return g;
     }
     Color& at(int x, int y) { return cells[size_t(y * width + x)]; }
@@ -39,8 +39,8 @@ struct Grid {
     void copy(const Rect& dst, const Grid& src, const Rect& srcRect)
     {
         const Grid before = src;  // source read first
-        for (int y = 0; y < dst.height(); ++y)
-            for (int x = 0; x < dst.width(); ++x) {
+        for (int y = 0; y < dst.Height(); ++y)
+            for (int x = 0; x < dst.Width(); ++x) {
                 const int sx = srcRect.left + x, sy = srcRect.top + y, dx = dst.left + x, dy = dst.top + y;
                 if (before.inside(sx, sy) && inside(dx, dy))
                     at(dx, dy) = before.cells[size_t(sy * before.width + sx)];
@@ -67,8 +67,8 @@ Bitmap patterned(int w, int h)
     Bitmap b(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            b.setBrushColor(patternColor(x, y));
-            b.fillRect({x, y, x + 1, y + 1});
+            b.SetBrushColor(patternColor(x, y));
+            b.FillRect({x, y, x + 1, y + 1});
         }
     return b;
 }
@@ -78,42 +78,42 @@ Bitmap patterned(int w, int h)
 TEST(BitmapCreate, NewBitmapIsBlackDeviceFormatOfExactSize)
 {
     const Bitmap b(7, 3);
-    EXPECT_EQ(b.width(), 7);
-    EXPECT_EQ(b.height(), 3);
-    EXPECT_EQ(b.pixelFormat(), PixelFormat::Device);
+    EXPECT_EQ(b.Width(), 7);
+    EXPECT_EQ(b.Height(), 3);
+    EXPECT_EQ(b.PixelFormatOf(), PixelFormat::Device);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 7; ++x)
-            EXPECT_EQ(b.pixel(x, y), surface::Black);
-    EXPECT_GE(b.bytesPerLine(), 7 * 4);
+            EXPECT_EQ(b.Pixel(x, y), surface::Black);
+    EXPECT_GE(b.BytesPerLine(), 7 * 4);
 }
 
 TEST(BitmapCreate, DefaultIsEmptyAndSizesToBlackDevice)
 {
     Bitmap b;
-    EXPECT_TRUE(b.isEmpty());
-    EXPECT_EQ(b.pixelFormat(), PixelFormat::Device);
-    b.setSize(4, 2);
-    EXPECT_EQ(b.width(), 4);
-    EXPECT_EQ(b.height(), 2);
-    EXPECT_EQ(b.pixel(3, 1), surface::Black);
+    EXPECT_TRUE(b.IsEmpty());
+    EXPECT_EQ(b.PixelFormatOf(), PixelFormat::Device);
+    b.SetSize(4, 2);
+    EXPECT_EQ(b.Width(), 4);
+    EXPECT_EQ(b.Height(), 2);
+    EXPECT_EQ(b.Pixel(3, 1), surface::Black);
 }
 
 TEST(BitmapCreate, SetSizeKeepsFormatAndMakesNewAreaBlack)
 {
     Bitmap b = patterned(3, 2);
-    b.convertTo24();
-    b.setSize(5, 4);
-    EXPECT_EQ(b.pixelFormat(), PixelFormat::Bits24);
-    EXPECT_EQ(b.pixel(2, 1), patternColor(2, 1));
-    EXPECT_EQ(b.pixel(3, 0), surface::Black);
-    EXPECT_EQ(b.pixel(4, 3), surface::Black);
-    EXPECT_EQ(b.pixel(0, 2), surface::Black);
+    b.ConvertTo24();
+    b.SetSize(5, 4);
+    EXPECT_EQ(b.PixelFormatOf(), PixelFormat::Bits24);
+    EXPECT_EQ(b.Pixel(2, 1), patternColor(2, 1));
+    EXPECT_EQ(b.Pixel(3, 0), surface::Black);
+    EXPECT_EQ(b.Pixel(4, 3), surface::Black);
+    EXPECT_EQ(b.Pixel(0, 2), surface::Black);
 }
 
 TEST(BitmapCreate, UnallocatableSizeThrowsBadAlloc)
 {
     Bitmap b;
-    EXPECT_THROW(b.setSize(1 << 20, 1 << 20), std::bad_alloc);
+    EXPECT_THROW(b.SetSize(1 << 20, 1 << 20), std::bad_alloc);
 }
 
 TEST(BitmapPixel, ReadsExactColorsInEveryTrueColorFormat)
@@ -122,24 +122,24 @@ TEST(BitmapPixel, ReadsExactColorsInEveryTrueColorFormat)
     for (bool to24 : {false, true}) {
         Bitmap b(int(colors.size()), 1);
         for (int i = 0; i < int(colors.size()); ++i) {
-            b.setBrushColor(colors[size_t(i)]);
-            b.fillRect({i, 0, i + 1, 1});
+            b.SetBrushColor(colors[size_t(i)]);
+            b.FillRect({i, 0, i + 1, 1});
         }
         if (to24)
-            b.convertTo24();
+            b.ConvertTo24();
         for (int i = 0; i < int(colors.size()); ++i)
-            EXPECT_EQ(b.pixel(i, 0), colors[size_t(i)]) << "pixel " << i << (to24 ? " (24 bits)" : "");
+            EXPECT_EQ(b.Pixel(i, 0), colors[size_t(i)]) << "pixel " << i << (to24 ? " (24 bits)" : "");
     }
 }
 
 TEST(BitmapPixel, OutsideReadsBlack)
 {
     Bitmap b(2, 2);
-    b.setBrushColor(surface::White);
-    b.fillRect({0, 0, 2, 2});
-    EXPECT_EQ(b.pixel(-1, 0), surface::Black);
-    EXPECT_EQ(b.pixel(0, 2), surface::Black);
-    EXPECT_EQ(b.pixel(1, 1), surface::White);
+    b.SetBrushColor(surface::White);
+    b.FillRect({0, 0, 2, 2});
+    EXPECT_EQ(b.Pixel(-1, 0), surface::Black);
+    EXPECT_EQ(b.Pixel(0, 2), surface::Black);
+    EXPECT_EQ(b.Pixel(1, 1), surface::White);
 }
 
 struct FillCase {
@@ -164,17 +164,17 @@ TEST_P(BitmapFill, FillsTheClippedRectangleOnlyInEveryFormat)
     const std::vector<uint8_t> zeros(6 * 5, 0);
     const std::vector<std::pair<const char*, Bitmap>> bitmaps = {
         {"device", Bitmap(6, 5)},
-        {"24-bit", [] { Bitmap b(6, 5); b.convertTo24(); return b; }()},
-        {"indexed", Bitmap::indexed8(6, 5, table, zeros.data(), 6)},
+        {"24-bit", [] { Bitmap b(6, 5); b.ConvertTo24(); return b; }()},
+        {"indexed", Bitmap::Indexed8(6, 5, table, zeros.data(), 6)},
     };
     for (auto [format, b] : bitmaps) {
-        b.setBrushColor(brush);
-        b.fillRect(c.rect);
+        b.SetBrushColor(brush);
+        b.FillRect(c.rect);
         for (int y = 0; y < 5; ++y)
             for (int x = 0; x < 6; ++x) {
                 const bool in = x >= c.expected.left && x < c.expected.right && y >= c.expected.top &&
                     y < c.expected.bottom;
-                EXPECT_EQ(b.pixel(x, y), in ? brush : surface::Black) << format << " at " << x << "," << y;
+                EXPECT_EQ(b.Pixel(x, y), in ? brush : surface::Black) << format << " at " << x << "," << y;
             }
     }
 }
@@ -210,10 +210,10 @@ TEST_P(BitmapCopyWithin, MatchesReadFirstModel)
     for (bool to24 : {false, true}) {
         Bitmap b = patterned(7, 6);
         if (to24)
-            b.convertTo24();
+            b.ConvertTo24();
         Grid expected = Grid::of(b);
         expected.copy(c.dst, expected, c.src);
-        b.copyRect(c.dst, b, c.src);
+        b.CopyRect(c.dst, b, c.src);
         const Grid actual = Grid::of(b);
         EXPECT_EQ(actual, expected) << (to24 ? "24-bit" : "device") << "\nactual:\n"
                                     << describe(actual) << "expected:\n"
@@ -242,11 +242,11 @@ TEST_P(BitmapCopyBetween, ClipsBothSidesLikeTheModel)
     const CopyCase& c = GetParam();
     const Bitmap src = patterned(5, 4);
     Bitmap dst(6, 5);
-    dst.setBrushColor({9, 9, 9});
-    dst.fillRect({0, 0, 6, 5});
+    dst.SetBrushColor({9, 9, 9});
+    dst.FillRect({0, 0, 6, 5});
     Grid expected = Grid::of(dst);
     expected.copy(c.dst, Grid::of(src), c.src);
-    dst.copyRect(c.dst, src, c.src);
+    dst.CopyRect(c.dst, src, c.src);
     const Grid actual = Grid::of(dst);
     EXPECT_EQ(actual, expected) << "actual:\n" << describe(actual) << "expected:\n" << describe(expected);
 }
@@ -275,19 +275,19 @@ TEST(BitmapCopy, RandomRectanglesMatchModel)
         const Rect s{src.left, src.top, src.left + w, src.top + h};
         Bitmap self = patterned(7, 6);
         if (i % 2)
-            self.convertTo24();
+            self.ConvertTo24();
         Grid expected = Grid::of(self);
         expected.copy(d, expected, s);
-        self.copyRect(d, self, s);
+        self.CopyRect(d, self, s);
         ASSERT_EQ(Grid::of(self), expected) << "within, dst " << d << " src " << s;
 
         Bitmap other(6, 7);
         if (i % 3 == 0)
-            other.convertTo24();
+            other.ConvertTo24();
         const Bitmap source = patterned(7, 6);
         Grid expectedOther = Grid::of(other);
         expectedOther.copy(d, Grid::of(source), s);
-        other.copyRect(d, source, s);
+        other.CopyRect(d, source, s);
         ASSERT_EQ(Grid::of(other), expectedOther) << "between, dst " << d << " src " << s;
     }
 }
@@ -300,10 +300,10 @@ TEST(BitmapCopy, BetweenFormatsKeepsColors)
     std::vector<uint8_t> indices(4 * 3);
     for (size_t i = 0; i < indices.size(); ++i)
         indices[i] = uint8_t(i * 21);
-    const Bitmap indexed = Bitmap::indexed8(4, 3, table, indices.data(), 4);
+    const Bitmap indexed = Bitmap::Indexed8(4, 3, table, indices.data(), 4);
     Bitmap device = patterned(4, 3);
     Bitmap wide = patterned(4, 3);
-    wide.convertTo24();
+    wide.ConvertTo24();
 
     struct Pair {
         const char* name;
@@ -314,12 +314,12 @@ TEST(BitmapCopy, BetweenFormatsKeepsColors)
                           Pair{"device to 24", &device, true}, Pair{"24 to device", &wide, false}}) {
         Bitmap dst(6, 5);
         if (p.dstIs24)
-            dst.convertTo24();
-        dst.copyRect({2, 2, 6, 5}, *p.src, {0, 0, 4, 3});
+            dst.ConvertTo24();
+        dst.CopyRect({2, 2, 6, 5}, *p.src, {0, 0, 4, 3});
         for (int y = 0; y < 3; ++y)
             for (int x = 0; x < 4; ++x)
-                ASSERT_EQ(dst.pixel(x + 2, y + 2), p.src->pixel(x, y)) << p.name << " at " << x << "," << y;
-        EXPECT_EQ(dst.pixel(1, 1), surface::Black) << p.name;
+                ASSERT_EQ(dst.Pixel(x + 2, y + 2), p.src->Pixel(x, y)) << p.name << " at " << x << "," << y;
+        EXPECT_EQ(dst.Pixel(1, 1), surface::Black) << p.name;
     }
 }
 
@@ -329,48 +329,48 @@ TEST(BitmapCopy, IntoIndexedPicksTheTableEntryOfEachColor)
     table[3] = {255, 255, 255};
     table[7] = {0, 0, 0};
     const std::vector<uint8_t> ones(4 * 2, 1);
-    Bitmap indexed = Bitmap::indexed8(4, 2, table, ones.data(), 4);
+    Bitmap indexed = Bitmap::Indexed8(4, 2, table, ones.data(), 4);
     Bitmap src(2, 1);
-    src.setBrushColor(surface::White);
-    src.fillRect({0, 0, 1, 1});
-    indexed.copyRect({1, 1, 3, 2}, src, {0, 0, 2, 1});
-    EXPECT_EQ(indexed.scanLine(1)[1], 3);
-    EXPECT_EQ(indexed.scanLine(1)[2], 0);  // black: the first entry of that colour
-    EXPECT_EQ(indexed.scanLine(1)[0], 1);
-    EXPECT_EQ(indexed.scanLine(0)[1], 1);
+    src.SetBrushColor(surface::White);
+    src.FillRect({0, 0, 1, 1});
+    indexed.CopyRect({1, 1, 3, 2}, src, {0, 0, 2, 1});
+    EXPECT_EQ(indexed.ScanLine(1)[1], 3);
+    EXPECT_EQ(indexed.ScanLine(1)[2], 0);  // black: the first entry of that colour
+    EXPECT_EQ(indexed.ScanLine(1)[0], 1);
+    EXPECT_EQ(indexed.ScanLine(0)[1], 1);
 }
 
 TEST(BitmapCopy, UnequalSizeStretches)
 {
     const Bitmap src = patterned(2, 1);
     Bitmap dst(4, 2);
-    dst.copyRect({0, 0, 4, 2}, src, {0, 0, 2, 1});
-    EXPECT_EQ(dst.pixel(1, 1), patternColor(0, 0));
-    EXPECT_EQ(dst.pixel(2, 0), patternColor(1, 0));
+    dst.CopyRect({0, 0, 4, 2}, src, {0, 0, 2, 1});
+    EXPECT_EQ(dst.Pixel(1, 1), patternColor(0, 0));
+    EXPECT_EQ(dst.Pixel(2, 0), patternColor(1, 0));
 }
 
 TEST(BitmapCopy, WritingOneCopyLeavesTheOtherAlone)
 {
     Bitmap a = patterned(3, 3);
     Bitmap b = a;
-    b.setBrushColor(surface::White);
-    b.fillRect({0, 0, 3, 3});
-    EXPECT_EQ(a.pixel(1, 1), patternColor(1, 1));
+    b.SetBrushColor(surface::White);
+    b.FillRect({0, 0, 3, 3});
+    EXPECT_EQ(a.Pixel(1, 1), patternColor(1, 1));
 
     Bitmap c = a;
-    c.copyRect({0, 0, 2, 3}, a, {1, 0, 3, 3});
-    EXPECT_EQ(a.pixel(0, 0), patternColor(0, 0));
-    EXPECT_EQ(c.pixel(0, 0), patternColor(1, 0));
+    c.CopyRect({0, 0, 2, 3}, a, {1, 0, 3, 3});
+    EXPECT_EQ(a.Pixel(0, 0), patternColor(0, 0));
+    EXPECT_EQ(c.Pixel(0, 0), patternColor(1, 0));
 
     Bitmap d = a;
-    d.scanLine(0)[0] = 0xff;
-    EXPECT_EQ(a.pixel(0, 0), patternColor(0, 0));
+    d.ScanLine(0)[0] = 0xff;
+    EXPECT_EQ(a.Pixel(0, 0), patternColor(0, 0));
 
     Bitmap e = a;
-    e.convertTo24();
-    e.copyRect({0, 0, 1, 1}, a, {2, 2, 3, 3});
-    EXPECT_EQ(a.pixel(0, 0), patternColor(0, 0));
-    EXPECT_EQ(a.pixelFormat(), PixelFormat::Device);
+    e.ConvertTo24();
+    e.CopyRect({0, 0, 1, 1}, a, {2, 2, 3, 3});
+    EXPECT_EQ(a.Pixel(0, 0), patternColor(0, 0));
+    EXPECT_EQ(a.PixelFormatOf(), PixelFormat::Device);
 }
 
 TEST(BitmapConvert, To24KeepsEveryColor)
@@ -398,27 +398,27 @@ TEST(BitmapConvert, To24KeepsEveryColor)
     };
     const std::vector<Source> sources = {
         {"device", patterned(5, 4), PixelFormat::Device},
-        {"indexed", Bitmap::indexed8(16, 16, table, indices.data(), 16), PixelFormat::Bits8},
-        {"16-bit", Bitmap::fromImage(rgb16), PixelFormat::Bits16},
-        {"15-bit", Bitmap::fromImage(rgb555), PixelFormat::Bits15},
-        {"1-bit", Bitmap::mask1(3, 1, maskBits, 1), PixelFormat::Bits1},
-        {"32-bit", Bitmap::fromImage(patterned(2, 2).image().convertToFormat(QImage::Format_ARGB32)),
+        {"indexed", Bitmap::Indexed8(16, 16, table, indices.data(), 16), PixelFormat::Bits8},
+        {"16-bit", Bitmap::FromImage(rgb16), PixelFormat::Bits16},
+        {"15-bit", Bitmap::FromImage(rgb555), PixelFormat::Bits15},
+        {"1-bit", Bitmap::Mask1(3, 1, maskBits, 1), PixelFormat::Bits1},
+        {"32-bit", Bitmap::FromImage(patterned(2, 2).Image().convertToFormat(QImage::Format_ARGB32)),
          PixelFormat::Bits32},
     };
     for (const Source& s : sources) {
-        EXPECT_EQ(s.bitmap.pixelFormat(), s.format) << s.name;
+        EXPECT_EQ(s.bitmap.PixelFormatOf(), s.format) << s.name;
         Bitmap converted = s.bitmap;
-        converted.convertTo24();
-        EXPECT_EQ(converted.pixelFormat(), PixelFormat::Bits24) << s.name;
+        converted.ConvertTo24();
+        EXPECT_EQ(converted.PixelFormatOf(), PixelFormat::Bits24) << s.name;
         ASSERT_EQ(Grid::of(converted), Grid::of(s.bitmap)) << s.name;
-        for (int y = 0; y < converted.height(); ++y)
-            for (int x = 0; x < converted.width(); ++x) {
-                const uint8_t* p = converted.scanLine(y) + 3 * x;
-                const Color c = s.bitmap.pixel(x, y);
+        for (int y = 0; y < converted.Height(); ++y)
+            for (int x = 0; x < converted.Width(); ++x) {
+                const uint8_t* p = converted.ScanLine(y) + 3 * x;
+                const Color c = s.bitmap.Pixel(x, y);
                 ASSERT_EQ((Color{p[0], p[1], p[2]}), c) << s.name << " bytes at " << x << "," << y;
             }
     }
-    EXPECT_EQ(sources[2].bitmap.pixel(0, 0), surface::White);
+    EXPECT_EQ(sources[2].bitmap.Pixel(0, 0), surface::White);
 }
 
 TEST(BitmapIndexed, RowsTableAndStride)
@@ -429,19 +429,19 @@ TEST(BitmapIndexed, RowsTableAndStride)
     table[255] = surface::White;
     // 3 x 2 indices, rows 4 bytes apart (the last byte of each row is padding)
     const uint8_t rows[] = {0, 9, 255, 77, 255, 0, 9, 77};
-    const Bitmap b = Bitmap::indexed8(3, 2, table, rows, 4);
-    EXPECT_EQ(b.pixelFormat(), PixelFormat::Bits8);
-    ASSERT_EQ(b.colorTable().size(), 256u);
-    EXPECT_EQ(b.colorTable()[9], table[9]);
-    EXPECT_EQ(b.colorTable()[255], surface::White);
-    EXPECT_EQ(b.pixel(0, 0), table[0]);
-    EXPECT_EQ(b.pixel(1, 0), table[9]);
-    EXPECT_EQ(b.pixel(2, 0), surface::White);
-    EXPECT_EQ(b.pixel(0, 1), surface::White);
-    EXPECT_EQ(b.pixel(2, 1), table[9]);
-    EXPECT_EQ(b.scanLine(1)[0], 255);
-    EXPECT_EQ(b.scanLine(1)[2], 9);
-    EXPECT_TRUE(Bitmap(2, 2).colorTable().empty());
+    const Bitmap b = Bitmap::Indexed8(3, 2, table, rows, 4);
+    EXPECT_EQ(b.PixelFormatOf(), PixelFormat::Bits8);
+    ASSERT_EQ(b.ColorTableOf().size(), 256u);
+    EXPECT_EQ(b.ColorTableOf()[9], table[9]);
+    EXPECT_EQ(b.ColorTableOf()[255], surface::White);
+    EXPECT_EQ(b.Pixel(0, 0), table[0]);
+    EXPECT_EQ(b.Pixel(1, 0), table[9]);
+    EXPECT_EQ(b.Pixel(2, 0), surface::White);
+    EXPECT_EQ(b.Pixel(0, 1), surface::White);
+    EXPECT_EQ(b.Pixel(2, 1), table[9]);
+    EXPECT_EQ(b.ScanLine(1)[0], 255);
+    EXPECT_EQ(b.ScanLine(1)[2], 9);
+    EXPECT_TRUE(Bitmap(2, 2).ColorTableOf().empty());
 }
 
 TEST(BitmapFormat, ImagesKeepTheirLayout)
@@ -457,7 +457,7 @@ TEST(BitmapFormat, ImagesKeepTheirLayout)
           Case{QImage::Format_RGB32, PixelFormat::Device}, Case{QImage::Format_ARGB32, PixelFormat::Bits32},
           Case{QImage::Format_Grayscale8, PixelFormat::Device}}) {
         QImage image(2, 2, c.qt);
-        EXPECT_EQ(Bitmap::fromImage(image).pixelFormat(), c.expected) << int(c.qt);
+        EXPECT_EQ(Bitmap::FromImage(image).PixelFormatOf(), c.expected) << int(c.qt);
     }
 }
 
@@ -465,12 +465,12 @@ TEST(BitmapStretch, NearestNeighbourKeepsSharpBlocks)
 {
     const Bitmap src = patterned(2, 3);
     Bitmap dst(8, 10);
-    dst.stretchDraw({1, 1, 7, 10}, src);  // 3x wide, 3x high
+    dst.StretchDraw({1, 1, 7, 10}, src);  // 3x wide, 3x high
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 8; ++x) {
             const bool in = x >= 1 && x < 7 && y >= 1;
             const Color expected = in ? patternColor((x - 1) / 3, (y - 1) / 3) : surface::Black;
-            ASSERT_EQ(dst.pixel(x, y), expected) << x << "," << y;
+            ASSERT_EQ(dst.Pixel(x, y), expected) << x << "," << y;
         }
 }
 
@@ -478,16 +478,16 @@ TEST(BitmapStretch, ClippedAndShrunk)
 {
     const Bitmap src = patterned(4, 4);
     Bitmap dst(3, 3);
-    dst.stretchDraw({-2, -2, 6, 6}, src);  // 2x, hanging over every edge
+    dst.StretchDraw({-2, -2, 6, 6}, src);  // 2x, hanging over every edge
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 3; ++x)
-            EXPECT_EQ(dst.pixel(x, y), patternColor((x + 2) / 2, (y + 2) / 2)) << x << "," << y;
+            EXPECT_EQ(dst.Pixel(x, y), patternColor((x + 2) / 2, (y + 2) / 2)) << x << "," << y;
 
     Bitmap small(2, 2);
-    small.stretchDraw({0, 0, 2, 2}, src);  // half size: one source pixel of each 2x2 block
+    small.StretchDraw({0, 0, 2, 2}, src);  // half size: one source pixel of each 2x2 block
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 2; ++x)
-            EXPECT_EQ(small.pixel(x, y), patternColor(2 * x + 1, 2 * y + 1)) << x << "," << y;
+            EXPECT_EQ(small.Pixel(x, y), patternColor(2 * x + 1, 2 * y + 1)) << x << "," << y;
 }
 
 TEST(BitmapStretch, FromIndexedIntoDevice)
@@ -495,32 +495,32 @@ TEST(BitmapStretch, FromIndexedIntoDevice)
     surface::ColorTable table{};
     table[1] = surface::White;
     const uint8_t rows[] = {1, 0, 0, 1};
-    const Bitmap src = Bitmap::indexed8(2, 2, table, rows, 2);
+    const Bitmap src = Bitmap::Indexed8(2, 2, table, rows, 2);
     Bitmap dst(4, 4);
-    dst.stretchDraw({0, 0, 4, 4}, src);
-    EXPECT_EQ(dst.pixel(1, 1), surface::White);
-    EXPECT_EQ(dst.pixel(2, 1), surface::Black);
-    EXPECT_EQ(dst.pixel(3, 3), surface::White);
+    dst.StretchDraw({0, 0, 4, 4}, src);
+    EXPECT_EQ(dst.Pixel(1, 1), surface::White);
+    EXPECT_EQ(dst.Pixel(2, 1), surface::Black);
+    EXPECT_EQ(dst.Pixel(3, 3), surface::White);
 }
 
 TEST(BitmapMask, KeepsTheTargetWhereTheMaskIsSetAndDrawsElsewhere)
 {
     const Bitmap src = patterned(3, 2);
     const uint8_t bits[] = {0xa0, 0x00, 0x40, 0x00};  // row 0: x=0 and x=2; row 1: x=1
-    const Bitmap mask = Bitmap::mask1(3, 2, bits, 2);
-    EXPECT_EQ(mask.pixelFormat(), PixelFormat::Bits1);
-    EXPECT_EQ(mask.pixel(0, 0), surface::White);
-    EXPECT_EQ(mask.pixel(1, 0), surface::Black);
+    const Bitmap mask = Bitmap::Mask1(3, 2, bits, 2);
+    EXPECT_EQ(mask.PixelFormatOf(), PixelFormat::Bits1);
+    EXPECT_EQ(mask.Pixel(0, 0), surface::White);
+    EXPECT_EQ(mask.Pixel(1, 0), surface::Black);
 
     Bitmap dst(6, 4);
-    dst.setBrushColor({5, 5, 5});
-    dst.fillRect({0, 0, 6, 4});
-    dst.maskedDraw({0, 0, 6, 4}, src, mask);
+    dst.SetBrushColor({5, 5, 5});
+    dst.FillRect({0, 0, 6, 4});
+    dst.MaskedDraw({0, 0, 6, 4}, src, mask);
     const bool set[2][3] = {{true, false, true}, {false, true, false}};
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 6; ++x) {
             const Color expected = set[y / 2][x / 2] ? Color{5, 5, 5} : patternColor(x / 2, y / 2);
-            ASSERT_EQ(dst.pixel(x, y), expected) << x << "," << y;
+            ASSERT_EQ(dst.Pixel(x, y), expected) << x << "," << y;
         }
 }
 
@@ -528,7 +528,7 @@ TEST(BitmapChange, FiresAfterEveryPixelChangeOnly)
 {
     Bitmap b(4, 4);
     int count = 0;
-    b.setOnChange([&] { ++count; });
+    b.SetOnChange([&] { ++count; });
     const Bitmap other = patterned(2, 2);
 
     struct Step {
@@ -537,19 +537,19 @@ TEST(BitmapChange, FiresAfterEveryPixelChangeOnly)
         int fires;
     };
     const std::vector<Step> steps = {
-        {"fill", [&] { b.fillRect({0, 0, 2, 2}); }, 1},
-        {"fill outside", [&] { b.fillRect({5, 5, 8, 8}); }, 0},
-        {"copy", [&] { b.copyRect({0, 0, 2, 2}, other, {0, 0, 2, 2}); }, 1},
-        {"copy within", [&] { b.copyRect({1, 1, 3, 3}, b, {0, 0, 2, 2}); }, 1},
-        {"copy clipped away", [&] { b.copyRect({4, 0, 6, 2}, other, {0, 0, 2, 2}); }, 0},
-        {"stretch", [&] { b.stretchDraw({0, 0, 4, 4}, other); }, 1},
-        {"writable row", [&] { b.scanLine(0)[0] = 1; }, 1},
-        {"convert", [&] { b.convertTo24(); }, 1},
-        {"convert again", [&] { b.convertTo24(); }, 0},
-        {"resize", [&] { b.setSize(5, 5); }, 1},
-        {"same size", [&] { b.setSize(5, 5); }, 0},
+        {"fill", [&] { b.FillRect({0, 0, 2, 2}); }, 1},
+        {"fill outside", [&] { b.FillRect({5, 5, 8, 8}); }, 0},
+        {"copy", [&] { b.CopyRect({0, 0, 2, 2}, other, {0, 0, 2, 2}); }, 1},
+        {"copy within", [&] { b.CopyRect({1, 1, 3, 3}, b, {0, 0, 2, 2}); }, 1},
+        {"copy clipped away", [&] { b.CopyRect({4, 0, 6, 2}, other, {0, 0, 2, 2}); }, 0},
+        {"stretch", [&] { b.StretchDraw({0, 0, 4, 4}, other); }, 1},
+        {"writable row", [&] { b.ScanLine(0)[0] = 1; }, 1},
+        {"convert", [&] { b.ConvertTo24(); }, 1},
+        {"convert again", [&] { b.ConvertTo24(); }, 0},
+        {"resize", [&] { b.SetSize(5, 5); }, 1},
+        {"same size", [&] { b.SetSize(5, 5); }, 0},
         {"assign", [&] { b = other; }, 1},
-        {"read", [&] { (void)b.pixel(0, 0); (void)std::as_const(b).scanLine(0); }, 0},
+        {"read", [&] { (void)b.Pixel(0, 0); (void)std::as_const(b).ScanLine(0); }, 0},
     };
     for (const Step& s : steps) {
         count = 0;
@@ -562,8 +562,8 @@ TEST(BitmapChange, CopiesDoNotCarryTheCallback)
 {
     Bitmap a(2, 2);
     int count = 0;
-    a.setOnChange([&] { ++count; });
+    a.SetOnChange([&] { ++count; });
     Bitmap b = a;
-    b.fillRect({0, 0, 2, 2});
+    b.FillRect({0, 0, 2, 2});
     EXPECT_EQ(count, 0);
 }

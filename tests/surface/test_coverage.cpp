@@ -20,11 +20,11 @@ constexpr Color Ink = White;
 Bitmap drawn(const FontSpec& font, QStringView text)
 {
     Bitmap probe;
-    probe.setFont(font);
-    Bitmap b(std::max(1, probe.textWidth(text)), GetFontMetrics(font).height);
-    b.setFont(font);
-    b.setBrushColor(Paper);
-    b.textOut(0, 0, text);
+    probe.SetFont(font);
+    Bitmap b(std::max(1, probe.TextWidth(text)), GetFontMetrics(font).height);
+    b.SetFont(font);
+    b.SetBrushColor(Paper);
+    b.TextOut(0, 0, text);
     return b;
 }
 
@@ -37,9 +37,9 @@ struct Extent {
 Extent inkIn(const Bitmap& b, int x0, int x1)
 {
     Extent e;
-    for (int y = 0; y < b.height(); ++y)
+    for (int y = 0; y < b.Height(); ++y)
         for (int x = x0; x < x1; ++x)
-            if (b.pixel(x, y) == Ink) {
+            if (b.Pixel(x, y) == Ink) {
                 e.left = std::min(e.left, x);
                 e.right = std::max(e.right, x);
                 e.top = std::min(e.top, y);
@@ -57,11 +57,11 @@ QString text(char32_t c)
 std::vector<int> prefixWidths(const FontSpec& font, const QString& s)
 {
     Bitmap probe;
-    probe.setFont(font);
+    probe.SetFont(font);
     std::vector<int> widths{0};
     for (qsizetype i = 0; i < s.size(); ++i)
         if (!s[i].isHighSurrogate())
-            widths.push_back(probe.textWidth(QStringView(s).left(i + 1)));
+            widths.push_back(probe.TextWidth(QStringView(s).left(i + 1)));
     return widths;
 }
 
@@ -94,19 +94,19 @@ TEST(TextCoverage, EveryOfferedFaceInksPrintableLatin1WithinTheHeight)
                         continue;
                     // Margins of 8 pixels show ink that leaves the advance or the line box.
                     Bitmap probe;
-                    probe.setFont(font);
-                    const int advance = probe.textWidth(text(c));
+                    probe.SetFont(font);
+                    const int advance = probe.TextWidth(text(c));
                     Bitmap b(advance + 16, GetFontMetrics(font).height + 16);
-                    b.setFont(font);
-                    b.setBrushColor(Paper);
-                    b.textOut(8, 8, text(c));
-                    for (int y = 0; y < b.height(); ++y)
-                        for (int x = 0; x < b.width(); ++x) {
-                            const Color p = b.pixel(x, y);
+                    b.SetFont(font);
+                    b.SetBrushColor(Paper);
+                    b.TextOut(8, 8, text(c));
+                    for (int y = 0; y < b.Height(); ++y)
+                        for (int x = 0; x < b.Width(); ++x) {
+                            const Color p = b.Pixel(x, y);
                             ASSERT_TRUE(p == Ink || p == Paper || p == Black)
                                 << face << " U+" << std::hex << unsigned(c);
                         }
-                    const Extent e = inkIn(b, 0, b.width());
+                    const Extent e = inkIn(b, 0, b.Width());
                     if (!e.empty()) {
                         EXPECT_GE(e.left, 8) << face << " U+" << std::hex << unsigned(c);
                         EXPECT_LT(e.right, 8 + advance) << face << " U+" << std::hex << unsigned(c);
@@ -130,7 +130,7 @@ TEST(TextCoverage, DefaultSignTextShowsEveryAccentedLetter)
     const FontSpec font = request("Terminal", 6);
     const QString message = QStringLiteral("ÄÖÜ é Hg");
     const Bitmap b = drawn(font, message);
-    EXPECT_EQ(b.height(), 8);
+    EXPECT_EQ(b.Height(), 8);
     const std::vector<int> at = prefixWidths(font, message);
     for (qsizetype i = 0; i < message.size(); ++i) {
         if (message[i] == u' ')
@@ -140,8 +140,8 @@ TEST(TextCoverage, DefaultSignTextShowsEveryAccentedLetter)
     }
     for (const auto& [accented, base] : {std::pair{u"Ä", u"A"}, {u"Ö", u"O"}, {u"Ü", u"U"}, {u"é", u"e"}}) {
         const Bitmap a = drawn(font, accented), plain = drawn(font, base);
-        EXPECT_NE(a.image(), plain.image()) << QString::fromUtf16(accented).toStdString();
-        EXPECT_LT(inkIn(a, 0, a.width()).top, inkIn(plain, 0, plain.width()).top)
+        EXPECT_NE(a.Image(), plain.Image()) << QString::fromUtf16(accented).toStdString();
+        EXPECT_LT(inkIn(a, 0, a.Width()).top, inkIn(plain, 0, plain.Width()).top)
             << QString::fromUtf16(accented).toStdString();
     }
 }
@@ -185,18 +185,18 @@ TEST(TextCoverage, CharacterInNoFontIsABox)
         const Bitmap b = drawn(font, message), a = drawn(font, u"A"), c = drawn(font, u"B");
         const std::vector<int> at = prefixWidths(font, message);
         ASSERT_EQ(at.size(), 4u);
-        EXPECT_EQ(b.image().copy(0, 0, at[1], b.height()), a.image()) << family;
-        EXPECT_EQ(b.image().copy(at[2], 0, at[3] - at[2], b.height()), c.image()) << family;
+        EXPECT_EQ(b.Image().copy(0, 0, at[1], b.Height()), a.Image()) << family;
+        EXPECT_EQ(b.Image().copy(at[2], 0, at[3] - at[2], b.Height()), c.Image()) << family;
 
         const Extent box = inkIn(b, at[1], at[2]);
         ASSERT_FALSE(box.empty()) << family;
         const FontMetrics m = GetFontMetrics(font);
-        EXPECT_EQ(box.height(), m.characterHeight()) << family;
+        EXPECT_EQ(box.height(), m.CharacterHeight()) << family;
         EXPECT_EQ(box.bottom, m.height - 1) << family;
         for (int y = box.top; y <= box.bottom; ++y)
             for (int x = box.left; x <= box.right; ++x) {
                 const bool edge = y == box.top || y == box.bottom || x == box.left || x == box.right;
-                EXPECT_EQ(b.pixel(x, y) == Ink, edge) << family << " at " << x << "," << y;
+                EXPECT_EQ(b.Pixel(x, y) == Ink, edge) << family << " at " << x << "," << y;
             }
     }
 }
@@ -208,20 +208,20 @@ TEST(TextCoverage, CombiningMarksDrawOverTheirBase)
     for (const char* family : {"Terminal", "Fixedsys", "System"}) {
         const FontSpec font = request(family, 12);
         Bitmap probe;
-        probe.setFont(font);
+        probe.SetFont(font);
         const QString composed = QStringLiteral("ae\u0301b");
-        EXPECT_EQ(probe.textWidth(composed), probe.textWidth(u"aeb")) << family;
-        EXPECT_EQ(probe.textWidth(u"a\u200db\u200e"), probe.textWidth(u"ab")) << family;
+        EXPECT_EQ(probe.TextWidth(composed), probe.TextWidth(u"aeb")) << family;
+        EXPECT_EQ(probe.TextWidth(u"a\u200db\u200e"), probe.TextWidth(u"ab")) << family;
         const Bitmap withMark = drawn(font, composed), without = drawn(font, u"aeb");
         const std::vector<int> at = prefixWidths(font, QStringLiteral("aeb"));
-        EXPECT_EQ(withMark.image().copy(0, 0, at[1], withMark.height()),
-                  without.image().copy(0, 0, at[1], without.height()))
+        EXPECT_EQ(withMark.Image().copy(0, 0, at[1], withMark.Height()),
+                  without.Image().copy(0, 0, at[1], without.Height()))
             << family;
-        EXPECT_EQ(withMark.image().copy(at[2], 0, at[3] - at[2], withMark.height()),
-                  without.image().copy(at[2], 0, at[3] - at[2], without.height()))
+        EXPECT_EQ(withMark.Image().copy(at[2], 0, at[3] - at[2], withMark.Height()),
+                  without.Image().copy(at[2], 0, at[3] - at[2], without.Height()))
             << family;
-        EXPECT_NE(withMark.image().copy(at[1], 0, at[2] - at[1], withMark.height()),
-                  without.image().copy(at[1], 0, at[2] - at[1], without.height()))
+        EXPECT_NE(withMark.Image().copy(at[1], 0, at[2] - at[1], withMark.Height()),
+                  without.Image().copy(at[1], 0, at[2] - at[1], without.Height()))
             << family;
         EXPECT_EQ(MissingCharacters(font, composed), std::vector<char32_t>{}) << family;
     }
@@ -234,22 +234,22 @@ TEST(TextCoverage, BoldAndItalicReadAsSuch)
 {
     auto litCount = [](const Bitmap& b) {
         int n = 0;
-        for (int y = 0; y < b.height(); ++y)
-            for (int x = 0; x < b.width(); ++x)
-                n += b.pixel(x, y) == Ink;
+        for (int y = 0; y < b.Height(); ++y)
+            for (int x = 0; x < b.Width(); ++x)
+                n += b.Pixel(x, y) == Ink;
         return n;
     };
     // Lit runs in the top row of the ink, and whether a blank row lies inside the ink.
     auto marks = [](const Bitmap& g) {
-        const Extent e = inkIn(g, 0, g.width());
+        const Extent e = inkIn(g, 0, g.Width());
         int runs = 0;
         for (int x = e.left; x <= e.right; ++x)
-            runs += g.pixel(x, e.top) == Ink && g.pixel(x - 1, e.top) != Ink;
+            runs += g.Pixel(x, e.top) == Ink && g.Pixel(x - 1, e.top) != Ink;
         bool gap = false;
         for (int y = e.top + 1; y < e.bottom && !gap; ++y) {
             bool blank = true;
-            for (int x = 0; x < g.width(); ++x)
-                blank = blank && g.pixel(x, y) != Ink;
+            for (int x = 0; x < g.Width(); ++x)
+                blank = blank && g.Pixel(x, y) != Ink;
             gap = blank;
         }
         return std::pair{runs, gap};
@@ -277,10 +277,10 @@ TEST(TextCoverage, BoldAndItalicReadAsSuch)
             if (std::string(family) != "Terminal")
                 continue;
             Bitmap probe;
-            probe.setFont(request(family, points));
-            const int upright = probe.textWidth(pangram);
-            probe.setFont(request(family, points, false, true));
-            EXPECT_EQ(probe.textWidth(pangram), upright) << face;
+            probe.SetFont(request(family, points));
+            const int upright = probe.TextWidth(pangram);
+            probe.SetFont(request(family, points, false, true));
+            EXPECT_EQ(probe.TextWidth(pangram), upright) << face;
         }
     }
 }

@@ -132,7 +132,7 @@ TEST_P(FontStrikeChoice, CharacterHeight)
     request.name = c.family;
     request.points = c.points;
     const FontMetrics m = GetFontMetrics(request);
-    EXPECT_EQ(m.characterHeight(), c.characterHeight);
+    EXPECT_EQ(m.CharacterHeight(), c.characterHeight);
     if (c.height) {
         EXPECT_EQ(m.height, c.height);
     }
@@ -168,7 +168,7 @@ TEST(FontStrikeChoice, EveryListedSizeDrawsTheStrikeItWasListedFor)
             const int wanted = (points * 96 * 2 + 72) / 144;
             const FontMetrics m = GetFontMetrics(request);
             if (scalable) {
-                EXPECT_EQ(m.characterHeight(), wanted) << family.toStdString() << " " << points;
+                EXPECT_EQ(m.CharacterHeight(), wanted) << family.toStdString() << " " << points;
                 continue;
             }
             const auto listed = std::find_if(reports.begin(), reports.end(),

@@ -58,17 +58,17 @@ FontSpec Font()
 Ink Draw(QStringView text, const FontSpec& font = Font())
 {
     Bitmap b(8, 8);
-    b.setFont(font);
-    const int width = b.textWidth(text) + 2 * Margin, height = GetFontMetrics(font).height + 2 * Margin;
+    b.SetFont(font);
+    const int width = b.TextWidth(text) + 2 * Margin, height = GetFontMetrics(font).height + 2 * Margin;
     Bitmap canvas(width, height);
-    canvas.setFont(font);
-    canvas.setBrushColor(Black);
-    canvas.fillRect({0, 0, width, height});
-    canvas.textOut(Margin, Margin, text);
+    canvas.SetFont(font);
+    canvas.SetBrushColor(Black);
+    canvas.FillRect({0, 0, width, height});
+    canvas.TextOut(Margin, Margin, text);
     Ink ink{width, height, std::vector<uint8_t>(size_t(width * height))};
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            ink.lit[size_t(y * width + x)] = canvas.pixel(x, y) == White ? 1 : 0;
+            ink.lit[size_t(y * width + x)] = canvas.Pixel(x, y) == White ? 1 : 0;
     return ink;
 }
 

@@ -25,15 +25,15 @@ QString printableAscii()
 Bitmap canvas(int w, int h, const FontSpec& font)
 {
     Bitmap b(w, h);
-    b.setFont(font);
-    b.setBrushColor(Paper);
-    b.fillRect({0, 0, w, h});
+    b.SetFont(font);
+    b.SetBrushColor(Paper);
+    b.FillRect({0, 0, w, h});
     return b;
 }
 
 bool lit(const Bitmap& b, int x, int y)
 {
-    return b.pixel(x, y) == Ink;
+    return b.Pixel(x, y) == Ink;
 }
 
 // Lit columns and rows of a bitmap: [first, last], or last < first when nothing is lit.
@@ -45,9 +45,9 @@ struct Extent {
 Extent inkExtent(const Bitmap& b)
 {
     Extent e;
-    for (int y = 0; y < b.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(b.scanLine(y));
-        for (int x = 0; x < b.width(); ++x)
+    for (int y = 0; y < b.Height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(b.ScanLine(y));
+        for (int x = 0; x < b.Width(); ++x)
             if ((row[x] & 0xffffff) == 0xffffff) {
                 e.left = std::min(e.left, x);
                 e.right = std::max(e.right, x);
@@ -94,14 +94,14 @@ TEST(TextEveryFace, TwoColorsAndPrefixWidthsCoverTheDrawing)
         const FontMetrics m = GetFontMetrics(font);
         const int margin = m.height;
         Bitmap probe = canvas(1, 1, font);
-        const int total = probe.textWidth(text);
+        const int total = probe.TextWidth(text);
         const int w = total + 2 * margin, h = m.height + 2 * margin;
 
         Bitmap whole = canvas(w, h, font);
-        whole.textOut(margin, margin, text);
+        whole.TextOut(margin, margin, text);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
-                const Color c = whole.pixel(x, y);
+                const Color c = whole.Pixel(x, y);
                 ASSERT_TRUE(c == Paper || c == Ink) << "colour " << c << " at " << x << "," << y;
             }
 
@@ -110,18 +110,18 @@ TEST(TextEveryFace, TwoColorsAndPrefixWidthsCoverTheDrawing)
         int sum = 0;
         for (qsizetype i = 0; i < text.size(); ++i) {
             const QString prefix = text.left(i);
-            const int prefixWidth = probe.textWidth(prefix);
+            const int prefixWidth = probe.TextWidth(prefix);
             ASSERT_EQ(prefixWidth, sum) << "prefix " << i << " is not the sum of its characters";
             const QString one = text.mid(i, 1);
-            const int advance = probe.textWidth(one);
+            const int advance = probe.TextWidth(one);
             Bitmap single = canvas(advance + 2 * margin, h, font);
-            single.textOut(margin, margin, one);
+            single.TextOut(margin, margin, one);
             const Extent e = inkExtent(single);
             if (!e.empty()) {
                 ASSERT_GE(e.left, margin) << "'" << one.toStdString() << "' starts left of its pen";
                 ASSERT_LT(e.right, margin + advance) << "'" << one.toStdString() << "' passes its advance";
             }
-            rebuilt.copyRect({margin + prefixWidth, 0, margin + prefixWidth + advance, h}, single,
+            rebuilt.CopyRect({margin + prefixWidth, 0, margin + prefixWidth + advance, h}, single,
                              {margin, 0, margin + advance, h});
             sum += advance;
         }
@@ -143,15 +143,15 @@ TEST(TextEveryFace, NoPrefixPassesItsWidth)
         const FontSpec font = request(face.family, face.points);
         const FontMetrics m = GetFontMetrics(font);
         Bitmap b = canvas(1, 1, font);
-        const int w = b.textWidth(text) + 2 * m.height, h = 3 * m.height;
+        const int w = b.TextWidth(text) + 2 * m.height, h = 3 * m.height;
         b = canvas(w, h, font);
         for (qsizetype i = 1; i <= text.size(); ++i) {
-            b.fillRect({0, 0, w, h});
+            b.FillRect({0, 0, w, h});
             const QString prefix = text.left(i);
-            b.textOut(m.height, m.height, prefix);
+            b.TextOut(m.height, m.height, prefix);
             const Extent e = inkExtent(b);
             if (!e.empty()) {
-                ASSERT_LT(e.right, m.height + b.textWidth(prefix)) << "prefix of " << i;
+                ASSERT_LT(e.right, m.height + b.TextWidth(prefix)) << "prefix of " << i;
             }
         }
     }
@@ -162,8 +162,8 @@ TEST(TextTerminal, SixPointsLightsAnEightRowBandOnly)
     const FontSpec font = request("Terminal", 6);
     Bitmap b = canvas(1, 1, font);
     const QString text = printableAscii();
-    b = canvas(b.textWidth(text) + 20, 40, font);
-    b.textOut(10, 10, text);
+    b = canvas(b.TextWidth(text) + 20, 40, font);
+    b.TextOut(10, 10, text);
     const Extent e = inkExtent(b);
     ASSERT_FALSE(e.empty());
     EXPECT_GE(e.top, 10);
@@ -173,21 +173,21 @@ TEST(TextTerminal, SixPointsLightsAnEightRowBandOnly)
     EXPECT_EQ(m.height, 8);
     EXPECT_EQ(m.internalLeading, 0);
     EXPECT_EQ(m.ascent, 7);
-    EXPECT_EQ(b.textWidth(u"Hello"), 25) << "5 pixels a character";
+    EXPECT_EQ(b.TextWidth(u"Hello"), 25) << "5 pixels a character";
 }
 
 TEST(TextBox, LineBoxTakesTheBrushAndNothingElseChanges)
 {
     const FontSpec font = request("Fixedsys", 9);
     Bitmap b(40, 20);
-    b.setFont(font);
-    b.setBrushColor(Paper);
-    const int width = b.textWidth(u"Ab");
-    b.textOut(5, 3, u"Ab");
+    b.SetFont(font);
+    b.SetBrushColor(Paper);
+    const int width = b.TextWidth(u"Ab");
+    b.TextOut(5, 3, u"Ab");
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 40; ++x) {
             const bool inBox = x >= 5 && x < 5 + width && y >= 3 && y < 3 + 12;
-            const Color c = b.pixel(x, y);
+            const Color c = b.Pixel(x, y);
             if (inBox)
                 ASSERT_TRUE(c == Paper || c == Ink) << x << "," << y;
             else
@@ -216,12 +216,12 @@ TEST_P(TextClipping, SmallBitmapIsAWindowOfALargeOne)
         const FontSpec font = request(family, 9, true, true);
         const int pad = 60;
         Bitmap large = canvas(16 + 2 * pad, 10 + 2 * pad, font);
-        large.textOut(c.x + pad, c.y + pad, u"Wg|j");
+        large.TextOut(c.x + pad, c.y + pad, u"Wg|j");
         Bitmap small = canvas(16, 10, font);
-        small.textOut(c.x, c.y, u"Wg|j");
+        small.TextOut(c.x, c.y, u"Wg|j");
         for (int y = 0; y < 10; ++y)
             for (int x = 0; x < 16; ++x)
-                ASSERT_EQ(small.pixel(x, y), large.pixel(x + pad, y + pad)) << x << "," << y;
+                ASSERT_EQ(small.Pixel(x, y), large.Pixel(x + pad, y + pad)) << x << "," << y;
     }
 }
 
@@ -240,19 +240,19 @@ TEST(TextCharacters, SurrogatePairIsOneCharacterAndMissingGlyphsMatchInMeasureAn
         const QString pair = QString::fromUcs4(U"\U0010FFFD");  // plane 16 private use
         const QString lone = QString(QChar(0xd800));
         ASSERT_EQ(pair.size(), 2);
-        const int notdef = b.textWidth(missing);
+        const int notdef = b.TextWidth(missing);
         EXPECT_GT(notdef, 0);
-        EXPECT_EQ(b.textWidth(pair), notdef);
-        EXPECT_EQ(b.textWidth(lone), notdef);
-        EXPECT_EQ(b.textWidth(QStringLiteral("A") + pair + QStringLiteral("B")),
-                  b.textWidth(u"A") + notdef + b.textWidth(u"B"));
+        EXPECT_EQ(b.TextWidth(pair), notdef);
+        EXPECT_EQ(b.TextWidth(lone), notdef);
+        EXPECT_EQ(b.TextWidth(QStringLiteral("A") + pair + QStringLiteral("B")),
+                  b.TextWidth(u"A") + notdef + b.TextWidth(u"B"));
 
         Bitmap a = canvas(200, 40, font);
-        a.textOut(4, 4, missing);
-        b.textOut(4, 4, pair);
+        a.TextOut(4, 4, missing);
+        b.TextOut(4, 4, pair);
         for (int y = 0; y < 40; ++y)
             for (int x = 0; x < 200; ++x)
-                ASSERT_EQ(a.pixel(x, y), b.pixel(x, y)) << x << "," << y;
+                ASSERT_EQ(a.Pixel(x, y), b.Pixel(x, y)) << x << "," << y;
         const Extent e = inkExtent(a);
         if (!e.empty()) {
             EXPECT_LT(e.right, 4 + notdef);
@@ -264,8 +264,8 @@ TEST(TextStyles, OwnFacesWhereTheFamilyHasThemSynthesizedElse)
 {
     auto width = [](const FontSpec& f) {
         Bitmap b;
-        b.setFont(f);
-        return b.textWidth(u"Hello");
+        b.SetFont(f);
+        return b.TextWidth(u"Hello");
     };
     // Terminus has a bold face of the regular's advance; Spleen has none, so bold is one pixel
     // wider per character.
@@ -277,7 +277,7 @@ TEST(TextStyles, OwnFacesWhereTheFamilyHasThemSynthesizedElse)
         auto drawing = [&](bool bold, bool italic) {
             const FontSpec f = request(family, 12, bold, italic);
             Bitmap b = canvas(80, 30, f);
-            b.textOut(2, 2, u"HIH");
+            b.TextOut(2, 2, u"HIH");
             return b;
         };
         const Bitmap regular = drawing(false, false), bold = drawing(true, false), italic = drawing(false, true);
@@ -311,7 +311,7 @@ TEST(TextStyles, BoldAndItalicOfAPixelFamilyUseTheStrikeOfTheSizeAskedFor)
         const int rows = points * 96 / 72;
         auto drawing = [&](bool bold, bool italic) {
             Bitmap b = canvas(2 * rows, rows, request("Unifont", points, bold, italic));
-            b.textOut(0, 0, u"A");
+            b.TextOut(0, 0, u"A");
             return inkExtent(b);
         };
         const Extent regular = drawing(false, false);
@@ -337,19 +337,19 @@ TEST(TextCharacters, DefaultIgnorablesDrawNothing)
     const FontSpec font = request("Unifont", 12);
     auto drawing = [&](const QString& text) {
         Bitmap b = canvas(40, 16, font);
-        b.textOut(0, 0, text);
+        b.TextOut(0, 0, text);
         return b;
     };
     const QString plain = QStringLiteral("ab\u0301c");
     const Bitmap expected = drawing(plain);
     Bitmap probe;
-    probe.setFont(font);
+    probe.SetFont(font);
     for (char32_t ignorable : {0x00AD, 0x034F, 0x115F, 0x180B, 0x200B, 0x200D, 0x2060, 0x3164, 0xFE0F, 0xFEFF,
                                0xFFA0, 0xE0041, 0xE0100}) {
         const QString text = QStringLiteral("ab") + QString::fromUcs4(&ignorable, 1) + QStringLiteral("\u0301c");
         SCOPED_TRACE(QString::number(uint(ignorable), 16).toStdString());
-        EXPECT_EQ(probe.textWidth(text), probe.textWidth(plain));
-        EXPECT_EQ(drawing(text).image(), expected.image());
+        EXPECT_EQ(probe.TextWidth(text), probe.TextWidth(plain));
+        EXPECT_EQ(drawing(text).Image(), expected.Image());
         EXPECT_EQ(MissingCharacters(font, text), std::vector<char32_t>{});
     }
 }
@@ -358,10 +358,10 @@ TEST(TextStyles, UnknownNameDrawsLikeSystem)
 {
     Bitmap a = canvas(100, 30, request("No Such Family", 10));
     Bitmap b = canvas(100, 30, request("System", 10));
-    a.textOut(1, 1, u"Marquell");
-    b.textOut(1, 1, u"Marquell");
-    EXPECT_EQ(a.textWidth(u"Marquell"), b.textWidth(u"Marquell"));
-    EXPECT_EQ(a.image(), b.image());
+    a.TextOut(1, 1, u"Marquell");
+    b.TextOut(1, 1, u"Marquell");
+    EXPECT_EQ(a.TextWidth(u"Marquell"), b.TextWidth(u"Marquell"));
+    EXPECT_EQ(a.Image(), b.Image());
     EXPECT_FALSE(inkExtent(a).empty());
 }
 
@@ -370,16 +370,16 @@ TEST(TextTarget, SamePixelsOnEveryBitmapLayoutAndChangeIsSignalled)
     const FontSpec font = request("Terminal", 6);
     Bitmap device = canvas(40, 10, font);
     Bitmap wide = canvas(40, 10, font);
-    wide.convertTo24();
+    wide.ConvertTo24();
     int changes = 0;
-    wide.setOnChange([&] { ++changes; });
-    device.textOut(1, 1, u"LED");
-    wide.textOut(1, 1, u"LED");
+    wide.SetOnChange([&] { ++changes; });
+    device.TextOut(1, 1, u"LED");
+    wide.TextOut(1, 1, u"LED");
     EXPECT_EQ(changes, 1);
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 40; ++x)
-            ASSERT_EQ(device.pixel(x, y), wide.pixel(x, y)) << x << "," << y;
-    wide.textOut(50, 0, u"LED");
-    wide.textOut(1, 1, u"");
+            ASSERT_EQ(device.Pixel(x, y), wide.Pixel(x, y)) << x << "," << y;
+    wide.TextOut(50, 0, u"LED");
+    wide.TextOut(1, 1, u"");
     EXPECT_EQ(changes, 1) << "nothing drawn, nothing signalled";
 }

@@ -36,15 +36,15 @@ QByteArray textHash()
                 font.italic = style & 1;
                 font.color = White;
                 Bitmap b;
-                b.setFont(font);
-                b.setSize(b.textWidth(sample) + 6, GetFontMetrics(font).height + 4);
-                b.setBrushColor(Black);
-                b.fillRect({0, 0, b.width(), b.height()});
-                b.textOut(3, 2, sample);
-                const int size[2] = {b.width(), b.height()};
+                b.SetFont(font);
+                b.SetSize(b.TextWidth(sample) + 6, GetFontMetrics(font).height + 4);
+                b.SetBrushColor(Black);
+                b.FillRect({0, 0, b.Width(), b.Height()});
+                b.TextOut(3, 2, sample);
+                const int size[2] = {b.Width(), b.Height()};
                 hash.addData(QByteArrayView(reinterpret_cast<const char*>(size), sizeof size));
-                for (int y = 0; y < b.height(); ++y)
-                    hash.addData(QByteArrayView(reinterpret_cast<const char*>(b.scanLine(y)), b.width() * 4));
+                for (int y = 0; y < b.Height(); ++y)
+                    hash.addData(QByteArrayView(reinterpret_cast<const char*>(b.ScanLine(y)), b.Width() * 4));
             }
     return hash.result().toHex();
 }

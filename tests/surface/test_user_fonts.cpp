@@ -66,9 +66,9 @@ Bitmap drawA(const char* family)
     font.points = 6;
     font.color = White;
     Bitmap b(6, 8);
-    b.setFont(font);
-    b.setBrushColor(Black);
-    b.textOut(0, 0, u"A");
+    b.SetFont(font);
+    b.SetBrushColor(Black);
+    b.TextOut(0, 0, u"A");
     return b;
 }
 
@@ -83,7 +83,7 @@ TEST_F(UserFonts, AreOfferedAndDrawTheirOwnGlyphs)
         const Bitmap b = drawA(family);
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 6; ++x)
-                EXPECT_EQ(b.pixel(x, y), (x + y) % 2 ? Black : White) << family << " at " << x << "," << y;
+                EXPECT_EQ(b.Pixel(x, y), (x + y) % 2 ? Black : White) << family << " at " << x << "," << y;
     }
     EXPECT_EQ(EnumFontFamily(QStringLiteral("Terminal")), (std::vector<FontReport>{{8, 0}})) << "no substitute strikes";
 }
