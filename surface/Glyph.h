@@ -1,5 +1,7 @@
 #pragma once
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -20,6 +22,21 @@ struct Glyph {
     bool missing = false;      // the face has no glyph for the character
     bool mark = false;         // draws over the character before it instead of taking a cell
 };
+
+// Cuts off the rows of the glyph outside a line box `lineHeight` pixels tall, so that no glyph
+// draws past the line (a strike whose size understates its glyphs, a mark set far above).
+inline void ClipToLine(Glyph& g, int lineHeight)
+{
+    if (g.top >= 0 && g.top + g.height <= lineHeight)
+        return;
+    const int first = std::max(0, -g.top), last = std::max(first, std::min(g.height, lineHeight - g.top));
+    g.ink.erase(g.ink.begin() + ptrdiff_t(last) * g.width, g.ink.end());
+    g.ink.erase(g.ink.begin(), g.ink.begin() + ptrdiff_t(first) * g.width);
+    g.top += first;
+    g.height = last - first;
+    if (g.height == 0)
+        g.width = 0;
+}
 
 // Glyphs by code point, each made on first use and kept: texts are measured prefix by prefix.
 // The basic plane is paged so a lookup is two indexings. References stay valid for the life of

@@ -64,20 +64,6 @@ hb_script_t RunScript(QStringView run)
     return script;
 }
 
-// Rows outside the line box are cut off, so no glyph draws past the line.
-void ClipToLine(Glyph& g, int cellHeight)
-{
-    if (g.top >= 0 && g.top + g.height <= cellHeight)
-        return;
-    const int first = std::max(0, -g.top), last = std::max(first, std::min(g.height, cellHeight - g.top));
-    g.ink.erase(g.ink.begin() + ptrdiff_t(last) * g.width, g.ink.end());
-    g.ink.erase(g.ink.begin(), g.ink.begin() + ptrdiff_t(first) * g.width);
-    g.top += first;
-    g.height = last - first;
-    if (g.height == 0)
-        g.width = 0;
-}
-
 } // namespace
 
 namespace detail {

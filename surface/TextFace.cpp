@@ -70,17 +70,7 @@ Glyph TextFace::Compose(char32_t codePoint)
         g.top += Ascent() - (*source)->Ascent();
         g.top = std::max(0, std::min(g.top, CellHeight() - g.height));
     }
-    // Rows of a glyph taller than the line box (a strike whose size understates its glyphs)
-    // are cut off, so no glyph draws past the line.
-    if (g.height > CellHeight() || g.top < 0 || g.top + g.height > CellHeight()) {
-        const int first = std::max(0, -g.top), last = std::max(first, std::min(g.height, CellHeight() - g.top));
-        g.ink.erase(g.ink.begin() + ptrdiff_t(last) * g.width, g.ink.end());
-        g.ink.erase(g.ink.begin(), g.ink.begin() + ptrdiff_t(first) * g.width);
-        g.top += first;
-        g.height = last - first;
-        if (g.height == 0)
-            g.width = 0;
-    }
+    ClipToLine(g, CellHeight());
     g.mark = IsMark(codePoint);
     return g;
 }
