@@ -36,13 +36,16 @@ export TSAN_OPTIONS="halt_on_error=1 die_after_fork=0 suppressions=$PWD/tools/ts
 # Besides the player: the builds that cut frames on two threads, the store they take their
 # pixels from, the writer that encodes on two, and the window's measuring thread.
 threaded_tests="gif_test_pixel_store gif_test_optimizer gif_test_lzw render_test_effects sign_test_stats_worker"
+# The scaling test runs no thread of ours: its only threads are those of the painter it compares
+# against, whose uninstrumented locking the thread checker cannot see.
+unthreaded=preview_test_nearest_scale
 build_threaded_tests() {
     cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMARQUELL_SANITIZE=thread -DMARQUELL_BENCH=OFF >/dev/null
     local targets
-    targets=$(for f in tests/preview/test_*.cpp; do basename "$f" .cpp | sed 's/^/preview_/'; done)
+    targets=$(for f in tests/preview/test_*.cpp; do basename "$f" .cpp | sed 's/^/preview_/'; done | grep -vx "$unthreaded")
     cmake --build build-tsan -j"$(nproc)" --target $targets $threaded_tests
 }
 stage "build thread" build_threaded_tests
 stage "test thread" ctest --test-dir build-tsan --no-tests=error --output-on-failure \
-    -R "^(preview_|(${threaded_tests// /|})\.)" -j"$(nproc)"
+    -R "^(preview_|(${threaded_tests// /|})\.)" -E "^$unthreaded\." -j"$(nproc)"
 stages+=("$(printf '%-28s %5d s' "total" "$SECONDS")")
