@@ -37,7 +37,8 @@ export TSAN_OPTIONS="halt_on_error=1 die_after_fork=0 suppressions=$PWD/tools/ts
 # pixels from, the writer that encodes on two, and the window's measuring thread.
 threaded_tests="gif_test_pixel_store gif_test_optimizer gif_test_lzw render_test_effects sign_test_stats_worker"
 # The scaling test runs no thread of ours: its only threads are those of the painter it compares
-# against, whose uninstrumented locking the thread checker cannot see.
+# against, whose uninstrumented locking the thread checker cannot see. Left unbuilt, it still has
+# a placeholder test that fails, so the filter leaves out that name too.
 unthreaded=preview_test_nearest_scale
 build_threaded_tests() {
     cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMARQUELL_SANITIZE=thread -DMARQUELL_BENCH=OFF >/dev/null
@@ -47,5 +48,5 @@ build_threaded_tests() {
 }
 stage "build thread" build_threaded_tests
 stage "test thread" ctest --test-dir build-tsan --no-tests=error --output-on-failure \
-    -R "^(preview_|(${threaded_tests// /|})\.)" -E "^$unthreaded\." -j"$(nproc)"
+    -R "^(preview_|(${threaded_tests// /|})\.)" -E "^$unthreaded(\.|_NOT_BUILT$)" -j"$(nproc)"
 stages+=("$(printf '%-28s %5d s' "total" "$SECONDS")")
