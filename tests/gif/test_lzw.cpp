@@ -735,9 +735,12 @@ TEST(ImageData, AStreamThatRefusesBytesFailsTheWriteWhereverItStops)
 {
     const Frame f = Noise(8, 40, 30, 12);
     const std::vector<uint8_t> full = Compress(f);
+    // One table for every attempt, as a save's encoders share theirs: a fresh quarter megabyte
+    // for each of about a thousand attempts took minutes under the thread checker.
+    gif::LZWDictionary table;
     for (size_t room = 0; room < full.size(); ++room) {
         RefusingStream stream(room);
-        gif::TLZWEncoder encoder;
+        gif::TLZWEncoder encoder(table);
         EXPECT_THROW(encoder.Compress(stream, f.bitsPerPixel, f.width, f.height, false, f.pixels.data(), f.colorLimit),
                      gif::WriteError)
             << "room for " << room << " of " << full.size() << " bytes";
