@@ -57,8 +57,10 @@ int main(int argc, char* argv[])
     if (cli::WantsCommandLine(arguments))
         return StartCommandLine(argc, argv, arguments);
     if (arguments.size() > 2) {
-        PrintError(QStringLiteral("the window opens one list file at most; marquell render --help shows the "
-                                  "command line"));
+        QCoreApplication core(argc, argv);
+        const sign::Translation translation;
+        PrintError(QCoreApplication::translate(
+            "main", "the window opens one list file at most; marquell render --help shows the command line"));
         return 2;
     }
     if (!HasDisplay()) {

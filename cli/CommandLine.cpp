@@ -129,7 +129,8 @@ int RunCommandLine(const QStringList& arguments, const sign::FontSource& fonts, 
         Render(parser, fonts.Offered(sign::PreferredFonts), err);
         return 0;
     } catch (const std::bad_alloc&) {
-        err << "marquell: ran out of memory before the build. " << NothingWritten << ".\n";
+        err << "marquell: " << QCoreApplication::translate("cli", "ran out of memory before the build. Nothing is written.")
+            << '\n';
         return ExitError;
     } catch (const std::exception& error) {
         err << "marquell: " << sign::Printable(QString::fromUtf8(error.what())) << '\n';

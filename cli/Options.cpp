@@ -13,7 +13,7 @@
 
 namespace cli {
 
-const QString NothingWritten = QStringLiteral("Nothing is written");
+const char* const NothingWritten = QT_TRANSLATE_NOOP("cli", "Nothing is written");
 
 void Fail(const QString& reason)
 {
@@ -142,25 +142,26 @@ std::optional<sign::SendRequest> ReadSendOptions(const QCommandLineParser& parse
 {
     for (const char* option : {"send-name", "timeout", "password-file"})
         if (parser.isSet(QLatin1String(option)) && !parser.isSet(QStringLiteral("send")))
-            Fail(QStringLiteral("--%1 goes with --send").arg(QLatin1String(option)));
+            Fail(QCoreApplication::translate("cli", "--%1 goes with --send").arg(QLatin1String(option)));
     if (!parser.isSet(QStringLiteral("send")))
         return std::nullopt;
     sign::SendRequest request;
     try {
         request.sign = sign::ReadSignAddress(parser.value(QStringLiteral("send")));
     } catch (const sign::InputError& error) {
-        Fail(QStringLiteral("--send: %1").arg(QString::fromUtf8(error.what())));
+        Fail(QCoreApplication::translate("cli", "--send: %1").arg(QString::fromUtf8(error.what())));
     }
     request.file = output;
     request.name = sign::CheckSendName(parser.isSet(QStringLiteral("send-name"))
                                            ? parser.value(QStringLiteral("send-name"))
                                            : QFileInfo(output).completeBaseName());
     if (parser.isSet(QStringLiteral("timeout")))
-        request.timeoutMs = Number(parser, QStringLiteral("timeout"), 1, 600, QStringLiteral("a number of seconds")) * 1000;
+        request.timeoutMs = Number(parser, QStringLiteral("timeout"), 1, 600,
+                                   QCoreApplication::translate("cli", "a number of seconds")) * 1000;
     if (parser.isSet(QStringLiteral("password-file"))) {
         QFile file(parser.value(QStringLiteral("password-file")));
         if (!file.open(QIODevice::ReadOnly))
-            Fail(QStringLiteral("--password-file: %1: %2").arg(file.fileName(), file.errorString()));
+            Fail(QCoreApplication::translate("cli", "--password-file: %1: %2").arg(file.fileName(), file.errorString()));
         // The first line; a file written by an editor ends in a line break.
         request.password = QString::fromUtf8(file.readLine()).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
     } else if (const QString password = QProcessEnvironment::systemEnvironment().value(QStringLiteral("MARQUELL_SIGN_PASSWORD"));
@@ -178,20 +179,20 @@ sign::OutputOptions ReadOutputOptions(const QCommandLineParser& parser, const QS
         const QString name = parser.value(QStringLiteral("format"));
         const std::optional<sign::OutputFormat> format = sign::FormatNamed(name);
         if (!format)
-            Fail(QStringLiteral("--format: unknown format \"%1\"; choose gif, c or raw").arg(name));
+            Fail(QCoreApplication::translate("cli", "--format: unknown format \"%1\"; choose gif, c or raw").arg(name));
         options.format = *format;
     }
     if (parser.isSet(QStringLiteral("c-name"))) {
         if (options.format != sign::OutputFormat::CHeader)
-            Fail(QStringLiteral("--c-name names the arrays of a C header; it goes with --format c or an output "
-                                "ending in .h"));
+            Fail(QCoreApplication::translate(
+                "cli", "--c-name names the arrays of a C header; it goes with --format c or an output ending in .h"));
         options.cName = parser.value(QStringLiteral("c-name"));
         if (const QString refusal = sign::CNameRefusal(options.cName); !refusal.isEmpty())
-            Fail(QStringLiteral("--c-name: ") + refusal);
+            Fail(QCoreApplication::translate("cli", "--c-name: %1").arg(refusal));
     }
     options.optimize = parser.isSet(QStringLiteral("optimize"));
     if (options.optimize && options.format != sign::OutputFormat::Gif)
-        Fail(QStringLiteral("--optimize makes a smaller GIF; it does not go with --format c or raw"));
+        Fail(QCoreApplication::translate("cli", "--optimize makes a smaller GIF; it does not go with --format c or raw"));
     if (parser.isSet(QStringLiteral("colour")))
         options.signColor = ReadColor(parser.value(QStringLiteral("colour")));
     return options;

@@ -15,8 +15,9 @@ namespace cli {
 // The exit status of any error: nothing is written and an existing output file stays as it was.
 inline constexpr int ExitError = 2;
 
-// What stays when a build is refused or runs out of memory: an existing output file as it was.
-extern const QString NothingWritten;
+// What stays when a build is refused or runs out of memory: an existing output file as it was;
+// translated in the context "cli".
+extern const char* const NothingWritten;
 
 // Throws sign::InputError with the reason, which the command line prints as its one line.
 [[noreturn]] void Fail(const QString& reason);

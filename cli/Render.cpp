@@ -53,7 +53,7 @@ void Render(const QCommandLineParser& parser, const QStringList& fonts, QTextStr
             QStringList names;
             for (const sign::SignProfile& known : profiles)
                 names << QLatin1Char('"') + known.name + QLatin1Char('"');
-            Fail(QStringLiteral("--profile: unknown profile \"%1\"; choose %2")
+            Fail(QCoreApplication::translate("cli", "--profile: unknown profile \"%1\"; choose %2")
                      .arg(parser.value(QStringLiteral("profile")), names.join(QStringLiteral(", "))));
         }
     }
@@ -87,10 +87,10 @@ void Render(const QCommandLineParser& parser, const QStringList& fonts, QTextStr
     // window's memory estimate before anything is drawn; a failed save says which file and why
     // (FileError).
     if (parser.isSet(QStringLiteral("send")) && output == QStringLiteral("-"))
-        Fail(QStringLiteral("--send sends the file written; it does not go with -o -"));
+        Fail(QCoreApplication::translate("cli", "--send sends the file written; it does not go with -o -"));
     const std::optional<sign::SendRequest> send = ReadSendOptions(parser, output);
     const sign::BuildSize size = sign::MeasureBuild(sign);
-    sign::CheckBuildMemory(size, sign::AvailableMemory(), NothingWritten);
+    sign::CheckBuildMemory(size, sign::AvailableMemory(), QCoreApplication::translate("cli", NothingWritten));
     std::unique_ptr<gif::TGIFImage> image;
     uint64_t written = 0;
     try {
@@ -106,11 +106,11 @@ void Render(const QCommandLineParser& parser, const QStringList& fonts, QTextStr
             written = uint64_t(QFileInfo(output).size());
         }
     } catch (const std::bad_alloc&) {
-        throw sign::OutOfMemory(size, NothingWritten);
+        throw sign::OutOfMemory(size, QCoreApplication::translate("cli", NothingWritten));
     }
     // The file is written with boxes for them, as the window builds it.
     if (const QString missing = sign::MissingCharactersText(sign::MissingInBuild(sign)); !missing.isEmpty()) {
-        err << "marquell: " << where << "warning: " << missing << '\n';
+        err << "marquell: " << where << QCoreApplication::translate("cli", "warning: %1").arg(missing) << '\n';
         err.flush();
     }
 
@@ -121,7 +121,7 @@ void Render(const QCommandLineParser& parser, const QStringList& fonts, QTextStr
         if (parser.isSet(QStringLiteral("stats")))
             err << sign::FormatStats(stats) << '\n';
         for (const QString& warning : sign::CheckLimits(stats, profile))
-            err << "marquell: " << where << "warning: " << warning << '\n';
+            err << "marquell: " << where << QCoreApplication::translate("cli", "warning: %1").arg(warning) << '\n';
         err.flush();
     }
     if (send)

@@ -2,6 +2,8 @@
 
 #include "sign/AtomicFileStream.h"
 
+#include <QCoreApplication>
+
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -18,8 +20,11 @@ void WriteStandardOutput(const std::vector<uint8_t>& bytes)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            throw sign::FileError(std::string("Cannot write to standard output. ") +
-                                  (n < 0 ? std::strerror(errno) : "It takes no more bytes"));
+            throw sign::FileError(
+                (n < 0 ? QCoreApplication::translate("cli", "Cannot write to standard output. %1")
+                             .arg(QString::fromLocal8Bit(std::strerror(errno)))
+                       : QCoreApplication::translate("cli", "Cannot write to standard output. It takes no more bytes"))
+                    .toStdString());
         done += size_t(n);
     }
 }

@@ -3,6 +3,8 @@
 #include "preview/FrameRect.h"
 #include "uithread/HandOver.h"
 
+#include <QCoreApplication>
+
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -70,8 +72,10 @@ TGIFPainter& TGIFPainter::Start(gif::TGIFImage& image, surface::Bitmap& target, 
         self.terminated_ = true;
         self.image_ = nullptr;
         self.thread_.reset();
-        throw PlayerStartError("The animation cannot be played: the system could not start a thread for it. "
-                           "The first frame is shown instead.");
+        throw PlayerStartError(QCoreApplication::translate("preview",
+                                                           "The animation cannot be played: the system could not start "
+                                                           "a thread for it. The first frame is shown instead.")
+                                   .toStdString());
     }
     return self;
 }

@@ -284,7 +284,7 @@ void AtomicFileStream::FailToCreate(const QString& folder, int error)
 {
     struct stat st;
     if (error == ENOENT && ::stat(Native(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode))
-        throw FileError(QStringLiteral("Cannot create file \"%1\". The folder \"%2\" takes no new files.")
+        throw FileError(QCoreApplication::translate("sign", "Cannot create file \"%1\". The folder \"%2\" takes no new files.")
                             .arg(QDir::toNativeSeparators(target_), QDir::toNativeSeparators(folder))
                             .toStdString());
     Fail("create", error);

@@ -591,6 +591,62 @@ ebenfalls mit 2; die geschriebene Datei bleibt.
 Mit -o - geht nichts als die Datei auf die Standardausgabe, und bei einem Fehler gar nichts.
 </translation>
     </message>
+    <message>
+        <source>ran out of memory before the build. Nothing is written.</source>
+        <translation>vor dem Erstellen ging der Speicher aus. Es wird nichts geschrieben.</translation>
+    </message>
+    <message>
+        <source>Nothing is written</source>
+        <translation>Es wird nichts geschrieben</translation>
+    </message>
+    <message>
+        <source>--%1 goes with --send</source>
+        <translation>--%1 gilt nur zusammen mit --send</translation>
+    </message>
+    <message>
+        <source>--send: %1</source>
+        <translation>--send: %1</translation>
+    </message>
+    <message>
+        <source>a number of seconds</source>
+        <translation>Anzahl Sekunden</translation>
+    </message>
+    <message>
+        <source>--password-file: %1: %2</source>
+        <translation>--password-file: %1: %2</translation>
+    </message>
+    <message>
+        <source>--format: unknown format &quot;%1&quot;; choose gif, c or raw</source>
+        <translation>--format: unbekanntes Format „%1“; zur Wahl stehen gif, c oder raw</translation>
+    </message>
+    <message>
+        <source>--c-name names the arrays of a C header; it goes with --format c or an output ending in .h</source>
+        <translation>--c-name benennt die Felder eines C-Headers; es gilt nur mit --format c oder einer Ausgabe auf .h</translation>
+    </message>
+    <message>
+        <source>--c-name: %1</source>
+        <translation>--c-name: %1</translation>
+    </message>
+    <message>
+        <source>--optimize makes a smaller GIF; it does not go with --format c or raw</source>
+        <translation>--optimize macht ein kleineres GIF; es passt nicht zu --format c oder raw</translation>
+    </message>
+    <message>
+        <source>--profile: unknown profile &quot;%1&quot;; choose %2</source>
+        <translation>--profile: unbekanntes Profil „%1“; zur Wahl stehen %2</translation>
+    </message>
+    <message>
+        <source>--send sends the file written; it does not go with -o -</source>
+        <translation>--send sendet die geschriebene Datei; es passt nicht zu -o -</translation>
+    </message>
+    <message>
+        <source>Cannot write to standard output. %1</source>
+        <translation>Die Standardausgabe kann nicht geschrieben werden. %1</translation>
+    </message>
+    <message>
+        <source>Cannot write to standard output. It takes no more bytes</source>
+        <translation>Die Standardausgabe kann nicht geschrieben werden. Sie nimmt keine Bytes mehr an</translation>
+    </message>
 </context>
 <context>
     <name>main</name>
@@ -601,6 +657,17 @@ To build a GIF without a window: marquell render --help
         <translation>marquell: keine Anzeige gefunden; aus einer Desktop-Sitzung oder mit xvfb-run build/app/marquell starten
 Ein GIF ohne Fenster erstellen: marquell render --help
 </translation>
+    </message>
+    <message>
+        <source>the window opens one list file at most; marquell render --help shows the command line</source>
+        <translation>das Fenster öffnet höchstens eine Listendatei; marquell render --help zeigt die Befehlszeile</translation>
+    </message>
+</context>
+<context>
+    <name>preview</name>
+    <message>
+        <source>The animation cannot be played: the system could not start a thread for it. The first frame is shown instead.</source>
+        <translation>Die Animation kann nicht abgespielt werden: das System konnte keinen Thread für sie starten. Stattdessen wird das erste Bild gezeigt.</translation>
     </message>
 </context>
 <context>
@@ -788,6 +855,294 @@ Ein GIF ohne Fenster erstellen: marquell render --help
     <message>
         <source>%1:%2: font &quot;%3&quot; is not offered here; drawing with &quot;%4&quot;, as the window does</source>
         <translation>%1:%2: Schrift „%3“ wird hier nicht angeboten; gezeichnet wird mit „%4“, wie im Fenster</translation>
+    </message>
+    <message>
+        <source>Cannot create file &quot;%1&quot;. The folder &quot;%2&quot; takes no new files.</source>
+        <translation>Die Datei „%1“ kann nicht angelegt werden. Der Ordner „%2“ nimmt keine neuen Dateien an.</translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot; is no whole number above 0</source>
+        <translation>%1: „%2“ ist keine ganze Zahl über 0</translation>
+    </message>
+    <message>
+        <source>%1: %2 is too large</source>
+        <translation>%1: %2 ist zu groß</translation>
+    </message>
+    <message>
+        <source>panels: &quot;%1&quot; is not WIDTHxHEIGHT</source>
+        <translation>panels: „%1“ hat nicht die Form BREITExHÖHE</translation>
+    </message>
+    <message>
+        <source>unknown key &quot;%1&quot;; the keys are panels, max-width, max-height, max-bytes, max-frames and shortest-delay</source>
+        <translation>unbekannter Schlüssel „%1“; die Schlüssel sind panels, max-width, max-height, max-bytes, max-frames und shortest-delay</translation>
+    </message>
+    <message>
+        <source>a profile needs a name</source>
+        <translation>ein Profil braucht einen Namen</translation>
+    </message>
+    <message>
+        <source>the name &quot;%1&quot; is taken</source>
+        <translation>der Name „%1“ ist schon vergeben</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is neither [NAME] nor KEY = VALUE</source>
+        <translation>„%1“ ist weder [NAME] noch SCHLÜSSEL = WERT</translation>
+    </message>
+    <message>
+        <source>a key before the first [NAME]</source>
+        <translation>ein Schlüssel vor dem ersten [NAME]</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot name the animation on the sign: use 1 to 24 letters, digits, &apos;-&apos; or &apos;_&apos; (--send-name)</source>
+        <translation>„%1“ kann die Animation auf der Anzeige nicht benennen: 1 bis 24 Buchstaben, Ziffern, &apos;-&apos; oder &apos;_&apos; verwenden (--send-name)</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a C name for the header: use a letter, then letters, digits and single &apos;_&apos; between them</source>
+        <translation>„%1“ ist kein C-Name für den Header: einen Buchstaben verwenden, dann Buchstaben, Ziffern und einzelne &apos;_&apos; dazwischen</translation>
+    </message>
+    <message>
+        <source>the effect is missing</source>
+        <translation>der Effekt fehlt</translation>
+    </message>
+    <message>
+        <source>the effect must be in double quotes</source>
+        <translation>der Effekt muss in doppelten Anführungszeichen stehen</translation>
+    </message>
+    <message>
+        <source>a blank belongs after the closing quote of the effect</source>
+        <translation>nach dem schließenden Anführungszeichen des Effekts gehört ein Leerzeichen</translation>
+    </message>
+    <message>
+        <source>\x in the effect needs two hexadecimal digits</source>
+        <translation>\x im Effekt braucht zwei Hexadezimalziffern</translation>
+    </message>
+    <message>
+        <source>unknown escape &quot;\%1&quot; in the effect; use \&quot; \\ \n \r \t or \xHH</source>
+        <translation>unbekannte Escape-Folge „\%1“ im Effekt; möglich sind \&quot; \\ \n \r \t oder \xHH</translation>
+    </message>
+    <message>
+        <source>the effect has no closing quote</source>
+        <translation>der Effekt hat kein schließendes Anführungszeichen</translation>
+    </message>
+    <message>
+        <source>the font is missing</source>
+        <translation>die Schrift fehlt</translation>
+    </message>
+    <message>
+        <source>the font must be in double quotes</source>
+        <translation>die Schrift muss in doppelten Anführungszeichen stehen</translation>
+    </message>
+    <message>
+        <source>a blank belongs after the closing quote of the font</source>
+        <translation>nach dem schließenden Anführungszeichen der Schrift gehört ein Leerzeichen</translation>
+    </message>
+    <message>
+        <source>\x in the font needs two hexadecimal digits</source>
+        <translation>\x in der Schrift braucht zwei Hexadezimalziffern</translation>
+    </message>
+    <message>
+        <source>unknown escape &quot;\%1&quot; in the font; use \&quot; \\ \n \r \t or \xHH</source>
+        <translation>unbekannte Escape-Folge „\%1“ in der Schrift; möglich sind \&quot; \\ \n \r \t oder \xHH</translation>
+    </message>
+    <message>
+        <source>the font has no closing quote</source>
+        <translation>die Schrift hat kein schließendes Anführungszeichen</translation>
+    </message>
+    <message>
+        <source>the size is missing</source>
+        <translation>die Größe fehlt</translation>
+    </message>
+    <message>
+        <source>the size &quot;%1&quot; is no whole number</source>
+        <translation>die Größe „%1“ ist keine ganze Zahl</translation>
+    </message>
+    <message>
+        <source>the style is missing</source>
+        <translation>der Stil fehlt</translation>
+    </message>
+    <message>
+        <source>the style must be in double quotes</source>
+        <translation>der Stil muss in doppelten Anführungszeichen stehen</translation>
+    </message>
+    <message>
+        <source>a blank belongs after the closing quote of the style</source>
+        <translation>nach dem schließenden Anführungszeichen des Stils gehört ein Leerzeichen</translation>
+    </message>
+    <message>
+        <source>\x in the style needs two hexadecimal digits</source>
+        <translation>\x im Stil braucht zwei Hexadezimalziffern</translation>
+    </message>
+    <message>
+        <source>unknown escape &quot;\%1&quot; in the style; use \&quot; \\ \n \r \t or \xHH</source>
+        <translation>unbekannte Escape-Folge „\%1“ im Stil; möglich sind \&quot; \\ \n \r \t oder \xHH</translation>
+    </message>
+    <message>
+        <source>the style has no closing quote</source>
+        <translation>der Stil hat kein schließendes Anführungszeichen</translation>
+    </message>
+    <message>
+        <source>the text is missing</source>
+        <translation>der Text fehlt</translation>
+    </message>
+    <message>
+        <source>the text must be in double quotes</source>
+        <translation>der Text muss in doppelten Anführungszeichen stehen</translation>
+    </message>
+    <message>
+        <source>a blank belongs after the closing quote of the text</source>
+        <translation>nach dem schließenden Anführungszeichen des Texts gehört ein Leerzeichen</translation>
+    </message>
+    <message>
+        <source>\x in the text needs two hexadecimal digits</source>
+        <translation>\x im Text braucht zwei Hexadezimalziffern</translation>
+    </message>
+    <message>
+        <source>unknown escape &quot;\%1&quot; in the text; use \&quot; \\ \n \r \t or \xHH</source>
+        <translation>unbekannte Escape-Folge „\%1“ im Text; möglich sind \&quot; \\ \n \r \t oder \xHH</translation>
+    </message>
+    <message>
+        <source>the text has no closing quote</source>
+        <translation>der Text hat kein schließendes Anführungszeichen</translation>
+    </message>
+    <message>
+        <source>the profile&apos;s name is missing</source>
+        <translation>der Name des Profils fehlt</translation>
+    </message>
+    <message>
+        <source>the profile&apos;s name must be in double quotes</source>
+        <translation>der Name des Profils muss in doppelten Anführungszeichen stehen</translation>
+    </message>
+    <message>
+        <source>a blank belongs after the closing quote of the profile&apos;s name</source>
+        <translation>nach dem schließenden Anführungszeichen des Profilnamens gehört ein Leerzeichen</translation>
+    </message>
+    <message>
+        <source>\x in the profile&apos;s name needs two hexadecimal digits</source>
+        <translation>\x im Namen des Profils braucht zwei Hexadezimalziffern</translation>
+    </message>
+    <message>
+        <source>unknown escape &quot;\%1&quot; in the profile&apos;s name; use \&quot; \\ \n \r \t or \xHH</source>
+        <translation>unbekannte Escape-Folge „\%1“ im Namen des Profils; möglich sind \&quot; \\ \n \r \t oder \xHH</translation>
+    </message>
+    <message>
+        <source>the profile&apos;s name has no closing quote</source>
+        <translation>der Name des Profils hat kein schließendes Anführungszeichen</translation>
+    </message>
+    <message>
+        <source>the format name is missing</source>
+        <translation>der Name des Formats fehlt</translation>
+    </message>
+    <message>
+        <source>the format version is missing</source>
+        <translation>die Version des Formats fehlt</translation>
+    </message>
+    <message>
+        <source>the keyword is missing</source>
+        <translation>das Schlüsselwort fehlt</translation>
+    </message>
+    <message>
+        <source>%1 is missing</source>
+        <translation>der Wert von %1 fehlt</translation>
+    </message>
+    <message>
+        <source>%1 &quot;%2&quot; is no whole number</source>
+        <translation>%1 „%2“ ist keine ganze Zahl</translation>
+    </message>
+    <message>
+        <source>%1 %2 is not from %3 to %4</source>
+        <translation>%1 %2 liegt nicht zwischen %3 und %4</translation>
+    </message>
+    <message>
+        <source>%1 is &quot;yes&quot; or &quot;no&quot;, not &quot;%2&quot;</source>
+        <translation>%1 ist „yes“ oder „no“, nicht „%2“</translation>
+    </message>
+    <message>
+        <source>font &quot;%1&quot; is not offered here; drawing with &quot;%2&quot;, as the window does</source>
+        <translation>Schrift „%1“ wird hier nicht angeboten; gezeichnet wird mit „%2“, wie im Fenster</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no colour; choose White, Red, Amber, Green, Blue or #RRGGBB</source>
+        <translation>„%1“ ist keine Farbe; zur Wahl stehen White, Red, Amber, Green, Blue oder #RRGGBB</translation>
+    </message>
+    <message>
+        <source>profile came with list format version %1; the first line must then be &quot;marquell-list %1&quot;</source>
+        <translation>profile gibt es erst ab Version %1 des Listenformats; die erste Zeile muss dann „marquell-list %1“ lauten</translation>
+    </message>
+    <message>
+        <source>the profile&apos;s name is empty; leave the line out for no profile</source>
+        <translation>der Name des Profils ist leer; für kein Profil die Zeile weglassen</translation>
+    </message>
+    <message>
+        <source>the first line must be &quot;marquell-list %1&quot;</source>
+        <translation>die erste Zeile muss „marquell-list %1“ lauten</translation>
+    </message>
+    <message>
+        <source>list format version %1 is newer than this program reads (%2); a newer Marquell wrote it</source>
+        <translation>Version %1 des Listenformats ist neuer als die, die dieses Programm liest (%2); ein neueres Marquell hat sie geschrieben</translation>
+    </message>
+    <message>
+        <source>line longer than %1 characters</source>
+        <translation>Zeile länger als %L1 Zeichen</translation>
+    </message>
+    <message>
+        <source>a message line ends after its text</source>
+        <translation>eine Nachrichtenzeile endet nach ihrem Text</translation>
+    </message>
+    <message>
+        <source>%1 is given twice, first on line %2</source>
+        <translation>%1 steht zweimal da, zuerst in Zeile %2</translation>
+    </message>
+    <message>
+        <source>unknown keyword &quot;%1&quot;</source>
+        <translation>unbekanntes Schlüsselwort „%1“</translation>
+    </message>
+    <message>
+        <source>%1 takes one value</source>
+        <translation>%1 nimmt genau einen Wert</translation>
+    </message>
+    <message>
+        <source>holds no message</source>
+        <translation>enthält keine Nachricht</translation>
+    </message>
+    <message>
+        <source>holds no message line</source>
+        <translation>enthält keine Nachrichtenzeile</translation>
+    </message>
+    <message>
+        <source>sign profile &quot;%1&quot; is neither built in nor among the user&apos;s profiles (%2); its limits are not checked</source>
+        <translation>das Anzeigeprofil „%1“ ist weder eingebaut noch unter den Profilen des Benutzers (%2); seine Grenzen werden nicht geprüft</translation>
+    </message>
+    <message>
+        <source>cannot read: %1</source>
+        <translation>nicht lesbar: %1</translation>
+    </message>
+    <message>
+        <source>a folder is not a list; a list is a file or a pipe</source>
+        <translation>ein Ordner ist keine Liste; eine Liste ist eine Datei oder eine Pipe</translation>
+    </message>
+    <message>
+        <source>a device is not a list; a list is a file or a pipe</source>
+        <translation>ein Gerät ist keine Liste; eine Liste ist eine Datei oder eine Pipe</translation>
+    </message>
+    <message>
+        <source>a socket is not a list; a list is a file or a pipe</source>
+        <translation>ein Socket ist keine Liste; eine Liste ist eine Datei oder eine Pipe</translation>
+    </message>
+    <message>
+        <source>no regular file is not a list; a list is a file or a pipe</source>
+        <translation>keine gewöhnliche Datei und damit keine Liste; eine Liste ist eine Datei oder eine Pipe</translation>
+    </message>
+    <message>
+        <source>larger than %1 MB; a list holds at most %1 MB</source>
+        <translation>größer als %L1 MB; eine Liste fasst höchstens %L1 MB</translation>
+    </message>
+    <message>
+        <source>more than %1 lines; a list holds at most %1</source>
+        <translation>mehr als %L1 Zeilen; eine Liste fasst höchstens %L1</translation>
+    </message>
+    <message>
+        <source>not UTF-8 text: byte 0x%1 at offset %2 is not valid</source>
+        <translation>kein UTF-8-Text: Byte 0x%1 an Position %L2 ist ungültig</translation>
     </message>
 </context>
 </TS>

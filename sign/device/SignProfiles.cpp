@@ -13,13 +13,19 @@ namespace {
 
 constexpr int PanelPixels = 8;
 
+// "FILE:LINE: reason", the place as it is and the reason in the user's language.
+[[noreturn]] void Fail(const QString& where, const QString& reason)
+{
+    throw InputError(QStringLiteral("%1: %2").arg(where, reason).toStdString());
+}
+
 // Plain integer of a profile line, above 0.
 uint64_t Count(const QString& value, const QString& where, const QString& key)
 {
     bool ok = false;
     const qulonglong number = value.toULongLong(&ok, 10);
     if (!ok || number == 0)
-        throw InputError(QStringLiteral("%1: %2: \"%3\" is no whole number above 0").arg(where, key, value).toStdString());
+        Fail(where, QCoreApplication::translate("sign", "%1: \"%2\" is no whole number above 0").arg(key, value));
     return number;
 }
 
@@ -27,7 +33,7 @@ int SmallCount(const QString& value, const QString& where, const QString& key)
 {
     const uint64_t number = Count(value, where, key);
     if (number > 1000000)
-        throw InputError(QStringLiteral("%1: %2: %3 is too large").arg(where, key, value).toStdString());
+        Fail(where, QCoreApplication::translate("sign", "%1: %2 is too large").arg(key, value));
     return int(number);
 }
 
@@ -37,7 +43,7 @@ void ReadLine(SignProfile& profile, const QString& key, const QString& value, co
         static const QRegularExpression size(QStringLiteral("^(\\d+)x(\\d+)$"));
         const QRegularExpressionMatch match = size.match(value);
         if (!match.hasMatch())
-            throw InputError(QStringLiteral("%1: panels: \"%2\" is not WIDTHxHEIGHT").arg(where, value).toStdString());
+            Fail(where, QCoreApplication::translate("sign", "panels: \"%1\" is not WIDTHxHEIGHT").arg(value));
         profile.widthPanels = SmallCount(match.captured(1), where, key);
         profile.heightPanels = SmallCount(match.captured(2), where, key);
     } else if (key == QStringLiteral("max-width")) {
@@ -51,10 +57,9 @@ void ReadLine(SignProfile& profile, const QString& key, const QString& value, co
     } else if (key == QStringLiteral("shortest-delay")) {
         profile.shortestDelay = SmallCount(value, where, key);
     } else {
-        throw InputError(QStringLiteral("%1: unknown key \"%2\"; the keys are panels, max-width, max-height, "
-                                        "max-bytes, max-frames and shortest-delay")
-                             .arg(where, key)
-                             .toStdString());
+        Fail(where, QCoreApplication::translate("sign", "unknown key \"%1\"; the keys are panels, max-width, "
+                                                        "max-height, max-bytes, max-frames and shortest-delay")
+                        .arg(key));
     }
 }
 
@@ -85,7 +90,7 @@ std::vector<SignProfile> ReadProfiles(const QString& path)
     if (!file.exists())
         return {};
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw InputError(QStringLiteral("%1: %2").arg(path, file.errorString()).toStdString());
+        Fail(path, file.errorString());
     std::vector<SignProfile> profiles;
     int number = 0;
     while (!file.atEnd()) {
@@ -97,17 +102,17 @@ std::vector<SignProfile> ReadProfiles(const QString& path)
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
             const QString name = line.mid(1, line.size() - 2).trimmed();
             if (name.isEmpty())
-                throw InputError(QStringLiteral("%1: a profile needs a name").arg(where).toStdString());
+                Fail(where, QCoreApplication::translate("sign", "a profile needs a name"));
             if (FindProfile(BuiltInProfiles(), name) || FindProfile(profiles, name))
-                throw InputError(QStringLiteral("%1: the name \"%2\" is taken").arg(where, name).toStdString());
+                Fail(where, QCoreApplication::translate("sign", "the name \"%1\" is taken").arg(name));
             profiles.push_back({name});
             continue;
         }
         const qsizetype equals = line.indexOf(QLatin1Char('='));
         if (equals < 0)
-            throw InputError(QStringLiteral("%1: \"%2\" is neither [NAME] nor KEY = VALUE").arg(where, line).toStdString());
+            Fail(where, QCoreApplication::translate("sign", "\"%1\" is neither [NAME] nor KEY = VALUE").arg(line));
         if (profiles.empty())
-            throw InputError(QStringLiteral("%1: a key before the first [NAME]").arg(where).toStdString());
+            Fail(where, QCoreApplication::translate("sign", "a key before the first [NAME]"));
         ReadLine(profiles.back(), line.left(equals).trimmed(), line.mid(equals + 1).trimmed(), where);
     }
     return profiles;

@@ -79,8 +79,8 @@ QString CheckSendName(const QString& name)
 {
     static const QRegularExpression allowed(QStringLiteral("^[A-Za-z0-9_-]{1,24}$"));
     if (!allowed.match(name).hasMatch())
-        throw InputError(QStringLiteral("\"%1\" cannot name the animation on the sign: use 1 to 24 letters, digits, "
-                                        "'-' or '_' (--send-name)")
+        throw InputError(QCoreApplication::translate("sign", "\"%1\" cannot name the animation on the sign: use 1 to "
+                                                             "24 letters, digits, '-' or '_' (--send-name)")
                              .arg(name)
                              .toStdString());
     return name;

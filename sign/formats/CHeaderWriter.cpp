@@ -2,6 +2,8 @@
 
 #include "sign/formats/FrameBits.h"
 
+#include <QCoreApplication>
+
 #include <cstdio>
 #include <string>
 
@@ -32,8 +34,8 @@ QString CNameRefusal(const QString& prefix)
         ok = ok && (IsAsciiLetter(c.unicode()) || c == u'_' || (c >= u'0' && c <= u'9'));
     if (ok)
         return {};
-    return QStringLiteral("\"%1\" is not a C name for the header: use a letter, then letters, digits and single "
-                          "'_' between them")
+    return QCoreApplication::translate("sign", "\"%1\" is not a C name for the header: use a letter, then letters, "
+                                               "digits and single '_' between them")
         .arg(prefix);
 }
 

@@ -11,6 +11,8 @@
 
 #include "render/MessageLine.h"
 
+#include <QCoreApplication>
+
 #include <map>
 
 namespace sign {
@@ -40,6 +42,89 @@ QStringList SplitLines(const QString& text)
     return lines;
 }
 
+// What can be wrong with a field of a line, each a whole sentence so that a translation can
+// order it. A setting's sentences take its keyword as %1, before the numbers they fill in.
+struct FieldTexts {
+    const char* missing = nullptr;
+    const char* notNumber = nullptr;
+    const char* outOfRange = nullptr;
+    const char* notYesNo = nullptr;
+    const char* unquoted = nullptr;
+    const char* blankAfter = nullptr;
+    const char* badHex = nullptr;
+    const char* badEscape = nullptr;
+    const char* unclosed = nullptr;
+};
+
+const FieldTexts EffectTexts{
+    .missing = QT_TRANSLATE_NOOP("sign", "the effect is missing"),
+    .unquoted = QT_TRANSLATE_NOOP("sign", "the effect must be in double quotes"),
+    .blankAfter = QT_TRANSLATE_NOOP("sign", "a blank belongs after the closing quote of the effect"),
+    .badHex = QT_TRANSLATE_NOOP("sign", "\\x in the effect needs two hexadecimal digits"),
+    .badEscape = QT_TRANSLATE_NOOP("sign", "unknown escape \"\\%1\" in the effect; use \\\" \\\\ \\n \\r \\t or \\xHH"),
+    .unclosed = QT_TRANSLATE_NOOP("sign", "the effect has no closing quote"),
+};
+const FieldTexts FontTexts{
+    .missing = QT_TRANSLATE_NOOP("sign", "the font is missing"),
+    .unquoted = QT_TRANSLATE_NOOP("sign", "the font must be in double quotes"),
+    .blankAfter = QT_TRANSLATE_NOOP("sign", "a blank belongs after the closing quote of the font"),
+    .badHex = QT_TRANSLATE_NOOP("sign", "\\x in the font needs two hexadecimal digits"),
+    .badEscape = QT_TRANSLATE_NOOP("sign", "unknown escape \"\\%1\" in the font; use \\\" \\\\ \\n \\r \\t or \\xHH"),
+    .unclosed = QT_TRANSLATE_NOOP("sign", "the font has no closing quote"),
+};
+const FieldTexts SizeTexts{
+    .missing = QT_TRANSLATE_NOOP("sign", "the size is missing"),
+    .notNumber = QT_TRANSLATE_NOOP("sign", "the size \"%1\" is no whole number"),
+};
+const FieldTexts StyleTexts{
+    .missing = QT_TRANSLATE_NOOP("sign", "the style is missing"),
+    .unquoted = QT_TRANSLATE_NOOP("sign", "the style must be in double quotes"),
+    .blankAfter = QT_TRANSLATE_NOOP("sign", "a blank belongs after the closing quote of the style"),
+    .badHex = QT_TRANSLATE_NOOP("sign", "\\x in the style needs two hexadecimal digits"),
+    .badEscape = QT_TRANSLATE_NOOP("sign", "unknown escape \"\\%1\" in the style; use \\\" \\\\ \\n \\r \\t or \\xHH"),
+    .unclosed = QT_TRANSLATE_NOOP("sign", "the style has no closing quote"),
+};
+const FieldTexts TextTexts{
+    .missing = QT_TRANSLATE_NOOP("sign", "the text is missing"),
+    .unquoted = QT_TRANSLATE_NOOP("sign", "the text must be in double quotes"),
+    .blankAfter = QT_TRANSLATE_NOOP("sign", "a blank belongs after the closing quote of the text"),
+    .badHex = QT_TRANSLATE_NOOP("sign", "\\x in the text needs two hexadecimal digits"),
+    .badEscape = QT_TRANSLATE_NOOP("sign", "unknown escape \"\\%1\" in the text; use \\\" \\\\ \\n \\r \\t or \\xHH"),
+    .unclosed = QT_TRANSLATE_NOOP("sign", "the text has no closing quote"),
+};
+const FieldTexts ProfileNameTexts{
+    .missing = QT_TRANSLATE_NOOP("sign", "the profile's name is missing"),
+    .unquoted = QT_TRANSLATE_NOOP("sign", "the profile's name must be in double quotes"),
+    .blankAfter = QT_TRANSLATE_NOOP("sign", "a blank belongs after the closing quote of the profile's name"),
+    .badHex = QT_TRANSLATE_NOOP("sign", "\\x in the profile's name needs two hexadecimal digits"),
+    .badEscape = QT_TRANSLATE_NOOP("sign",
+                                   "unknown escape \"\\%1\" in the profile's name; use \\\" \\\\ \\n \\r \\t or \\xHH"),
+    .unclosed = QT_TRANSLATE_NOOP("sign", "the profile's name has no closing quote"),
+};
+const FieldTexts FormatNameTexts{.missing = QT_TRANSLATE_NOOP("sign", "the format name is missing")};
+const FieldTexts FormatVersionTexts{.missing = QT_TRANSLATE_NOOP("sign", "the format version is missing")};
+const FieldTexts KeywordTexts{.missing = QT_TRANSLATE_NOOP("sign", "the keyword is missing")};
+const FieldTexts SettingTexts{
+    .missing = QT_TRANSLATE_NOOP("sign", "%1 is missing"),
+    .notNumber = QT_TRANSLATE_NOOP("sign", "%1 \"%2\" is no whole number"),
+    .outOfRange = QT_TRANSLATE_NOOP("sign", "%1 %2 is not from %3 to %4"),
+    .notYesNo = QT_TRANSLATE_NOOP("sign", "%1 is \"yes\" or \"no\", not \"%2\""),
+};
+
+// A field of a line: its sentences, and for a setting its keyword.
+struct Field {
+    Field(const FieldTexts& texts, const QString& keyword = {}) : texts(texts), keyword(keyword) {}
+
+    const FieldTexts& texts;
+    QString keyword;
+
+    QString Says(const char* FieldTexts::*text) const
+    {
+        const QString sentence = QCoreApplication::translate("sign", texts.*text);
+        return keyword.isEmpty() ? sentence : sentence.arg(keyword);
+    }
+};
+
 // Reads the fields of one line of the versioned format: words, whole numbers and quoted texts.
 class Fields {
 public:
@@ -51,63 +136,63 @@ public:
         return rest_.isEmpty();
     }
 
-    QString Word(const QString& what)
+    QString Word(const Field& field)
     {
         SkipBlanks();
         qsizetype end = 0;
         while (end < rest_.size() && rest_[end] != QLatin1Char(' ') && rest_[end] != QLatin1Char('\t'))
             ++end;
         if (end == 0)
-            Fail(where_, QStringLiteral("%1 is missing").arg(what));
+            Fail(where_, field.Says(&FieldTexts::missing));
         const QString word = rest_.first(end).toString();
         rest_ = rest_.sliced(end);
         return word;
     }
 
-    int Integer(const QString& what)
+    int Integer(const Field& field)
     {
-        const QString word = Word(what);
+        const QString word = Word(field);
         bool ok = false;
         const int value = word.toInt(&ok, 10);
         if (!ok || word.startsWith(QLatin1Char('+')))
-            Fail(where_, QStringLiteral("%1 \"%2\" is no whole number").arg(what, Excerpt(word)));
+            Fail(where_, field.Says(&FieldTexts::notNumber).arg(Excerpt(word)));
         return value;
     }
 
-    int Number(const QString& what, int min, int max)
+    int Number(const Field& field, int min, int max)
     {
-        const int value = Integer(what);
+        const int value = Integer(field);
         if (value < min || value > max)
-            Fail(where_, QStringLiteral("%1 %2 is not from %3 to %4")
-                             .arg(what, QString::number(value), QString::number(min), QString::number(max)));
+            Fail(where_, field.Says(&FieldTexts::outOfRange)
+                             .arg(QString::number(value), QString::number(min), QString::number(max)));
         return value;
     }
 
-    bool YesNo(const QString& what)
+    bool YesNo(const Field& field)
     {
-        const QString word = Word(what);
+        const QString word = Word(field);
         if (word == QStringLiteral("yes"))
             return true;
         if (word != QStringLiteral("no"))
-            Fail(where_, QStringLiteral("%1 is \"yes\" or \"no\", not \"%2\"").arg(what, Excerpt(word)));
+            Fail(where_, field.Says(&FieldTexts::notYesNo).arg(Excerpt(word)));
         return false;
     }
 
     // A text in double quotes; \" \\ \n \r \t and \xHH stand for their characters.
-    QString Quoted(const QString& what)
+    QString Quoted(const Field& field)
     {
         SkipBlanks();
         if (rest_.isEmpty())
-            Fail(where_, QStringLiteral("%1 is missing").arg(what));
+            Fail(where_, field.Says(&FieldTexts::missing));
         if (rest_.front() != QLatin1Char('"'))
-            Fail(where_, QStringLiteral("%1 must be in double quotes").arg(what));
+            Fail(where_, field.Says(&FieldTexts::unquoted));
         QString text;
         for (qsizetype i = 1; i < rest_.size(); ++i) {
             const QChar c = rest_[i];
             if (c == QLatin1Char('"')) {
                 rest_ = rest_.sliced(i + 1);
                 if (!rest_.isEmpty() && rest_.front() != QLatin1Char(' ') && rest_.front() != QLatin1Char('\t'))
-                    Fail(where_, QStringLiteral("a blank belongs after the closing quote of %1").arg(what));
+                    Fail(where_, field.Says(&FieldTexts::blankAfter));
                 return text;
             }
             if (c != QLatin1Char('\\')) {
@@ -126,17 +211,16 @@ public:
                 bool ok = i + 2 < rest_.size();
                 const uint code = ok ? rest_.sliced(i + 1, 2).toUInt(&ok, 16) : 0;
                 if (!ok)
-                    Fail(where_, QStringLiteral("\\x in %1 needs two hexadecimal digits").arg(what));
+                    Fail(where_, field.Says(&FieldTexts::badHex));
                 text += QChar(char16_t(code));
                 i += 2;
                 break;
             }
             default:
-                Fail(where_, QStringLiteral("unknown escape \"\\%1\" in %2; use \\\" \\\\ \\n \\r \\t or \\xHH")
-                                 .arg(Printable(rest_.sliced(i, 1)), what));
+                Fail(where_, field.Says(&FieldTexts::badEscape).arg(Printable(rest_.sliced(i, 1))));
             }
         }
-        Fail(where_, QStringLiteral("%1 has no closing quote").arg(what));
+        Fail(where_, field.Says(&FieldTexts::unclosed));
     }
 
 private:
@@ -154,18 +238,19 @@ QString WarningForFont(const QString& font, const QStringList& fonts, const QStr
 {
     if (fonts.isEmpty() || fonts.contains(font))
         return {};
-    return QStringLiteral("%1: font \"%2\" is not offered here; drawing with \"%3\", as the window does")
-        .arg(where, Excerpt(font), Printable(fonts.first()));
+    return QStringLiteral("%1: %2").arg(
+        where, QCoreApplication::translate("sign", "font \"%1\" is not offered here; drawing with \"%2\", as the window does")
+                   .arg(Excerpt(font), Printable(fonts.first())));
 }
 
 ListMessage ReadMessage(Fields& fields)
 {
     ListMessage message;
-    message.effect = fields.Quoted(QStringLiteral("the effect"));
-    message.font = fields.Quoted(QStringLiteral("the font"));
-    message.size = fields.Integer(QStringLiteral("the size"));
-    message.style = fields.Quoted(QStringLiteral("the style"));
-    message.text = fields.Quoted(QStringLiteral("the text"));
+    message.effect = fields.Quoted({EffectTexts});
+    message.font = fields.Quoted({FontTexts});
+    message.size = fields.Integer({SizeTexts});
+    message.style = fields.Quoted({StyleTexts});
+    message.text = fields.Quoted({TextTexts});
     return message;
 }
 
@@ -173,39 +258,41 @@ ListMessage ReadMessage(Fields& fields)
 // that version of the format.
 bool ReadSetting(const QString& keyword, Fields& fields, ListSettings& s, int version, const QString& where)
 {
+    const Field setting{SettingTexts, keyword};
     if (keyword == QStringLiteral("width"))
-        s.widthPanels = fields.Number(keyword, MinWidthPanels, MaxWidthPanels);
+        s.widthPanels = fields.Number(setting, MinWidthPanels, MaxWidthPanels);
     else if (keyword == QStringLiteral("height"))
-        s.heightPanels = fields.Number(keyword, MinHeightPanels, MaxHeightPanels);
+        s.heightPanels = fields.Number(setting, MinHeightPanels, MaxHeightPanels);
     else if (keyword == QStringLiteral("delay"))
-        s.delay = fields.Number(keyword, MinDelay, MaxDelay);
+        s.delay = fields.Number(setting, MinDelay, MaxDelay);
     else if (keyword == QStringLiteral("shift8"))
-        s.shift8 = fields.YesNo(keyword);
+        s.shift8 = fields.YesNo(setting);
     else if (keyword == QStringLiteral("center"))
-        s.vertical = fields.YesNo(keyword);
+        s.vertical = fields.YesNo(setting);
     else if (keyword == QStringLiteral("animate"))
-        s.animate = fields.YesNo(keyword);
+        s.animate = fields.YesNo(setting);
     else if (keyword == QStringLiteral("all-messages"))
-        s.allMessages = fields.YesNo(keyword);
+        s.allMessages = fields.YesNo(setting);
     else if (keyword == QStringLiteral("leds"))
-        s.leds = fields.YesNo(keyword);
+        s.leds = fields.YesNo(setting);
     else if (keyword == QStringLiteral("even-led-size"))
-        s.evenLedSize = fields.YesNo(keyword);
+        s.evenLedSize = fields.YesNo(setting);
     else if (keyword == QStringLiteral("colour")) {
-        const QString word = fields.Word(keyword);
+        const QString word = fields.Word(setting);
         const std::optional<surface::Color> colour = ReadColor(word);
         if (!colour)
-            Fail(where, QStringLiteral("\"%1\" is no colour; choose White, Red, Amber, Green, Blue or #RRGGBB")
+            Fail(where, QCoreApplication::translate(
+                            "sign", "\"%1\" is no colour; choose White, Red, Amber, Green, Blue or #RRGGBB")
                             .arg(Excerpt(word)));
         s.color = *colour;
     } else if (keyword == QStringLiteral("profile")) {
         if (version < ProfileVersion)
-            Fail(where, QStringLiteral("profile came with list format version %1; the first line must then be "
-                                       "\"marquell-list %1\"")
+            Fail(where, QCoreApplication::translate("sign", "profile came with list format version %1; the first "
+                                                            "line must then be \"marquell-list %1\"")
                             .arg(ProfileVersion));
-        s.profile = fields.Quoted(QStringLiteral("the profile's name"));
+        s.profile = fields.Quoted({ProfileNameTexts});
         if (s.profile.trimmed().isEmpty())
-            Fail(where, QStringLiteral("the profile's name is empty; leave the line out for no profile"));
+            Fail(where, QCoreApplication::translate("sign", "the profile's name is empty; leave the line out for no profile"));
     } else
         return false;
     return true;
@@ -214,15 +301,15 @@ bool ReadSetting(const QString& keyword, Fields& fields, ListSettings& s, int ve
 int ReadVersion(const QString& line, const QString& where)
 {
     Fields fields(line, where);
-    fields.Word(QStringLiteral("the format name"));
-    const QString word = fields.Word(QStringLiteral("the format version"));
+    fields.Word({FormatNameTexts});
+    const QString word = fields.Word({FormatVersionTexts});
     bool ok = false;
     const int version = word.toInt(&ok, 10);
     if (!ok || version < 1 || !fields.AtEnd())
-        Fail(where, QStringLiteral("the first line must be \"marquell-list %1\"").arg(ListFormatVersion));
+        Fail(where, QCoreApplication::translate("sign", "the first line must be \"marquell-list %1\"").arg(ListFormatVersion));
     if (version > ListFormatVersion)
-        Fail(where, QStringLiteral("list format version %1 is newer than this program reads (%2); a newer "
-                                   "Marquell wrote it")
+        Fail(where, QCoreApplication::translate(
+                        "sign", "list format version %1 is newer than this program reads (%2); a newer Marquell wrote it")
                         .arg(version)
                         .arg(ListFormatVersion));
     return version;
@@ -237,15 +324,15 @@ SignList ParseVersioned(const QStringList& lines, const QString& name, const QSt
         const QString where = QStringLiteral("%1:%2").arg(name).arg(i + 1);
         const QString& line = lines[i];
         if (line.size() > MaxLineLength)
-            Fail(where, QStringLiteral("line longer than %1 characters").arg(MaxLineLength));
+            Fail(where, QCoreApplication::translate("sign", "line longer than %1 characters").arg(MaxLineLength));
         Fields fields(line, where);
         if (fields.AtEnd() || line.trimmed().startsWith(QLatin1Char('#')))
             continue;
-        const QString keyword = fields.Word(QStringLiteral("the keyword"));
+        const QString keyword = fields.Word({KeywordTexts});
         if (keyword == QStringLiteral("message")) {
             const ListMessage message = ReadMessage(fields);
             if (!fields.AtEnd())
-                Fail(where, QStringLiteral("a message line ends after its text"));
+                Fail(where, QCoreApplication::translate("sign", "a message line ends after its text"));
             CheckMessage(message, where);
             if (const QString warning = WarningForFont(message.font, fonts, where); !warning.isEmpty())
                 list.warnings.append(warning);
@@ -253,17 +340,19 @@ SignList ParseVersioned(const QStringList& lines, const QString& name, const QSt
             continue;
         }
         if (const auto before = given.find(keyword); before != given.end())
-            Fail(where, QStringLiteral("%1 is given twice, first on line %2").arg(keyword).arg(before->second));
+            Fail(where, QCoreApplication::translate("sign", "%1 is given twice, first on line %2")
+                            .arg(keyword)
+                            .arg(before->second));
         if (!ReadSetting(keyword, fields, list.settings, version, where))
-            Fail(where, QStringLiteral("unknown keyword \"%1\"").arg(Excerpt(keyword)));
+            Fail(where, QCoreApplication::translate("sign", "unknown keyword \"%1\"").arg(Excerpt(keyword)));
         if (!fields.AtEnd())
-            Fail(where, QStringLiteral("%1 takes one value").arg(keyword));
+            Fail(where, QCoreApplication::translate("sign", "%1 takes one value").arg(keyword));
         given[keyword] = i + 1;
         if (keyword == QStringLiteral("profile"))
             list.profileWhere = where;
     }
     if (list.messages.empty())
-        Fail(name, QStringLiteral("holds no message"));
+        Fail(name, QCoreApplication::translate("sign", "holds no message"));
     return list;
 }
 
@@ -280,7 +369,7 @@ SignList ParsePlain(const QStringList& lines, const QString& name, const QString
         list.messages.push_back(MessageOfLine(lines[i], fonts));
     }
     if (list.messages.empty())
-        Fail(name, QStringLiteral("holds no message line"));
+        Fail(name, QCoreApplication::translate("sign", "holds no message line"));
     return list;
 }
 
@@ -356,9 +445,11 @@ QString UnknownProfileWarning(const SignList& list, const std::vector<SignProfil
 {
     if (list.settings.profile.isEmpty() || FindProfile(profiles, list.settings.profile))
         return {};
-    return QStringLiteral("%1: sign profile \"%2\" is neither built in nor among the user's profiles (%3); "
-                          "its limits are not checked")
-        .arg(list.profileWhere, Excerpt(list.settings.profile), Printable(UserProfilesPath()));
+    return QStringLiteral("%1: %2").arg(
+        list.profileWhere,
+        QCoreApplication::translate("sign", "sign profile \"%1\" is neither built in nor among the user's profiles "
+                                            "(%2); its limits are not checked")
+            .arg(Excerpt(list.settings.profile), Printable(UserProfilesPath())));
 }
 
 QByteArray FormatList(const SignList& list)

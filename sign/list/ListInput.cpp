@@ -3,6 +3,7 @@
 #include "sign/list/InputError.h"
 #include "sign/list/Printable.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <cerrno>
@@ -21,18 +22,19 @@ namespace {
 
 [[noreturn]] void FailSystem(const QString& name, int error)
 {
-    Fail(name, QStringLiteral("cannot read: %1").arg(QString::fromLocal8Bit(std::strerror(error))));
+    Fail(name, QCoreApplication::translate("sign", "cannot read: %1").arg(QString::fromLocal8Bit(std::strerror(error))));
 }
 
-QString KindOf(mode_t mode)
+// Why a file of that kind is refused, a sentence for each kind.
+QString NotAList(mode_t mode)
 {
     if (S_ISDIR(mode))
-        return QStringLiteral("a folder");
+        return QCoreApplication::translate("sign", "a folder is not a list; a list is a file or a pipe");
     if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("a device");
+        return QCoreApplication::translate("sign", "a device is not a list; a list is a file or a pipe");
     if (S_ISSOCK(mode))
-        return QStringLiteral("a socket");
-    return QStringLiteral("no regular file");
+        return QCoreApplication::translate("sign", "a socket is not a list; a list is a file or a pipe");
+    return QCoreApplication::translate("sign", "no regular file is not a list; a list is a file or a pipe");
 }
 
 bool ReadableKind(mode_t mode)
@@ -42,7 +44,8 @@ bool ReadableKind(mode_t mode)
 
 [[noreturn]] void FailTooLarge(const QString& name)
 {
-    Fail(name, QStringLiteral("larger than %1 MB; a list holds at most %1 MB").arg(MaxListBytes / (1024 * 1024)));
+    Fail(name, QCoreApplication::translate("sign", "larger than %1 MB; a list holds at most %1 MB")
+                   .arg(MaxListBytes / (1024 * 1024)));
 }
 
 // Opens a named list, refusing other kinds of file before an open could act on a device.
@@ -53,7 +56,7 @@ int OpenNamed(const QString& path)
     if (::stat(native.constData(), &before) != 0)
         FailSystem(path, errno);
     if (!ReadableKind(before.st_mode))
-        Fail(path, QStringLiteral("%1 is not a list; a list is a file or a pipe").arg(KindOf(before.st_mode)));
+        Fail(path, NotAList(before.st_mode));
     if (S_ISREG(before.st_mode) && before.st_size > MaxListBytes)
         FailTooLarge(path);
     int fd;
@@ -92,7 +95,7 @@ QString ListName(const QString& path)
 void CheckListLines(const QByteArray& bytes, const QString& name)
 {
     if (bytes.count('\n') > MaxListLines)
-        Fail(name, QStringLiteral("more than %1 lines; a list holds at most %1").arg(MaxListLines));
+        Fail(name, QCoreApplication::translate("sign", "more than %1 lines; a list holds at most %1").arg(MaxListLines));
 }
 
 QByteArray ReadListBytes(const QString& path)
@@ -105,7 +108,7 @@ QByteArray ReadListBytes(const QString& path)
         FailSystem(name, errno);
     // The named file may have been swapped between the check and the open.
     if (!input && !ReadableKind(opened.st_mode))
-        Fail(name, QStringLiteral("%1 is not a list; a list is a file or a pipe").arg(KindOf(opened.st_mode)));
+        Fail(name, NotAList(opened.st_mode));
 
     QByteArray bytes;
     qsizetype lines = 0;
@@ -122,7 +125,7 @@ QByteArray ReadListBytes(const QString& path)
             FailTooLarge(name);
         lines += QByteArrayView(chunk, got).count('\n');
         if (lines > MaxListLines)
-            Fail(name, QStringLiteral("more than %1 lines; a list holds at most %1").arg(MaxListLines));
+            Fail(name, QCoreApplication::translate("sign", "more than %1 lines; a list holds at most %1").arg(MaxListLines));
         bytes.append(chunk, got);
     }
     return bytes;

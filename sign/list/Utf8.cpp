@@ -2,6 +2,8 @@
 
 #include "sign/list/InputError.h"
 
+#include <QCoreApplication>
+
 namespace sign {
 namespace {
 
@@ -57,11 +59,12 @@ QString DecodeUtf8(QByteArrayView bytes, const QString& what)
 {
     const qsizetype bad = InvalidUtf8At(bytes);
     if (bad >= 0)
-        throw InputError(QStringLiteral("%1: not UTF-8 text: byte 0x%2 at offset %3 is not valid")
-                             .arg(what)
-                             .arg(uint((unsigned char)bytes[bad]), 2, 16, QLatin1Char('0'))
-                             .arg(bad)
-                             .toStdString());
+        throw InputError(
+            QStringLiteral("%1: %2")
+                .arg(what, QCoreApplication::translate("sign", "not UTF-8 text: byte 0x%1 at offset %2 is not valid")
+                               .arg(uint((unsigned char)bytes[bad]), 2, 16, QLatin1Char('0'))
+                               .arg(bad))
+                .toStdString());
     return QString::fromUtf8(bytes);
 }
 

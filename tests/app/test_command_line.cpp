@@ -496,6 +496,106 @@ TEST(CommandLineTest, SpeaksGermanWhenAskedAndTodaysEnglishOtherwise)
     }
 }
 
+// A list file's, a profile file's and a sending's errors, and the window's refusal of a second
+// list: whole sentences in German when asked, today's English otherwise; the place before them
+// (FILE:LINE) stays as it is.
+struct SpokenError {
+    const char* name;
+    QStringList arguments;  // LIST: the list file, DIR: its folder, OUT: the output
+    QByteArray list;        // the list file's content
+    QByteArray profiles;    // the user's profiles.ini, with PROFILES its path
+    QString english, german;  // what stderr says after "marquell: "
+};
+
+TEST(CommandLineTest, ListProfileAndSendErrorsSpeakTheLanguageAsked)
+{
+    const QByteArray head = "marquell-list 1\n";
+    const QStringList toOut = {QStringLiteral("render"), QStringLiteral("LIST"), QStringLiteral("-o"),
+                               QStringLiteral("OUT")};
+    const QStringList single = {QStringLiteral("render"), QStringLiteral("--text"), QStringLiteral("Hi"),
+                                QStringLiteral("-o"), QStringLiteral("OUT")};
+    const QStringList profileA = single + QStringList{QStringLiteral("--profile"), QStringLiteral("A")};
+    const SpokenError cases[] = {
+        {"FieldMissing", toOut, head + "message \"Hold\" \"Terminal\" 8\n", {},
+         "LIST:2: the style is missing", "LIST:2: der Stil fehlt"},
+        {"UnknownEscape", toOut, head + "message \"Ho\\q\" \"Terminal\" 8 \"Regular\" \"Hi\"\n", {},
+         "LIST:2: unknown escape \"\\q\" in the effect; use \\\" \\\\ \\n \\r \\t or \\xHH",
+         "LIST:2: unbekannte Escape-Folge „\\q“ im Effekt; möglich sind \\\" \\\\ \\n \\r \\t oder \\xHH"},
+        {"SettingOutOfRange", toOut, head + "width 21\n", {},
+         "LIST:2: width 21 is not from 1 to 20", "LIST:2: width 21 liegt nicht zwischen 1 und 20"},
+        {"SettingTwice", toOut, head + "delay 5\n\ndelay 6\n", {},
+         "LIST:4: delay is given twice, first on line 2", "LIST:4: delay steht zweimal da, zuerst in Zeile 2"},
+        {"NoMessage", toOut, head, {}, "LIST: holds no message", "LIST: enthält keine Nachricht"},
+        {"NotUtf8", toOut, "Rot\xff", {},
+         "LIST:1: not UTF-8 text: byte 0xff at offset 3 is not valid",
+         "LIST:1: kein UTF-8-Text: Byte 0xff an Position 3 ist ungültig"},
+        {"TooManyLines", toOut, QByteArray(100'001, '\n'), {},
+         "LIST: more than 100000 lines; a list holds at most 100000",
+         "LIST: mehr als 100.000 Zeilen; eine Liste fasst höchstens 100.000"},
+        {"Folder", {QStringLiteral("render"), QStringLiteral("DIR"), QStringLiteral("-o"), QStringLiteral("OUT")}, {},
+         {}, "DIR: a folder is not a list; a list is a file or a pipe",
+         "DIR: ein Ordner ist keine Liste; eine Liste ist eine Datei oder eine Pipe"},
+        {"ProfileNumber", profileA, {}, "[A]\nmax-frames = 0\n",
+         "PROFILES:2: max-frames: \"0\" is no whole number above 0",
+         "PROFILES:2: max-frames: „0“ ist keine ganze Zahl über 0"},
+        {"ProfileKeyFirst", profileA, {}, "panels = 4x1\n",
+         "PROFILES:1: a key before the first [NAME]", "PROFILES:1: ein Schlüssel vor dem ersten [NAME]"},
+        {"SendName",
+         single + QStringList{QStringLiteral("--send"), QStringLiteral("wled:localhost"), QStringLiteral("--send-name"),
+                              QStringLiteral("no blanks")},
+         {}, {},
+         "\"no blanks\" cannot name the animation on the sign: use 1 to 24 letters, digits, '-' or '_' (--send-name)",
+         "„no blanks“ kann die Animation auf der Anzeige nicht benennen: 1 bis 24 Buchstaben, Ziffern, '-' oder '_' "
+         "verwenden (--send-name)"},
+        {"SendAlone", single + QStringList{QStringLiteral("--timeout"), QStringLiteral("5")}, {}, {},
+         "--timeout goes with --send", "--timeout gilt nur zusammen mit --send"},
+        {"SendToStandardOutput",
+         {QStringLiteral("render"), QStringLiteral("--text"), QStringLiteral("Hi"), QStringLiteral("-o"),
+          QStringLiteral("-"), QStringLiteral("--send"), QStringLiteral("wled:localhost")},
+         {}, {}, "--send sends the file written; it does not go with -o -",
+         "--send sendet die geschriebene Datei; es passt nicht zu -o -"},
+        {"WindowWithTwoLists", {QStringLiteral("LIST"), QStringLiteral("LIST")}, head, {},
+         "the window opens one list file at most; marquell render --help shows the command line",
+         "das Fenster öffnet höchstens eine Listendatei; marquell render --help zeigt die Befehlszeile"},
+    };
+    for (const SpokenError& c : cases) {
+        QTemporaryDir dir;
+        const QString list = dir.filePath(QStringLiteral("list.txt"));
+        const QString profiles = dir.filePath(QStringLiteral("config/marquell/profiles.ini"));
+        if (!c.list.isNull())
+            WriteFile(list, c.list);
+        if (!c.profiles.isNull()) {
+            ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("config/marquell")));
+            WriteFile(profiles, c.profiles);
+        }
+        const auto placed = [&](QString text) {
+            return text.replace(QStringLiteral("PROFILES"), profiles)
+                .replace(QStringLiteral("LIST"), list)
+                .replace(QStringLiteral("DIR"), dir.path())
+                .replace(QStringLiteral("OUT"), dir.filePath(QStringLiteral("sign.gif")));
+        };
+        QStringList arguments;
+        for (const QString& a : c.arguments)
+            arguments << placed(a);
+        // German numbers follow the German locale; the English text stays today's in any locale.
+        const struct {
+            const char* language;
+            const char* locale;
+            const QString& expected;
+        } runs[] = {{"de_DE.UTF-8", "de_DE.UTF-8", c.german}, {"en", "de_DE.UTF-8", c.english}, {"xx_YY", nullptr, c.english}};
+        for (const auto& [language, locale, expected] : runs) {
+            QProcessEnvironment environment = Speaking(language);
+            if (locale)
+                environment.insert(QStringLiteral("LANG"), QLatin1String(locale));
+            environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+            const Outcome run = RunProgram(QStringLiteral(MARQUELL_PROGRAM), arguments, {}, environment);
+            EXPECT_EQ(run.exitCode, 2) << c.name << ' ' << language;
+            EXPECT_EQ(run.err.toStdString(), (QStringLiteral("marquell: ") + placed(expected) + QLatin1Char('\n')).toStdString())
+                << c.name << ' ' << language;
+        }
+    }
+}
+
 // ---- Bad input ----
 
 const QByteArray GoodLine = "Rotate      Terminal       8   Regular       Fine\n";
