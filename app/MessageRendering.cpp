@@ -5,6 +5,7 @@
 #include "app/MainForm.h"
 #include "app/widgets/SpinEdit.h"
 
+#include "gif/GIFImage.h"
 #include "render/MessageLine.h"
 #include "render/Renderer.h"
 
@@ -38,7 +39,7 @@ void TMainForm::AddMessage(gif::TGIFImage& image, int index)
 {
     const render::PreparedMessage message = Prepared(index);
     render::AddMessage(image, message, MessageSettings());
-    for (char32_t c : render::MissingCharacters(message))
+    for (char32_t c : render::MissingCharacters(message, image.ScreenHeight()))
         if (std::find(missingCharacters_.begin(), missingCharacters_.end(), c) == missingCharacters_.end())
             missingCharacters_.push_back(c);
 }
