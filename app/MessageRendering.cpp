@@ -23,9 +23,16 @@ render::RenderSettings TMainForm::MessageSettings() const
     return settings;
 }
 
+render::MessageFields TMainForm::LineFields(int index) const
+{
+    // A kept name no longer offered is found by the line's columns, as a line without one.
+    const QString font = ListBox->LineFont(index);
+    return render::ReadMessageLine(ListBox->Line(index), FontComboBox->Items().contains(font) ? font : QString());
+}
+
 render::Message TMainForm::ReadMessage(int index) const
 {
-    return render::ReadMessage(ListBox->Line(index), FontComboBox->Items());
+    return render::ReadMessage(LineFields(index), FontComboBox->Items());
 }
 
 render::PreparedMessage TMainForm::Prepared(int index) const
