@@ -116,10 +116,10 @@ void WideText(benchmark::State& state, const char* font, int points)
     state.counters["peak_kB"] = double(peak);
 }
 
-// A thousand different letters held on a sign of 1 x 5 panels: each glyph is made once, and only
-// the rows the sign can show of it are made and kept, so at 999 points the build costs little
-// more than at 6 points (the floor, the same thousand frames) rather than a megabyte a glyph.
-// Every build asks for a size not asked before (999 down, 6 up), so that no glyph is already made.
+// A thousand different letters held on a sign of 1 x 5 panels: each glyph is made once and only
+// the rows the sign can show of it are kept, so a glyph of 999 points costs its width times the
+// sign's height rather than a megabyte. The floor is the same text at 6 points. Every build asks
+// for a size not asked before (999 down, 6 up), so that no glyph is made already.
 void DistinctLetters(benchmark::State& state, const char* font, int points, int step, int& builds)
 {
     const int w = 8, h = 40;

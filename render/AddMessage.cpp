@@ -165,7 +165,7 @@ std::vector<QString> CutPieces(const PreparedMessage& message, int width, const 
 
 // The message's font for a sign `height` rows high: the sign shows the top rows of the line box,
 // or when those hold no ink the rows from the text's first lit row (see CentredOffset), never
-// more than `height` rows of any glyph from its first ink row. Only those are made, so a glyph
+// more than `height` rows of any glyph from its first ink row. Only those are kept, so a glyph
 // costs the sign's height, not the font's.
 surface::FontSpec SignFont(const PreparedMessage& message, int height)
 {

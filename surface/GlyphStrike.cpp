@@ -85,9 +85,9 @@ private:
     int levels_ = 0;  // grey levels of the converted bitmap; 0 when there is none
 };
 
-// The ink of the rendered slot, cut to its lit rows and columns, of which the first keptRows
-// rows below the top of the line box are held (0 holds them all); `ascent` places the slot in
-// the line box. The extent is that of all the ink, held or not.
+// The ink of the rendered slot, cut to its lit rows and columns. Of its rows only those above
+// the line box and the first keptRows after them are held (0 holds them all); `ascent` places
+// the slot in the line box. The extent is that of all the ink, held or not.
 void TakeInk(FT_GlyphSlot slot, int ascent, int keptRows, Glyph& g)
 {
     const SlotBits bits(slot);
