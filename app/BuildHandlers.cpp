@@ -118,7 +118,7 @@ void TMainForm::RefreshButtonClick()
     const std::vector<int> lines = sign::MessagesToBuild(settings);
     // The limits a list file and the command line are held to, before anything is drawn.
     for (const int line : lines)
-        sign::CheckMessage(sign::MessageOfLine(ListBox->Line(line), FontComboBox->Items()),
+        sign::CheckMessage(sign::MessageOfLine(LineFields(line), FontComboBox->Items()),
                            tr("Message %1").arg(line + 1));
     // Each message of the build is prepared once, for the frame count, the drawing and the
     // missing characters, and forgotten when the build is over.

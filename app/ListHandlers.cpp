@@ -171,7 +171,7 @@ sign::SignList TMainForm::CurrentList() const
     sign::SignList list;
     const QStringList fonts = FontComboBox->Items();
     for (int i = 0; i < ListBox->Count(); ++i)
-        list.messages.push_back(sign::MessageOfLine(ListBox->Line(i), fonts));
+        list.messages.push_back(sign::MessageOfLine(LineFields(i), fonts));
     sign::ListSettings& s = list.settings;
     s.widthPanels = WidthEdit->Value();
     s.heightPanels = HeightEdit->Value();
@@ -197,10 +197,12 @@ void TMainForm::ShowList(const sign::SignList& list, int selected)
     {
         showing_ = true;
         const auto done = qScopeGuard([this] { showing_ = false; });
-        QStringList lines;
-        for (const sign::ListMessage& m : list.messages)
+        QStringList lines, fonts;
+        for (const sign::ListMessage& m : list.messages) {
             lines.append(render::FormatMessageLine(m.effect, m.font, m.size, m.style, m.text));
-        ListBox->SetLines(lines);
+            fonts.append(m.font);
+        }
+        ListBox->SetLines(lines, fonts);
         const sign::ListSettings& s = list.settings;
         WidthEdit->SetValue(s.widthPanels);
         HeightEdit->SetValue(s.heightPanels);

@@ -5,6 +5,7 @@
 #include "sign/device/SignStats.h"
 #include "sign/list/ListFile.h"
 #include "gif/PixelStore.h"
+#include "render/MessageLine.h"
 #include "render/Renderer.h"
 
 #include <QMainWindow>
@@ -249,6 +250,8 @@ private:
     render::RenderSettings MessageSettings() const;
     // Line index (0-based) as the renderer takes it, and prepared: from the build running now,
     // else read from the list again.
+    // The columns of message line index, with the whole font name kept beside it.
+    render::MessageFields LineFields(int index) const;
     render::Message ReadMessage(int index) const;
     render::PreparedMessage Prepared(int index) const;
     void Build(const sign::SignSettings& settings);

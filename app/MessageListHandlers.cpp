@@ -14,9 +14,11 @@ namespace app {
 
 void TMainForm::UpdateListBox()
 {
+    const QString font = FontComboBox->currentText();
     ListBox->SetLine(ListBox->ItemIndex(),
-                     render::FormatMessageLine(EffectComboBox->currentText(), FontComboBox->currentText(), CurrentSize,
-                                               StyleComboBox->currentText(), Edit->text()));
+                     render::FormatMessageLine(EffectComboBox->currentText(), font, CurrentSize,
+                                               StyleComboBox->currentText(), Edit->text()),
+                     font);
 }
 
 int TMainForm::FindFont(const QString& name) const
@@ -28,7 +30,7 @@ int TMainForm::FindFont(const QString& name) const
 // of controls; setting Edit's text may build, once every other control holds the line's value.
 void TMainForm::ListBoxClick()
 {
-    const render::MessageFields line = render::ReadMessageLine(ListBox->Line(ListBox->ItemIndex()));
+    const render::MessageFields line = LineFields(ListBox->ItemIndex());
     EffectComboBox->SetItemIndex(render::FindName(EffectComboBox->Items(), line.effect));
     FontComboBox->SetItemIndex(FindFont(line.font));
     SizeComboBox->SetText(render::TrimControls(line.sizeField));
@@ -43,7 +45,7 @@ void TMainForm::InsertButtonClick()
     command_ = QStringLiteral("Insert");
     const auto done = qScopeGuard([this] { command_.clear(); });
     const int i = ListBox->ItemIndex();
-    ListBox->InsertLine(i + 1, ListBox->Line(i));
+    ListBox->InsertLine(i + 1, ListBox->Line(i), ListBox->LineFont(i));
     ListBox->SetItemIndex(i + 1);
     ListBox->setFocus();
     RefreshButton->click();

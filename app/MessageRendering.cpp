@@ -5,6 +5,7 @@
 #include "app/MainForm.h"
 #include "app/widgets/SpinEdit.h"
 
+#include "gif/GIFImage.h"
 #include "render/MessageLine.h"
 #include "render/Renderer.h"
 
@@ -22,9 +23,16 @@ render::RenderSettings TMainForm::MessageSettings() const
     return settings;
 }
 
+render::MessageFields TMainForm::LineFields(int index) const
+{
+    // A kept name no longer offered is found by the line's columns, as a line without one.
+    const QString font = ListBox->LineFont(index);
+    return render::ReadMessageLine(ListBox->Line(index), FontComboBox->Items().contains(font) ? font : QString());
+}
+
 render::Message TMainForm::ReadMessage(int index) const
 {
-    return render::ReadMessage(ListBox->Line(index), FontComboBox->Items());
+    return render::ReadMessage(LineFields(index), FontComboBox->Items());
 }
 
 render::PreparedMessage TMainForm::Prepared(int index) const
@@ -38,7 +46,7 @@ void TMainForm::AddMessage(gif::TGIFImage& image, int index)
 {
     const render::PreparedMessage message = Prepared(index);
     render::AddMessage(image, message, MessageSettings());
-    for (char32_t c : render::MissingCharacters(message))
+    for (char32_t c : render::MissingCharacters(message, image.ScreenHeight()))
         if (std::find(missingCharacters_.begin(), missingCharacters_.end(), c) == missingCharacters_.end())
             missingCharacters_.push_back(c);
 }

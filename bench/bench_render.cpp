@@ -116,6 +116,42 @@ void WideText(benchmark::State& state, const char* font, int points)
     state.counters["peak_kB"] = double(peak);
 }
 
+// A thousand different letters held on a sign of 1 x 5 panels: each glyph is made once and only
+// the rows the sign can show of it are kept, so a glyph of 999 points costs its width times the
+// sign's height rather than a megabyte. The floor is the same text at 6 points. Every build asks
+// for a size not asked before (999 down, 6 up), so that no glyph is made already.
+void DistinctLetters(benchmark::State& state, const char* font, int points, int step, int& builds)
+{
+    const int w = 8, h = 40;
+    QString text;
+    for (char16_t c = 0x100; text.size() < 1000; ++c)
+        text += QChar(c);
+    const render::RenderSettings settings = Settings();
+    double seconds = 0;
+    long peak = 0;
+    int frames = 0;
+    for (auto _ : state) {
+        const render::Message message{render::Hold, QLatin1String(font), points + step * builds++, render::Regular,
+                                      text};
+        gif::TGIFImage image;
+        image.SetScreenWidth(w);
+        image.SetScreenHeight(h);
+        bench::ResetPeakResident();
+        const long before = bench::ResidentKilobytes();
+        const double start = bench::ThreadSeconds();
+        render::AddMessage(image, render::PrepareMessage(message), settings);
+        seconds += bench::ThreadSeconds() - start;
+        peak = std::max(peak, bench::PeakResidentKilobytes() - before);
+        frames = image.FrameCount();
+        state.PauseTiming();
+        image.ClearImage();
+        state.ResumeTiming();
+    }
+    state.counters["frames"] = frames;
+    state.counters["build_ms"] = seconds / double(state.iterations()) * 1e3;
+    state.counters["peak_kB"] = double(peak);
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(RenderMessage, default_sign_rotate_40, "Rotate", 4, 1, 40)->Unit(benchmark::kMillisecond);
@@ -131,6 +167,13 @@ int main(int argc, char** argv)
     // The font layer needs a GUI application; no window is shown.
     bench::StartHeadless();
     QGuiApplication app(argc, argv);
+    int bigBuilds = 0, smallBuilds = 0;
+    benchmark::RegisterBenchmark("DistinctLetters/hold_1000_distinct_999pt", [&](benchmark::State& state) {
+        DistinctLetters(state, "System", 999, -1, bigBuilds);
+    })->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("DistinctLetters/hold_1000_distinct_6pt", [&](benchmark::State& state) {
+        DistinctLetters(state, "System", 6, 1, smallBuilds);
+    })->Iterations(1)->Unit(benchmark::kMillisecond);
     return bench::Run(argc, argv, 5, [](const bench::Results& results) {
         std::printf("one build against a memcpy of frames x W x H x 4 bytes:\n");
         for (const char* name : {"default_sign_rotate_40", "largest_sign_rotate_1000", "largest_sign_wipe_left_1000",
@@ -141,5 +184,12 @@ int main(int argc, char** argv)
         std::printf("a thousand W held on 1 x 5 panels, 999 points against 6 points (same frames):\n");
         bench::PrintRatio("hold_1000_w_999pt", results.Counter("WideText/hold_1000_w_999pt", "build_ms"),
                           results.Counter("WideText/hold_1000_w_6pt", "build_ms"));
+        std::printf("a thousand different letters held on 1 x 5 panels, 999 points against 6 points:\n");
+        bench::PrintRatio("hold_1000_distinct_999pt",
+                          results.Counter("DistinctLetters/hold_1000_distinct_999pt", "build_ms"),
+                          results.Counter("DistinctLetters/hold_1000_distinct_6pt", "build_ms"));
+        bench::PrintRatio("hold_1000_distinct_999pt peak memory",
+                          results.Counter("DistinctLetters/hold_1000_distinct_999pt", "peak_kB"),
+                          results.Counter("DistinctLetters/hold_1000_distinct_6pt", "peak_kB"));
     });
 }

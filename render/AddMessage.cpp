@@ -163,6 +163,17 @@ std::vector<QString> CutPieces(const PreparedMessage& message, int width, const 
     return pieces;
 }
 
+// The message's font for a sign `height` rows high: the sign shows the top rows of the line box,
+// or when those hold no ink the rows from the text's first lit row (see CentredOffset), never
+// more than `height` rows of any glyph from its first ink row. Only those are kept, so a glyph
+// costs the sign's height, not the font's.
+surface::FontSpec SignFont(const PreparedMessage& message, int height)
+{
+    surface::FontSpec font = message.font;
+    font.shownRows = height;
+    return font;
+}
+
 } // namespace
 
 PreparedMessage PrepareMessage(const Message& message)
@@ -187,7 +198,7 @@ int64_t CountMessageFrames(int width, int height, const PreparedMessage& message
     if (!settings.animate)
         return 1;
     Bitmap measure;
-    measure.SetFont(message.font);
+    measure.SetFont(SignFont(message, height));
     const int pieces = message.effect == Rotate ? 0 : int(CutPieces(message, width, measure).size());
     return EffectFrameCount(message.effect, width, height, measure.TextWidth(message.drawn), pieces,
                             settings.shift8 ? 8 : 1);
@@ -201,9 +212,10 @@ void AddMessage(gif::TGIFImage& image, const PreparedMessage& message, const Ren
         return;
     const Rect frameRect{0, 0, w, h};
     const QString& drawn = message.drawn;
+    const surface::FontSpec font = SignFont(message, h);
 
     Bitmap strip;
-    strip.SetFont(message.font);
+    strip.SetFont(font);
     const int textWidth = strip.TextWidth(drawn);
     // Frames are reduced from 24-bit pixels: with the strip and the frame in that layout too,
     // every frame copy moves whole rows unconverted. Both are still empty, so nothing converts.
@@ -213,7 +225,7 @@ void AddMessage(gif::TGIFImage& image, const PreparedMessage& message, const Ren
     const bool scrolls = settings.animate && message.effect == Rotate;
     strip.SetSize(scrolls ? textWidth + 2 * w : 2 * w, h);
     strip.SetBrushColor(surface::Black);
-    const int y = settings.vertical ? CentredOffset(message.font, textWidth, h, drawn) : 0;
+    const int y = settings.vertical ? CentredOffset(font, textWidth, h, drawn) : 0;
     DrawStrip(strip, w, y, drawn);
 
     // Dithering spreads each frame's error over the whole frame, so it needs the frames whole
@@ -250,9 +262,9 @@ void AddMessage(gif::TGIFImage& image, const PreparedMessage& message, const Ren
     AppendEffectFrames(state);
 }
 
-std::vector<char32_t> MissingCharacters(const PreparedMessage& message)
+std::vector<char32_t> MissingCharacters(const PreparedMessage& message, int height)
 {
-    return surface::MissingCharacters(message.font, message.drawn);
+    return surface::MissingCharacters(SignFont(message, height), message.drawn);
 }
 
 } // namespace render

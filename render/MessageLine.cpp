@@ -5,6 +5,8 @@
 namespace render {
 namespace {
 
+constexpr int FontColumns = 12;  // columns 13-24
+
 // Characters first..last (1-based, inclusive), as much of them as the line has.
 QString Columns(const QString& line, int first, int last)
 {
@@ -36,7 +38,7 @@ QString FormatMessageLine(const QString& effect, const QString& font, int size, 
     QString number = QString::number(size);
     if (number.size() < 3)
         number.prepend(QString(3 - number.size(), QLatin1Char(' ')));
-    return PadRight(effect, 11) + QLatin1Char(' ') + PadRight(font.left(12), 12) + QLatin1Char(' ') + number +
+    return PadRight(effect, 11) + QLatin1Char(' ') + PadRight(font.left(FontColumns), FontColumns) + QLatin1Char(' ') + number +
            QStringLiteral("   ") + PadRight(style, 11) + QStringLiteral("   ") + text;
 }
 
@@ -49,6 +51,14 @@ MessageFields ReadMessageLine(const QString& line)
     f.style = TrimControls(Columns(line, 32, 42));
     f.text = line.size() > TextColumn - 1 ? line.mid(TextColumn - 1) : QString();
     return f;
+}
+
+MessageFields ReadMessageLine(const QString& line, const QString& wholeFont)
+{
+    MessageFields fields = ReadMessageLine(line);
+    if (!wholeFont.isEmpty() && TrimControls(wholeFont.left(FontColumns)) == fields.font)
+        fields.font = wholeFont;
+    return fields;
 }
 
 int ReadSizeField(const QString& sizeField)
@@ -81,7 +91,11 @@ int FindName(const QStringList& items, const QString& name)
 
 Message ReadMessage(const QString& line, const QStringList& fonts)
 {
-    const MessageFields fields = ReadMessageLine(line);
+    return ReadMessage(ReadMessageLine(line), fonts);
+}
+
+Message ReadMessage(const MessageFields& fields, const QStringList& fonts)
+{
     Message message;
     message.points = ReadSizeField(fields.sizeField);
     message.effect = FindName(EffectNames, fields.effect);

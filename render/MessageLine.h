@@ -27,6 +27,9 @@ struct MessageFields {
     QString text;
 };
 MessageFields ReadMessageLine(const QString& line);
+// The same for a line beside which the whole name of its font is kept (the window's list): the
+// font is that name when the line's columns hold its cut.
+MessageFields ReadMessageLine(const QString& line, const QString& wholeFont);
 
 // The size field as a whole number; leading and trailing blanks are skipped.
 // Throws std::invalid_argument when it is not one.
@@ -44,6 +47,7 @@ int FindName(const QStringList& items, const QString& name);
 // line's own name when there are none. Throws std::invalid_argument when the size field is no
 // whole number.
 Message ReadMessage(const QString& line, const QStringList& fonts);
+Message ReadMessage(const MessageFields& fields, const QStringList& fonts);
 
 // The line of a message, its names taken from EffectNames and StyleNames.
 QString FormatMessageLine(const Message& message);

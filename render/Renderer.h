@@ -42,7 +42,8 @@ void AddMessage(gif::TGIFImage& image, const PreparedMessage& message, const Ren
 int64_t CountMessageFrames(int width, int height, const PreparedMessage& message, const RenderSettings& settings);
 
 // The characters of a message's text, in order of first appearance, that no installed font
-// draws in the message's font and size: AddMessage draws them as boxes.
-std::vector<char32_t> MissingCharacters(const PreparedMessage& message);
+// draws in the message's font and size: AddMessage draws them as boxes. Asked with the height of
+// the sign the message was drawn on, it finds the glyphs that drawing made.
+std::vector<char32_t> MissingCharacters(const PreparedMessage& message, int height);
 
 } // namespace render

@@ -13,7 +13,7 @@ std::vector<char32_t> MissingInBuild(const SignSettings& settings)
     for (const int line : MessagesToBuild(settings)) {
         if (line < 0 || size_t(line) >= settings.messages.size())
             continue;
-        for (char32_t c : render::MissingCharacters(render::PrepareMessage(settings.messages[line])))
+        for (char32_t c : render::MissingCharacters(render::PrepareMessage(settings.messages[line]), SignHeight(settings)))
             if (std::find(missing.begin(), missing.end(), c) == missing.end())
                 missing.push_back(c);
     }

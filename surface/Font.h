@@ -17,6 +17,9 @@ struct FontSpec {
     bool bold = false;
     bool italic = false;
     Color color = Black;
+    // Rows of each glyph a drawing can show, counted from the glyph's first ink row in the line
+    // box (a sign's height): the rest is neither made nor held. 0 holds every row.
+    int shownRows = 0;
     bool operator==(const FontSpec&) const = default;
 };
 

@@ -105,7 +105,7 @@ FontLibrary::Choice FontLibrary::ChooseStyle(const FontFamily& family, bool bold
                                        [&](const FontStyle& a, const FontStyle& b) { return rank(a) < rank(b); });
     if (best == family.styles.end())
         return {};
-    return {&*best, bold && !best->Bold(), italic && !best->Italic(), bold, italic};
+    return {&*best, bold && !best->Bold(), italic && !best->Italic(), bold, italic, 0};
 }
 
 // A bold face that has no more ink than the upright one at this size, or an italic face drawn
@@ -121,7 +121,7 @@ FontLibrary::Choice FontLibrary::VisibleStyle(const FontFamily& family, Choice c
     if (choice.bold || choice.italic) {
         const Choice regular = ChooseStyle(family, false, false);
         const Choice asked{regular.style, choice.bold && !regular.style->Bold(),
-                           choice.italic && !regular.style->Italic(), choice.bold, choice.italic};
+                           choice.italic && !regular.style->Italic(), choice.bold, choice.italic, 0};
         const GlyphStrike* own = PrimaryStrike(choice, points);
         const GlyphStrike* plain = PrimaryStrike(asked, points);
         if (regular.style != choice.style && plain && (!own || own->CharacterHeight() < plain->CharacterHeight()))
@@ -133,7 +133,7 @@ FontLibrary::Choice FontLibrary::VisibleStyle(const FontFamily& family, Choice c
         GlyphStrike* upright = PrimaryStrike(plain, points);
         if (plain.style != choice.style && sameHeight(own, upright) &&
             InkSampleOf(*own).lit <= InkSampleOf(*upright).lit)
-            choice = {plain.style, true, plain.synthItalic, true, choice.italic};
+            choice = {plain.style, true, plain.synthItalic, true, choice.italic, 0};
     }
     if (choice.italic && !choice.synthItalic) {
         Choice roman = ChooseStyle(family, choice.bold, false);
@@ -141,7 +141,7 @@ FontLibrary::Choice FontLibrary::VisibleStyle(const FontFamily& family, Choice c
         GlyphStrike* own = PrimaryStrike(choice, points);
         GlyphStrike* upright = PrimaryStrike(roman, points);
         if (roman.style != choice.style && sameHeight(own, upright) && InkSampleOf(*own) == InkSampleOf(*upright))
-            choice = {roman.style, roman.synthBold, true, choice.bold, true};
+            choice = {roman.style, roman.synthBold, true, choice.bold, true, 0};
     }
     return choice;
 }
@@ -214,20 +214,21 @@ const FontLibrary::StyleFaces& FontLibrary::FacesOf(const FontStyle& style)
 }
 
 // The face is opened here, when a strike of it is first needed.
-GlyphStrike& FontLibrary::Strike(const FaceFile& file, int sizeIndex, int pixelSize, bool synthBold, bool synthItalic)
+GlyphStrike& FontLibrary::Strike(const FaceFile& file, int sizeIndex, int pixelSize, bool synthBold, bool synthItalic,
+                                 int keptRows)
 {
     const FT_Face face = OpenFace(file);
     if (!face)
         throw std::runtime_error("cannot open the font file " + file.path + ": it changed or went away while running");
-    std::unique_ptr<GlyphStrike>& s = strikes_[{face, sizeIndex, pixelSize, synthBold, synthItalic}];
+    std::unique_ptr<GlyphStrike>& s = strikes_[{face, sizeIndex, pixelSize, synthBold, synthItalic, keptRows}];
     if (!s)
-        s = std::make_unique<GlyphStrike>(face, sizeIndex, pixelSize, synthBold, synthItalic);
+        s = std::make_unique<GlyphStrike>(face, sizeIndex, pixelSize, synthBold, synthItalic, keptRows);
     return *s;
 }
 
 GlyphStrike& FontLibrary::Strike(const BitmapStrike& b, const Choice& choice)
 {
-    return Strike(*b.file, b.facts->sizeIndex, b.PixelSize(), choice.synthBold, choice.synthItalic);
+    return Strike(*b.file, b.facts->sizeIndex, b.PixelSize(), choice.synthBold, choice.synthItalic, choice.keptRows);
 }
 
 // The strike the size list offers as this size; else an outline face scaled to the character
@@ -243,7 +244,7 @@ GlyphStrike* FontLibrary::PrimaryStrike(const Choice& choice, int points)
     if (listed)
         return &Strike(*listed, choice);
     if (faces.outline)
-        return &Strike(*faces.outline, -1, height, choice.synthBold, choice.synthItalic);
+        return &Strike(*faces.outline, -1, height, choice.synthBold, choice.synthItalic, choice.keptRows);
     const auto notTaller = std::find_if(faces.strikes.rbegin(), faces.strikes.rend(),
                                         [&](const BitmapStrike& b) { return b.PixelSize() <= height; });
     return notTaller == faces.strikes.rend() ? nullptr : &Strike(*notTaller, choice);
@@ -269,11 +270,11 @@ std::vector<GlyphStrike*> FontLibrary::FallbackStrikes(const Choice& choice, con
             for (const BitmapStrike& b : faces.strikes)
                 (b.PixelSize() <= height ? shorter : taller)
                     .push_back({b.PixelSize(), &Strike(*b.file, b.facts->sizeIndex, b.PixelSize(), choice.bold,
-                                                       choice.italic)});
+                                                       choice.italic, choice.keptRows)});
             if (faces.strikes.empty() && faces.outline && source.gridPixels > 0) {
                 const int size = std::max(1, height / source.gridPixels) * source.gridPixels;
                 (size <= height ? shorter : taller)
-                    .push_back({size, &Strike(*faces.outline, -1, size, choice.bold, choice.italic)});
+                    .push_back({size, &Strike(*faces.outline, -1, size, choice.bold, choice.italic, choice.keptRows)});
             }
         }
     }
@@ -302,7 +303,7 @@ std::vector<GlyphStrike*> FontLibrary::FallbackStrikes(const Choice& choice, con
             continue;
         const Choice outline = ChooseStyle(*family, choice.bold, choice.italic);
         if (const FaceFile* file = FacesOf(*outline.style).outline)
-            add(&Strike(*file, -1, height, outline.synthBold, outline.synthItalic));
+            add(&Strike(*file, -1, height, outline.synthBold, outline.synthItalic, choice.keptRows));
     }
     for (const Candidate& c : taller)
         add(c.strike);
@@ -318,14 +319,14 @@ std::vector<GlyphStrike*> FontLibrary::ShapingStrikes(const Choice& choice, int 
             continue;
         const Choice outline = ChooseStyle(*family, choice.bold, choice.italic);
         if (const FaceFile* file = FacesOf(*outline.style).outline)
-            strikes.push_back(&Strike(*file, -1, height, outline.synthBold, outline.synthItalic));
+            strikes.push_back(&Strike(*file, -1, height, outline.synthBold, outline.synthItalic, choice.keptRows));
     }
     return strikes;
 }
 
 TextFace* FontLibrary::FaceFor(const FontSpec& request)
 {
-    const SpecKey key{request.name.toCaseFolded(), request.points, request.bold, request.italic};
+    const SpecKey key{request.name.toCaseFolded(), request.points, request.bold, request.italic, request.shownRows};
     if (const auto it = resolved_.find(key); it != resolved_.end())
         return it->second.get();
 
@@ -333,7 +334,9 @@ TextFace* FontLibrary::FaceFor(const FontSpec& request)
     const FontFamily* family = DrawingFamily(request.name);
     if (!family)
         return nullptr;
-    const Choice choice = VisibleStyle(*family, ChooseStyle(*family, request.bold, request.italic), request.points);
+    // The style is chosen on whole glyphs, the same whatever rows are held after.
+    Choice choice = VisibleStyle(*family, ChooseStyle(*family, request.bold, request.italic), request.points);
+    choice.keptRows = std::max(0, request.shownRows);
     GlyphStrike* primary = PrimaryStrike(choice, request.points);
     if (primary) {
         // Called under the lock, from inside withFace.

@@ -71,9 +71,10 @@ private:
         bool synthItalic = false;
         bool bold = false;  // as requested
         bool italic = false;
+        int keptRows = 0;  // see GlyphStrike
     };
-    using StrikeKey = std::tuple<FT_Face, int, int, bool, bool>;  // face, size index, pixel size, synthesis
-    using SpecKey = std::tuple<QString, int, bool, bool>;         // folded name, points, bold, italic
+    using StrikeKey = std::tuple<FT_Face, int, int, bool, bool, int>;  // face, size index, pixel size, synthesis, kept rows
+    using SpecKey = std::tuple<QString, int, bool, bool, int>;  // folded name, points, bold, italic, shown rows
 
     FontLibrary();
 
@@ -84,7 +85,8 @@ private:
     const FaceFacts& FactsOf(const FaceFile& file);
     FT_Face OpenFace(const FaceFile& file);
     const StyleFaces& FacesOf(const FontStyle& style);
-    GlyphStrike& Strike(const FaceFile& file, int sizeIndex, int pixelSize, bool synthBold, bool synthItalic);
+    GlyphStrike& Strike(const FaceFile& file, int sizeIndex, int pixelSize, bool synthBold, bool synthItalic,
+                        int keptRows);
     GlyphStrike& Strike(const BitmapStrike& b, const Choice& choice);
     GlyphStrike* PrimaryStrike(const Choice& choice, int points);
     std::vector<GlyphStrike*> FallbackStrikes(const Choice& choice, const GlyphStrike* primary, int height);

@@ -17,25 +17,42 @@ struct Glyph {
     int left = 0;     // first ink column after the pen position, >= 0
     int top = 0;      // first ink row below the top of the line box (may be negative)
     int width = 0;
-    int height = 0;
+    int height = 0;            // rows held in ink
+    int cutRows = 0;           // ink rows below those, left out: no sign can show them
     std::vector<uint8_t> ink;  // width x height, row-major, 1 = lit
     bool missing = false;      // the face has no glyph for the character
     bool mark = false;         // draws over the character before it instead of taking a cell
+
+    int InkHeight() const { return height + cutRows; }  // rows from the first ink row to the last
 };
 
 // Cuts off the rows of the glyph outside a line box `lineHeight` pixels tall, so that no glyph
 // draws past the line (a strike whose size understates its glyphs, a mark set far above).
 inline void ClipToLine(Glyph& g, int lineHeight)
 {
-    if (g.top >= 0 && g.top + g.height <= lineHeight)
+    const int inkHeight = g.InkHeight();
+    if (g.top >= 0 && g.top + inkHeight <= lineHeight)
         return;
-    const int first = std::max(0, -g.top), last = std::max(first, std::min(g.height, lineHeight - g.top));
-    g.ink.erase(g.ink.begin() + ptrdiff_t(last) * g.width, g.ink.end());
-    g.ink.erase(g.ink.begin(), g.ink.begin() + ptrdiff_t(first) * g.width);
+    const int first = std::max(0, -g.top), last = std::max(first, std::min(inkHeight, lineHeight - g.top));
+    const int keptLast = std::min(g.height, last), keptFirst = std::min(first, keptLast);
+    g.ink.erase(g.ink.begin() + ptrdiff_t(keptLast) * g.width, g.ink.end());
+    g.ink.erase(g.ink.begin(), g.ink.begin() + ptrdiff_t(keptFirst) * g.width);
     g.top += first;
-    g.height = last - first;
-    if (g.height == 0)
+    g.height = keptLast - keptFirst;
+    g.cutRows = last - first - g.height;
+    if (last == first)
         g.width = 0;
+}
+
+// Leaves out the rows of the glyph after its first `rows` (0 keeps them all).
+inline void KeepRows(Glyph& g, int rows)
+{
+    if (rows <= 0 || g.height <= rows)
+        return;
+    g.cutRows += g.height - rows;
+    g.height = rows;
+    g.ink.resize(size_t(rows) * size_t(g.width));
+    g.ink.shrink_to_fit();
 }
 
 // Glyphs by code point, each made on first use and kept: texts are measured prefix by prefix.

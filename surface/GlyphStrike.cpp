@@ -6,6 +6,7 @@
 #include FT_SIZES_H
 
 #include <algorithm>
+#include <bit>
 
 namespace surface {
 namespace {
@@ -15,66 +16,113 @@ int CeilPixels(FT_Pos v)
     return int((v + 63) >> 6);
 }
 
-// Lit pixels of the rendered slot; non-monochrome bitmaps (embedded grey strikes) are cut at
-// half intensity so the text still has two colours only.
-std::vector<uint8_t> InkOf(FT_GlyphSlot slot)
-{
-    const FT_Bitmap& b = slot->bitmap;
-    std::vector<uint8_t> ink(size_t(b.width) * b.rows);
-    if (b.pixel_mode == FT_PIXEL_MODE_MONO) {
-        for (unsigned r = 0; r < b.rows; ++r) {
-            const unsigned char* row = b.buffer + ptrdiff_t(r) * b.pitch;
-            for (unsigned c = 0; c < b.width; ++c)
-                ink[r * b.width + c] = (row[c >> 3] >> (7 - (c & 7))) & 1;
-        }
-        return ink;
+// The slot's bitmap, lit or not pixel by pixel: monochrome bits as they are, other bitmaps
+// (embedded grey strikes) cut at half intensity so the text still has two colours only.
+class SlotBits {
+public:
+    explicit SlotBits(FT_GlyphSlot slot) : slot_(slot)
+    {
+        FT_Bitmap_Init(&gray_);
+        if (slot->bitmap.pixel_mode != FT_PIXEL_MODE_MONO &&
+            FT_Bitmap_Convert(slot->library, &slot->bitmap, &gray_, 1) == 0)
+            levels_ = std::max<int>(2, gray_.num_grays);
     }
-    FT_Bitmap gray;
-    FT_Bitmap_Init(&gray);
-    if (FT_Bitmap_Convert(slot->library, &b, &gray, 1) == 0) {
-        const int levels = std::max<int>(2, gray.num_grays);
-        for (unsigned r = 0; r < gray.rows && r < b.rows; ++r) {
-            const unsigned char* row = gray.buffer + ptrdiff_t(r) * gray.pitch;
-            for (unsigned c = 0; c < gray.width && c < b.width; ++c)
-                ink[r * b.width + c] = 2 * row[c] >= levels ? 1 : 0;
-        }
-    }
-    FT_Bitmap_Done(slot->library, &gray);
-    return ink;
-}
+    ~SlotBits() { FT_Bitmap_Done(slot_->library, &gray_); }
+    SlotBits(const SlotBits&) = delete;
+    SlotBits& operator=(const SlotBits&) = delete;
 
-// Cuts blank rows and columns off, so the glyph's extent is its ink.
-void Trim(Glyph& g)
-{
-    int x0 = g.width, x1 = -1, y0 = g.height, y1 = -1;
-    for (int y = 0; y < g.height; ++y)
-        for (int x = 0; x < g.width; ++x)
-            if (g.ink[size_t(y * g.width + x)]) {
-                x0 = std::min(x0, x);
-                x1 = std::max(x1, x);
-                y0 = std::min(y0, y);
-                y1 = std::max(y1, y);
-            }
-    if (x1 < 0) {
-        g.width = g.height = 0;
-        g.ink.clear();
-        return;
+    int Width() const { return int(slot_->bitmap.width); }
+    int Rows() const { return int(slot_->bitmap.rows); }
+
+    bool Lit(int row, int column) const
+    {
+        if (Mono()) {
+            const unsigned char* bits = slot_->bitmap.buffer + ptrdiff_t(row) * slot_->bitmap.pitch;
+            return (bits[column >> 3] >> (7 - (column & 7))) & 1;
+        }
+        if (levels_ == 0 || row >= int(gray_.rows) || column >= int(gray_.width))
+            return false;
+        return 2 * gray_.buffer[ptrdiff_t(row) * gray_.pitch + column] >= levels_;
     }
+
+    // The first and last lit columns of a row; false when none is lit. A monochrome row is
+    // looked over a byte at a time, so finding a large glyph's extent costs little.
+    bool LitColumns(int row, int& first, int& last) const
+    {
+        if (!Mono()) {
+            first = 0;
+            while (first < Width() && !Lit(row, first))
+                ++first;
+            last = Width() - 1;
+            while (last > first && !Lit(row, last))
+                --last;
+            return first < Width();
+        }
+        const unsigned char* bits = slot_->bitmap.buffer + ptrdiff_t(row) * slot_->bitmap.pitch;
+        const int bytes = (Width() + 7) / 8;
+        auto byteAt = [&](int i) {
+            const int tail = Width() - 8 * i;  // bits of the byte inside the width
+            return tail >= 8 ? bits[i] : (bits[i] & (0xFF << (8 - tail)) & 0xFF);
+        };
+        int lo = 0;
+        while (lo < bytes && byteAt(lo) == 0)
+            ++lo;
+        if (lo == bytes)
+            return false;
+        int hi = bytes - 1;
+        while (byteAt(hi) == 0)
+            --hi;
+        first = 8 * lo + std::countl_zero(static_cast<unsigned char>(byteAt(lo)));
+        last = 8 * hi + 7 - std::countr_zero(static_cast<unsigned char>(byteAt(hi)));
+        return true;
+    }
+
+private:
+    bool Mono() const { return slot_->bitmap.pixel_mode == FT_PIXEL_MODE_MONO; }
+
+    FT_GlyphSlot slot_;
+    FT_Bitmap gray_;
+    int levels_ = 0;  // grey levels of the converted bitmap; 0 when there is none
+};
+
+// The ink of the rendered slot, cut to its lit rows and columns. Of its rows only those above
+// the line box and the first keptRows after them are held (0 holds them all); `ascent` places
+// the slot in the line box. The extent is that of all the ink, held or not.
+void TakeInk(FT_GlyphSlot slot, int ascent, int keptRows, Glyph& g)
+{
+    const SlotBits bits(slot);
+    int x0 = bits.Width(), x1 = -1, y0 = -1, y1 = -1;
+    for (int y = 0; y < bits.Rows(); ++y) {
+        int first = 0, last = 0;
+        if (!bits.LitColumns(y, first, last))
+            continue;
+        x0 = std::min(x0, first);
+        x1 = std::max(x1, last);
+        if (y0 < 0)
+            y0 = y;
+        y1 = y;
+    }
+    g.left = slot->bitmap_left;
+    g.top = ascent - slot->bitmap_top;
+    if (x1 < 0)
+        return;
     const int w = x1 - x0 + 1, h = y1 - y0 + 1;
-    std::vector<uint8_t> ink(size_t(w * h));
-    for (int y = 0; y < h; ++y)
-        std::copy_n(g.ink.begin() + (y + y0) * g.width + x0, w, ink.begin() + y * w);
     g.left += x0;
     g.top += y0;
     g.width = w;
-    g.height = h;
-    g.ink = std::move(ink);
+    // Rows above the line box are held too: the line box is where they are clipped off.
+    g.height = keptRows > 0 ? std::min(h, std::max(0, -g.top) + keptRows) : h;
+    g.cutRows = h - g.height;
+    g.ink.assign(size_t(w) * size_t(g.height), 0);
+    for (int y = 0; y < g.height; ++y)
+        for (int x = 0; x < w; ++x)
+            g.ink[size_t(y) * size_t(w) + size_t(x)] = bits.Lit(y0 + y, x0 + x) ? 1 : 0;
 }
 
 } // namespace
 
-GlyphStrike::GlyphStrike(FT_Face face, int sizeIndex, int pixelSize, bool synthBold, bool synthItalic)
-    : face_(face), synthBold_(synthBold), synthItalic_(synthItalic)
+GlyphStrike::GlyphStrike(FT_Face face, int sizeIndex, int pixelSize, bool synthBold, bool synthItalic, int keptRows)
+    : face_(face), synthBold_(synthBold), synthItalic_(synthItalic), keptRows_(keptRows)
 {
     FT_New_Size(face_, &size_);
     FT_Activate_Size(size_);
@@ -100,7 +148,7 @@ GlyphStrike::~GlyphStrike()
 
 Glyph GlyphStrike::Render(char32_t codePoint)
 {
-    Glyph g = RenderIndex(FT_Get_Char_Index(face_, codePoint));
+    Glyph g = RenderIndex(FT_Get_Char_Index(face_, codePoint), keptRows_);
     if (g.missing)
         return g;
     // Keep the ink inside the advance: no glyph reaches into its neighbours or left of the pen,
@@ -111,7 +159,7 @@ Glyph GlyphStrike::Render(char32_t codePoint)
     return g;
 }
 
-Glyph GlyphStrike::RenderIndex(unsigned index)
+Glyph GlyphStrike::RenderIndex(unsigned index, int keptRows)
 {
     FT_Activate_Size(size_);
     Glyph g;
@@ -121,12 +169,7 @@ Glyph GlyphStrike::RenderIndex(unsigned index)
     g.missing = false;
     const FT_GlyphSlot slot = face_->glyph;
     g.advance = int((slot->advance.x + 32) >> 6);
-    g.left = slot->bitmap_left;
-    g.top = ascent_ - slot->bitmap_top;
-    g.width = int(slot->bitmap.width);
-    g.height = int(slot->bitmap.rows);
-    g.ink = InkOf(slot);
-    Trim(g);
+    TakeInk(slot, ascent_, keptRows, g);
     if (synthBold_)
         SynthesizeBold(g);
     if (synthItalic_)
@@ -166,7 +209,7 @@ void GlyphStrike::SynthesizeItalic(Glyph& g) const
         return;
     auto shift = [&](int row) { return std::max(0, cellHeight_ - 1 - (g.top + row)) / 3; };
     int lo = shift(0), hi = shift(0);
-    for (int y = 1; y < g.height; ++y) {
+    for (int y = 1; y < g.InkHeight(); ++y) {
         lo = std::min(lo, shift(y));
         hi = std::max(hi, shift(y));
     }
@@ -191,7 +234,7 @@ const Glyph& GlyphStrike::GlyphOf(char32_t codePoint)
 
 const Glyph& GlyphStrike::GlyphAt(unsigned glyphIndex)
 {
-    return indexedGlyphs_.Find(char32_t(glyphIndex), [this](char32_t i) { return RenderIndex(unsigned(i)); });
+    return indexedGlyphs_.Find(char32_t(glyphIndex), [this](char32_t i) { return RenderIndex(unsigned(i), 0); });
 }
 
 void GlyphStrike::ActivateSize() const

@@ -13,7 +13,10 @@ namespace surface {
 class GlyphStrike {
 public:
     // sizeIndex: the fixed size of a bitmap face; -1 scales an outline face to pixelSize.
-    GlyphStrike(FT_Face face, int sizeIndex, int pixelSize, bool synthBold, bool synthItalic);
+    // keptRows: the rows of each glyph held from its first ink row in the line box, for a
+    // drawing that can show no more of it (a sign); 0 holds every row. The extent and the
+    // advance are those of the whole glyph either way.
+    GlyphStrike(FT_Face face, int sizeIndex, int pixelSize, bool synthBold, bool synthItalic, int keptRows = 0);
     ~GlyphStrike();
     GlyphStrike(const GlyphStrike&) = delete;
     GlyphStrike& operator=(const GlyphStrike&) = delete;
@@ -22,9 +25,10 @@ public:
     int CellHeight() const { return cellHeight_; }  // height of the line box, pixels
     int InternalLeading() const { return internalLeading_; }
     int CharacterHeight() const { return cellHeight_ - internalLeading_; }
+    int KeptRows() const { return keptRows_; }
 
-    // The glyph of a code point; one the face lacks is empty and marked missing. The reference
-    // stays valid for the life of the strike.
+    // The glyph of a code point, its rows held as keptRows says; one the face lacks is empty and
+    // marked missing. The reference stays valid for the life of the strike.
     const Glyph& GlyphOf(char32_t codePoint);
     // Whether the face draws the character: it has a glyph, and the glyph has ink unless the
     // character is blank.
@@ -32,7 +36,7 @@ public:
 
     // The glyph at a glyph index of the face, as the shaper names it: ink where the face puts
     // it relative to the pen (left may be negative, the advance may be 0), for the shaper places
-    // it. The reference stays valid for the life of the strike.
+    // it, every row held. The reference stays valid for the life of the strike.
     const Glyph& GlyphAt(unsigned glyphIndex);
     FT_Face Face() const { return face_; }
     // Makes this strike's size the face's active one, as FreeType calls on the face then use it.
@@ -40,7 +44,7 @@ public:
 
 private:
     Glyph Render(char32_t codePoint);
-    Glyph RenderIndex(unsigned glyphIndex);
+    Glyph RenderIndex(unsigned glyphIndex, int keptRows);
     void SynthesizeBold(Glyph& g) const;
     void SynthesizeItalic(Glyph& g) const;
 
@@ -48,6 +52,7 @@ private:
     FT_Size size_ = nullptr;
     bool synthBold_;
     bool synthItalic_;
+    int keptRows_;
     int ascent_ = 0;
     int cellHeight_ = 0;
     int internalLeading_ = 0;

@@ -68,7 +68,7 @@ Glyph TextFace::Compose(char32_t codePoint)
         // Same baseline as the chosen strike, but inside its line box: ink that would stick out
         // is moved in.
         g.top += Ascent() - (*source)->Ascent();
-        g.top = std::max(0, std::min(g.top, CellHeight() - g.height));
+        g.top = std::max(0, std::min(g.top, CellHeight() - g.InkHeight()));
     }
     ClipToLine(g, CellHeight());
     g.mark = IsMark(codePoint);
@@ -77,7 +77,11 @@ Glyph TextFace::Compose(char32_t codePoint)
 
 const Glyph& TextFace::GlyphOf(char32_t codePoint)
 {
-    return glyphs_.Find(codePoint, [this](char32_t c) { return Compose(c); });
+    return glyphs_.Find(codePoint, [this](char32_t c) {
+        Glyph g = Compose(c);
+        KeepRows(g, primary_.KeptRows());
+        return g;
+    });
 }
 
 int TextFace::TextWidth(QStringView text)

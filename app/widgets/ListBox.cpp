@@ -7,6 +7,11 @@
 #include <memory>
 
 namespace app {
+namespace {
+
+constexpr int FontRole = Qt::UserRole;
+
+} // namespace
 
 ListBox::ListBox(QWidget* parent) : QListWidget(parent)
 {
@@ -24,16 +29,23 @@ QString ListBox::Line(int index) const
     return item(index)->text();
 }
 
-void ListBox::SetLine(int index, const QString& line)
+QString ListBox::LineFont(int index) const
+{
+    return item(index)->data(FontRole).toString();
+}
+
+void ListBox::SetLine(int index, const QString& line, const QString& font)
 {
     const QSignalBlocker quiet(this);
     item(index)->setText(line);
+    item(index)->setData(FontRole, font);
 }
 
-void ListBox::InsertLine(int index, const QString& line)
+void ListBox::InsertLine(int index, const QString& line, const QString& font)
 {
     const QSignalBlocker quiet(this);
     insertItem(index, line);
+    item(index)->setData(FontRole, font);
 }
 
 void ListBox::DeleteLine(int index)
@@ -42,19 +54,24 @@ void ListBox::DeleteLine(int index)
     const std::unique_ptr<QListWidgetItem> removed(takeItem(index));
 }
 
-void ListBox::SetLines(const QStringList& lines)
+void ListBox::SetLines(const QStringList& lines, const QStringList& fonts)
 {
     const QSignalBlocker quiet(this);
     clear();
     addItems(lines);
+    for (int i = 0; i < int(fonts.size()) && i < count(); ++i)
+        item(i)->setData(FontRole, fonts[i]);
 }
 
 void ListBox::Exchange(int first, int second)
 {
     const QSignalBlocker quiet(this);
     const QString text = item(first)->text();
+    const QVariant font = item(first)->data(FontRole);
     item(first)->setText(item(second)->text());
+    item(first)->setData(FontRole, item(second)->data(FontRole));
     item(second)->setText(text);
+    item(second)->setData(FontRole, font);
 }
 
 void ListBox::SetItemIndex(int index)

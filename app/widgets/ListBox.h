@@ -3,9 +3,10 @@
 
 namespace app {
 
-// A single-selection list of text lines. Click follows the user's choice of another line,
-// by mouse or keyboard; changing the lines or the selection from the program raises nothing.
-// Once a line is selected, the user cannot clear the selection.
+// A single-selection list of text lines, each with the whole font name of its message kept
+// beside it (the line shows only the name's first 12 characters). Click follows the user's
+// choice of another line, by mouse or keyboard; changing the lines or the selection from the
+// program raises nothing. Once a line is selected, the user cannot clear the selection.
 class ListBox : public QListWidget {
     Q_OBJECT
 public:
@@ -13,12 +14,14 @@ public:
 
     int Count() const { return count(); }
     QString Line(int index) const;
-    void SetLine(int index, const QString& line);
-    void InsertLine(int index, const QString& line);
+    // The whole font name kept beside the line; empty when none is.
+    QString LineFont(int index) const;
+    void SetLine(int index, const QString& line, const QString& font = {});
+    void InsertLine(int index, const QString& line, const QString& font = {});
     void DeleteLine(int index);
-    // Replaces every line; no line is selected afterwards.
-    void SetLines(const QStringList& lines);
-    // Swaps the texts of two lines; the selection stays where it is.
+    // Replaces every line, fonts[i] kept beside lines[i]; no line is selected afterwards.
+    void SetLines(const QStringList& lines, const QStringList& fonts = {});
+    // Swaps two lines with their fonts; the selection stays where it is.
     void Exchange(int first, int second);
     int ItemIndex() const { return currentRow(); }  // -1: no line selected
     void SetItemIndex(int index);

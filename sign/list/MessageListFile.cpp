@@ -80,7 +80,11 @@ QString CheckMessageLine(const QString& line, const QStringList& fonts, const QS
 
 ListMessage MessageOfLine(const QString& line, const QStringList& fonts)
 {
-    const render::MessageFields fields = render::ReadMessageLine(line);
+    return MessageOfLine(render::ReadMessageLine(line), fonts);
+}
+
+ListMessage MessageOfLine(const render::MessageFields& fields, const QStringList& fonts)
+{
     const int effect = render::FindName(render::EffectNames, fields.effect);
     const int style = render::FindName(render::StyleNames, fields.style);
     return {effect < 0 ? fields.effect : render::EffectNames[effect],

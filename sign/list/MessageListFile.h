@@ -2,6 +2,8 @@
 #include "sign/list/InputError.h"
 #include "sign/list/MessageCheck.h"
 
+#include "render/MessageLine.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -23,5 +25,6 @@ QString CheckMessageLine(const QString& line, const QStringList& fonts, const QS
 // offered. Fields of an unchecked line that name nothing stay as they are, a size that is no
 // number reads as 0, so that CheckMessage refuses them.
 ListMessage MessageOfLine(const QString& line, const QStringList& fonts);
+ListMessage MessageOfLine(const render::MessageFields& fields, const QStringList& fonts);
 
 } // namespace sign

@@ -133,6 +133,19 @@ QString DistinctLetters(int count)
     return text;
 }
 
+// count messages held, each of the same thousand different letters at its own size from 999
+// points down.
+QByteArray DistinctLettersList(int count)
+{
+    QByteArray list;
+    for (int i = 0; i < count; ++i)
+        list += render::FormatMessageLine(QStringLiteral("Hold"), QStringLiteral("System"), 999 - i,
+                                          QStringLiteral("Regular"), DistinctLetters(1000))
+                    .toUtf8() +
+                '\n';
+    return list;
+}
+
 const QString LongLine = render::FormatMessageLine(QStringLiteral("Rotate"), QStringLiteral("Terminal"), 48,
                                                    QStringLiteral("Regular"), QString(1000, QLatin1Char('x')));
 const QString Refused = QStringLiteral("a shorter text, fewer messages or a smaller sign make a smaller build.");
@@ -147,13 +160,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "The animation of all 200 messages (6432200 frames of 160 x 40 pixels) is not built: it would "
                   "need about 95.5 GB, and about ",
                   "of memory is free. Nothing is written; " + Refused, std::nullopt},
-        // The estimate passes (881 frames of 8 x 40), but a thousand different letters of 999
-        // points are each kept whole, about a megabyte apiece: the allocation fails while the
-        // pieces are measured.
+        // The estimate passes (16 x 881 frames of 8 x 40), and each glyph keeps only the rows the
+        // sign shows, but every message has its own size: sixteen thousand different glyphs of
+        // over 900 points are kept, about 70 kB apiece, and the allocation fails while the
+        // messages are measured.
         FaultCase{"OutOfMemoryWhileMeasuring",
-                  {"--effect", "Hold", "--font", "System", "--size", "999", "--width", "1", "--height", "5", "--text",
-                   DistinctLetters(1000), "-o", "OUT"},
-                  QByteArray(),
+                  {"--all", "--width", "1", "--height", "5", "LIST", "-o", "OUT"},
+                  DistinctLettersList(16),
                   "ran out of memory before the build",
                   "Nothing is written.",
                   rlim_t(300) << 20},
@@ -253,6 +266,27 @@ TEST(CommandBuildsTest, AWideTextBuildsInTheMemoryOfWhatTheSignShows)
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const Decoded d = Decode(out);
     EXPECT_EQ(d.file.frames.size(), 1000u);
+    EXPECT_FALSE(d.litRows.empty());
+}
+
+// A glyph keeps only the rows a sign can show of it: a thousand different letters of 999 points,
+// about a megabyte apiece when kept whole, build on a sign of 1 x 5 panels within a few seconds
+// and the address space that a thousand W need.
+TEST(CommandBuildsTest, AThousandDifferentLargeLettersBuildInTheMemoryOfWhatTheSignShows)
+{
+    if (!AddressSpaceCanBeLimited)
+        GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("distinct.gif"));
+    const Outcome run =
+        RunBounded({QStringLiteral("--effect"), QStringLiteral("Hold"), QStringLiteral("--font"), QStringLiteral("System"),
+                    QStringLiteral("--size"), QStringLiteral("999"), QStringLiteral("--width"), QStringLiteral("1"),
+                    QStringLiteral("--height"), QStringLiteral("5"), QStringLiteral("--text"), DistinctLetters(1000),
+                    QStringLiteral("-o"), out},
+                   rlim_t(300) << 20);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const Decoded d = Decode(out);
+    EXPECT_EQ(d.file.frames.size(), 881u);
     EXPECT_FALSE(d.litRows.empty());
 }
 
