@@ -18,7 +18,7 @@ struct FontSpec {
     bool italic = false;
     Color color = Black;
     // Rows of each glyph a drawing can show, counted from the glyph's first ink row in the line
-    // box (a sign's height): the rest is neither made nor held. 0 holds every row.
+    // box (a sign's height): the rest is not kept once drawn. 0 keeps every row.
     int shownRows = 0;
     bool operator==(const FontSpec&) const = default;
 };
