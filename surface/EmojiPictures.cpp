@@ -63,4 +63,4 @@ std::optional<Glyph> EmojiPictures::Make(QStringView sequence)
     return TwoColourPicture({bitmap.buffer, int(bitmap.width), int(bitmap.rows), bitmap.pitch}, cellHeight_);
 }
 
-}  // namespace surface
+} // namespace surface

@@ -45,4 +45,4 @@ private:
     std::map<QString, std::optional<Glyph>, std::less<>> pictures_;  // nullopt: no one picture
 };
 
-}  // namespace surface
+} // namespace surface

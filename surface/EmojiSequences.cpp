@@ -72,7 +72,7 @@ bool SkipEmojiModifiers(Reader& r, char32_t emoji)
     r.SkipIf(PresentationSelector);
     if (r.SkipIf(IsSkinTone))
         return true;
-    if (emoji == BlackFlag && r.Peek() >= 0xE0020 && r.Peek() <= 0xE007E) {
+    if (emoji == BlackFlag && IsTag(r.Peek())) {
         while (r.SkipIf(IsTag)) { }
         r.SkipIf(CancelTag);
         return true;
@@ -80,7 +80,7 @@ bool SkipEmojiModifiers(Reader& r, char32_t emoji)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 qsizetype EmojiSequenceLength(QStringView text, qsizetype at)
 {
@@ -110,4 +110,4 @@ qsizetype EmojiSequenceLength(QStringView text, qsizetype at)
     return sequence ? r.At() - at : 0;
 }
 
-}  // namespace surface
+} // namespace surface

@@ -24,4 +24,4 @@ inline bool IsRegionalIndicator(char32_t c)
     return c >= 0x1F1E6 && c <= 0x1F1FF;
 }
 
-}  // namespace surface
+} // namespace surface

@@ -28,7 +28,7 @@ int64_t MeanLuma(const ColourBitmap& b)
     return count ? sum / count : 0;
 }
 
-}  // namespace
+} // namespace
 
 Glyph TwoColourPicture(const ColourBitmap& b, int height)
 {
@@ -64,4 +64,4 @@ Glyph TwoColourPicture(const ColourBitmap& b, int height)
     return g;
 }
 
-}  // namespace surface
+} // namespace surface

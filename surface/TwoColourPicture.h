@@ -24,4 +24,4 @@ struct ColourBitmap {
 // advance is the scaled width and one blank column.
 Glyph TwoColourPicture(const ColourBitmap& bitmap, int height);
 
-}  // namespace surface
+} // namespace surface

@@ -111,7 +111,7 @@ const std::vector<Sequence>& Sequences()
     return sequences;
 }
 
-}  // namespace
+} // namespace
 
 // Each sequence is one picture scaled to the line's height: as wide as one of the font's
 // pictures, unlike its parts drawn apart, and exactly the pixels pinned here.
