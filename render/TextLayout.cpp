@@ -1,5 +1,8 @@
 #include "render/TextLayout.h"
 
+#include "surface/EmojiSequences.h"
+
+#include <QList>
 #include <fribidi.h>
 
 #include <algorithm>
@@ -78,6 +81,45 @@ std::vector<FriBidiLevel> EmbeddingLevels(const std::vector<FriBidiCharType>& ty
     return levels;
 }
 
+// An emoji sequence is one picture read in its own order: reversed with a right-to-left run, a
+// flag would name another country and a joined sequence would fall apart. Its code points go
+// back into reading order where they stand together in the visual order.
+void KeepEmojiSequencesInOrder(QStringView logical, std::vector<FriBidiStrIndex>& order,
+                               std::vector<FriBidiChar>& visual)
+{
+    std::vector<size_t> place(order.size());
+    for (size_t v = 0; v < order.size(); ++v)
+        place[size_t(order[v])] = v;
+    size_t k = 0;  // the code point at logical[u]
+    for (qsizetype u = 0; u < logical.size();) {
+        const bool pair = QChar::isHighSurrogate(logical[u].unicode()) && u + 1 < logical.size() &&
+                          QChar::isLowSurrogate(logical[u + 1].unicode());
+        const qsizetype next = u + (pair ? 2 : 1);
+        const qsizetype length = next < logical.size() && surface::MayJoinEmoji(logical[next].unicode())
+                                     ? surface::EmojiSequenceLength(logical, u)
+                                     : 0;
+        if (length == 0) {
+            u = next;
+            ++k;
+            continue;
+        }
+        const auto count = size_t(logical.mid(u, length).toUcs4().size());
+        const auto [lo, hi] = std::minmax_element(place.begin() + ptrdiff_t(k), place.begin() + ptrdiff_t(k + count));
+        if (*hi - *lo + 1 == count) {
+            std::vector<FriBidiChar> characters(count);
+            for (size_t j = 0; j < count; ++j)
+                characters[j] = visual[place[k + j]];
+            const size_t first = *lo;
+            for (size_t j = 0; j < count; ++j) {
+                order[first + j] = FriBidiStrIndex(k + j);
+                visual[first + j] = characters[j];
+            }
+        }
+        u += length;
+        k += count;
+    }
+}
+
 } // namespace
 
 Direction ParagraphDirection(QStringView text)
@@ -122,6 +164,7 @@ QString VisualText(QStringView logical, Direction paragraph)
     if (!fribidi_reorder_line(FRIBIDI_FLAG_REORDER_NSM, types.data(), n, 0, base, levels.data(), shaped.data(),
                               order.data()))
         throw std::runtime_error("fribidi could not reorder a text of " + std::to_string(n) + " characters");
+    KeepEmojiSequencesInOrder(logical, order, shaped);
 
     QString visual;
     visual.reserve(logical.size());

@@ -51,6 +51,9 @@ StrikeFacts StrikeFactsOf(FT_Face face, int sizeIndex, int pixelSize)
 {
     GlyphStrike strike(face, sizeIndex, pixelSize, false, false);
     StrikeFacts facts{sizeIndex, pixelSize, {strike.CellHeight(), strike.InternalLeading()}, 0};
+    // A colour face draws pictures, not text, though it maps digits for its keycaps.
+    if (FT_HAS_COLOR(face))
+        return facts;
     for (size_t i = 0; i < std::size(TextProbes); ++i)
         if (strike.Draws(TextProbes[i]))
             facts.probes |= uint8_t(1u << i);

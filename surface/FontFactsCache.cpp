@@ -7,7 +7,7 @@ namespace surface {
 namespace {
 
 // Bump when the facts or their meaning change: older files are then built again.
-constexpr quint32 FormatVersion = 1;
+constexpr quint32 FormatVersion = 2;
 
 QDataStream& operator<<(QDataStream& s, const FontReport& r)
 {

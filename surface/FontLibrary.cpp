@@ -324,6 +324,17 @@ std::vector<GlyphStrike*> FontLibrary::ShapingStrikes(const Choice& choice, int 
     return strikes;
 }
 
+// The emoji family's largest strike, scaled down to each line's height.
+GlyphStrike* FontLibrary::EmojiStrike()
+{
+    const FontFamily* family = catalog_.Find(EmojiFamily());
+    if (!family)
+        return nullptr;
+    const Choice regular = ChooseStyle(*family, false, false);
+    const StyleFaces& faces = FacesOf(*regular.style);
+    return faces.strikes.empty() ? nullptr : &Strike(faces.strikes.back(), regular);
+}
+
 TextFace* FontLibrary::FaceFor(const FontSpec& request)
 {
     const SpecKey key{request.name.toCaseFolded(), request.points, request.bold, request.italic, request.shownRows};
@@ -342,7 +353,8 @@ TextFace* FontLibrary::FaceFor(const FontSpec& request)
         // Called under the lock, from inside withFace.
         face = std::make_unique<TextFace>(
             *primary, [this, choice, primary] { return FallbackStrikes(choice, primary, primary->CharacterHeight()); },
-            [this, choice, primary] { return ShapingStrikes(choice, primary->CharacterHeight()); });
+            [this, choice, primary] { return ShapingStrikes(choice, primary->CharacterHeight()); },
+            [this] { return EmojiStrike(); });
         return face.get();
     }
     // Only taller strikes in the family: the fallbacks at the height asked for draw instead.
@@ -355,8 +367,10 @@ TextFace* FontLibrary::FaceFor(const FontSpec& request)
         return nullptr;
     primary = fallbacks.front();
     fallbacks.erase(fallbacks.begin());
-    face = std::make_unique<TextFace>(*primary, [fallbacks] { return fallbacks; },
-                                      [this, choice, request] { return ShapingStrikes(choice, CharacterHeight(request.points)); });
+    face = std::make_unique<TextFace>(
+        *primary, [fallbacks] { return fallbacks; },
+        [this, choice, request] { return ShapingStrikes(choice, CharacterHeight(request.points)); },
+        [this] { return EmojiStrike(); });
     return face.get();
 }
 

@@ -91,6 +91,7 @@ private:
     GlyphStrike* PrimaryStrike(const Choice& choice, int points);
     std::vector<GlyphStrike*> FallbackStrikes(const Choice& choice, const GlyphStrike* primary, int height);
     std::vector<GlyphStrike*> ShapingStrikes(const Choice& choice, int height);
+    GlyphStrike* EmojiStrike();
     TextFace* FaceFor(const FontSpec& request);
     bool IsAliasOfAnother(const FontFamily& family);
 

@@ -65,4 +65,9 @@ const QStringList& ShapingFallbacks()
     return families;
 }
 
+QString EmojiFamily()
+{
+    return QStringLiteral("Noto Color Emoji");
+}
+
 } // namespace surface

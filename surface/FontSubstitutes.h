@@ -28,5 +28,8 @@ const QStringList& OutlineFallbacks();
 // Outline families with layout rules for the scripts that need shaping, drawn at any height:
 // they shape a run that neither the chosen family nor the fallbacks can.
 const QStringList& ShapingFallbacks();
+// The colour emoji family whose pictures draw emoji sequences (flags, skin tones, keycaps,
+// joined emoji) as one; characters alone never come from it.
+QString EmojiFamily();
 
 } // namespace surface

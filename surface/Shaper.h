@@ -1,4 +1,5 @@
 #pragma once
+#include "surface/EmojiSequences.h"
 #include "surface/Glyph.h"
 #include "surface/GlyphStrike.h"
 
@@ -36,9 +37,9 @@ inline bool NeedsShaping(char32_t c)
            || (c >= 0xAA60 && c <= 0xAA7F);  // Myanmar extended A
 }
 
-// Calls f(codePoint) for the characters of text before the first that needs shaping, and
-// returns that character's offset (the text's length when none does): text that needs no
-// shaping is walked once, as before.
+// Calls f(codePoint) for the characters of text before the first that needs shaping or may
+// start an emoji sequence (see MayJoinEmoji), and returns that character's offset (the text's
+// length when none does): text that needs neither is walked once, as before.
 template <class F>
 qsizetype ForEachCodePointBeforeShaping(QStringView text, F&& f)
 {
@@ -48,9 +49,13 @@ qsizetype ForEachCodePointBeforeShaping(QStringView text, F&& f)
         if (c >= 0x0700 && NeedsShaping(char32_t(c)))
             return i;
         if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            if (i + 2 < n && MayJoinEmoji(text[i + 2].unicode()))
+                return i;
             f(char32_t(QChar::surrogateToUcs4(c, text[i + 1].unicode())));
             ++i;
         } else {
+            if (i + 1 < n && MayJoinEmoji(text[i + 1].unicode()))
+                return i;
             f(char32_t(c));
         }
     }

@@ -2,9 +2,20 @@
 
 namespace surface {
 
-TextFace::TextFace(GlyphStrike& primary, Fallbacks fallbacks, Fallbacks shapers)
-    : primary_(primary), findFallbacks_(std::move(fallbacks)), findShapers_(std::move(shapers))
+TextFace::TextFace(GlyphStrike& primary, Fallbacks fallbacks, Fallbacks shapers, EmojiSource emoji)
+    : primary_(primary), findFallbacks_(std::move(fallbacks)), findShapers_(std::move(shapers)),
+      findEmoji_(std::move(emoji))
 {
+}
+
+const Glyph* TextFace::EmojiPicture(QStringView sequence)
+{
+    if (!emojiSought_) {
+        emojiSought_ = true;
+        if (GlyphStrike* strike = findEmoji_ ? findEmoji_() : nullptr)
+            emoji_ = std::make_unique<EmojiPictures>(*strike, CellHeight());
+    }
+    return emoji_ ? emoji_->Picture(sequence) : nullptr;
 }
 
 ShapedRun* TextFace::Shaped(QStringView run)

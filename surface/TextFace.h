@@ -1,5 +1,7 @@
 #pragma once
 #include "surface/CodePoints.h"
+#include "surface/EmojiPictures.h"
+#include "surface/EmojiSequences.h"
 #include "surface/GlyphStrike.h"
 #include "surface/Shaper.h"
 
@@ -26,7 +28,10 @@ public:
     // The strikes outlive the face. Runs in scripts that need shaping are shaped with the first of
     // the chosen strike, the fallbacks and then the shaping strikes that has layout rules for
     // the script and every character of the run; shapers is asked once, when such a run is met.
-    TextFace(GlyphStrike& primary, Fallbacks fallbacks, Fallbacks shapers = {});
+    // Emoji sequences are drawn as one picture from the emoji strike, asked for once when the
+    // first sequence is met; null when no emoji font is installed.
+    using EmojiSource = std::function<GlyphStrike*()>;
+    TextFace(GlyphStrike& primary, Fallbacks fallbacks, Fallbacks shapers = {}, EmojiSource emoji = {});
     TextFace(const TextFace&) = delete;
     TextFace& operator=(const TextFace&) = delete;
 
@@ -41,6 +46,9 @@ public:
     const Glyph& GlyphOf(char32_t codePoint);
     // Advance width of the whole text, pixels.
     int TextWidth(QStringView text);
+    // The one picture of an emoji sequence (see EmojiSequenceLength) at the line box's height;
+    // null when no emoji font draws the sequence as one.
+    const Glyph* EmojiPicture(QStringView sequence);
     // The characters of text, in order of first appearance, that are drawn as boxes.
     std::vector<char32_t> MissingIn(QStringView text);
     // A run of one script that needs shaping (see ForEachShapingRun) as the shaper draws it; null
@@ -58,6 +66,9 @@ private:
     Fallbacks findShapers_;
     std::optional<std::vector<GlyphStrike*>> shapingStrikes_;  // the chosen, the fallbacks, the shapers
     std::unique_ptr<Shaper> shaper_;
+    EmojiSource findEmoji_;
+    bool emojiSought_ = false;
+    std::unique_ptr<EmojiPictures> emoji_;
     GlyphCache glyphs_;
 };
 
@@ -88,7 +99,57 @@ inline void StepGlyph(TextFace& face, Pen& pen, char32_t c, F& f)
     pen.x += g.advance;
 }
 
-// The rest of a text from its first character that needs shaping; kept out of line so the
+// Places a glyph that takes a cell of its own.
+template <class F>
+inline void StepCell(Pen& pen, const Glyph& g, F& f)
+{
+    pen.cellLeft = pen.x;
+    pen.cellAdvance = g.advance;
+    pen.hasBase = pen.cellAdvance > 0;
+    f(g, pen.x + g.left, pen.x + g.advance);
+    pen.x += g.advance;
+}
+
+// An emoji sequence: its one picture; else two regional indicators that make no known flag
+// are drawn as they are alone, and any other sequence as its first character.
+template <class F>
+void StepEmojiSequence(TextFace& face, Pen& pen, QStringView sequence, F& f)
+{
+    if (const Glyph* picture = face.EmojiPicture(sequence)) {
+        StepCell(pen, *picture, f);
+        return;
+    }
+    const char32_t first = QChar::isHighSurrogate(sequence[0].unicode())
+                               ? QChar::surrogateToUcs4(sequence[0], sequence[1])
+                               : char32_t(sequence[0].unicode());
+    if (IsRegionalIndicator(first))
+        ForEachCodePoint(sequence, [&](char32_t c) { StepGlyph(face, pen, c, f); });
+    else
+        StepGlyph(face, pen, first, f);
+}
+
+// Text that needs no shaping, with its emoji sequences each drawn as one.
+template <class F>
+void StepUnshaped(TextFace& face, Pen& pen, QStringView text, F& f)
+{
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const char16_t c = text[i].unicode();
+        const bool pair = QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode());
+        const qsizetype after = i + (pair ? 2 : 1);
+        if (after < n && MayJoinEmoji(text[after].unicode()))
+            if (const qsizetype length = EmojiSequenceLength(text, i)) {
+                StepEmojiSequence(face, pen, text.mid(i, length), f);
+                i += length;
+                continue;
+            }
+        StepGlyph(face, pen, pair ? char32_t(QChar::surrogateToUcs4(c, text[i + 1].unicode())) : char32_t(c), f);
+        i = after;
+    }
+}
+
+// The rest of a text from its first character that needs shaping or may start an emoji sequence; kept out of line so the
 // loop over text that needs none stays as tight as it was.
 template <bool Draws, class F>
 [[gnu::noinline]] void LayOutShaped(TextFace& face, QStringView text, Pen& pen, F& f)
@@ -96,7 +157,7 @@ template <bool Draws, class F>
     ForEachShapingRun(text, [&](QStringView part, bool shape) {
         ShapedRun* run = shape ? face.Shaped(part) : nullptr;
         if (!run) {
-            ForEachCodePoint(part, [&](char32_t c) { StepGlyph(face, pen, c, f); });
+            StepUnshaped(face, pen, part, f);
             return;
         }
         if constexpr (Draws)
@@ -114,7 +175,8 @@ template <bool Draws, class F>
 // inkLeft is the column of the glyph's first ink column, cellRight the end of the cell its ink
 // must stay in. A mark is centred over the cell of the character before it. Runs that need
 // shaping are drawn as the shaper places their glyphs, each run one cell. Returns the text's
-// width: every prefix's width bounds the ink of its characters. With Draws false, f is not
+// width: every prefix's width bounds the ink of its characters. An emoji sequence is one cell,
+// drawn as one picture. With Draws false, f is not
 // called for shaped runs, whose glyphs are then not made.
 template <bool Draws = true, class F>
 int LayOut(TextFace& face, QStringView text, F&& f)

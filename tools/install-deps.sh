@@ -12,6 +12,7 @@ packages=(
   fonts-dejavu-core fonts-spleen fonts-terminus-otb xfonts-base
   xfonts-unifont fonts-unifont fonts-misaki fonts-droid-fallback
   fonts-lohit-deva fonts-lohit-beng-bengali fonts-lohit-taml fonts-khmeros fonts-sil-padauk fonts-ddc-uchen
+  fonts-noto-color-emoji
   libgif-dev python3 python3-pil netpbm imagemagick gifsicle
   xvfb xauth xdotool x11-apps
   desktop-file-utils man-db groff-base appstream mandoc librsvg2-bin

@@ -1,4 +1,5 @@
 #include "render/Pieces.h"
+#include "render/support_frames.h"
 #include "render/support_print.h"
 
 #include <QList>
@@ -121,6 +122,22 @@ TEST(SplitPieces, KeepsEmojiSequencesAndFlagsWhole)
     };
     for (const SplitCase& c : cases)
         EXPECT_EQ(SplitPieces(c.text, c.width, CellWidth), c.expected) << c.name;
+}
+
+// Drawn with the sign's font, a flag, a skin-toned thumb and a joined family are each one picture
+// of the same width, and a sign as wide as one or two pictures takes them whole.
+TEST(SplitPieces, EmojiPicturesAreWholePieces)
+{
+    const QString germany = QString::fromUcs4(U"\U0001F1E9\U0001F1EA");
+    const QString thumb = QString::fromUcs4(U"\U0001F44D\U0001F3FD");
+    const QString family = QString::fromUcs4(U"\U0001F468\u200D\U0001F469\u200D\U0001F467");
+    const MeasureText measure = [](QStringView s) { return render_test::TextWidth(s.toString()); };
+    const int picture = render_test::TextWidth(germany);
+    EXPECT_EQ(render_test::TextWidth(thumb), picture);
+    EXPECT_EQ(render_test::TextWidth(family), picture);
+    EXPECT_EQ(render_test::TextWidth(germany + thumb + family), 3 * picture);
+    EXPECT_EQ(SplitPieces(germany + thumb + family, picture, measure), (Pieces{germany, thumb, family}));
+    EXPECT_EQ(SplitPieces(germany + thumb + family, 2 * picture + 1, measure), (Pieces{germany + thumb, family}));
 }
 
 TEST(SplitPieces, MeasuresWholePrefixesNotSumsOfCharacters)

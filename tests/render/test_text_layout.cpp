@@ -56,6 +56,12 @@ TEST(VisualText, OrdersAndShapesByTheBidiAlgorithm)
         {"lam-alef ligature alone", U(U"لا"), rtl, U(U"\uFEFB")},
         {"override reverses and is not drawn", U(U"\u202Eabc\u202C"), ltr, U(U"cba")},
         {"marks are not drawn", U(U"a\u200Fb\u200E"), ltr, U(U"ab")},
+        // An emoji sequence keeps its reading order, as one picture, where its run is reversed.
+        {"flag in a right-to-left paragraph", U(U"ש\U0001F1E9\U0001F1EAל"), rtl, U(U"ל\U0001F1E9\U0001F1EAש")},
+        {"joined emoji and a keycap in a right-to-left paragraph",
+         U(U"ש\U0001F468\u200D\U0001F469 1\uFE0F\u20E3ל"), rtl,
+         U(U"ל1\uFE0F\u20E3 \U0001F468\u200D\U0001F469ש")},
+        {"skin tone in a left-to-right paragraph", U(U"a\U0001F44D\U0001F3FDש"), ltr, U(U"a\U0001F44D\U0001F3FDש")},
         {"lone surrogate passes through", U(U"ש") + QChar(0xD83D) + QStringLiteral("x"), rtl,
          QChar(0xD83D) + QStringLiteral("x") + U(U"ש")},
     };
