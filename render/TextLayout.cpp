@@ -1,6 +1,6 @@
 #include "render/TextLayout.h"
 
-#include "surface/EmojiSequences.h"
+#include "surface/emoji/EmojiSequences.h"
 
 #include <QList>
 #include <fribidi.h>

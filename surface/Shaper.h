@@ -1,5 +1,5 @@
 #pragma once
-#include "surface/EmojiSequences.h"
+#include "surface/emoji/EmojiSequences.h"
 #include "surface/Glyph.h"
 #include "surface/GlyphStrike.h"
 

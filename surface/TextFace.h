@@ -1,7 +1,7 @@
 #pragma once
 #include "surface/CodePoints.h"
-#include "surface/EmojiPictures.h"
-#include "surface/EmojiSequences.h"
+#include "surface/emoji/EmojiPictures.h"
+#include "surface/emoji/EmojiSequences.h"
 #include "surface/GlyphStrike.h"
 #include "surface/Shaper.h"
 

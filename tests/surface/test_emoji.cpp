@@ -1,8 +1,8 @@
 // Emoji sequences drawn as one picture from the colour emoji font tools/install-deps.sh pins
 // (fonts-noto-color-emoji), reduced to the sign's two colours at the line's height.
 #include "surface/Bitmap.h"
-#include "surface/TwoColourPicture.h"
-#include "surface/EmojiSequences.h"
+#include "surface/emoji/TwoColorPicture.h"
+#include "surface/emoji/EmojiSequences.h"
 #include "support_fonts.h"
 
 #include <gtest/gtest.h>
@@ -211,7 +211,7 @@ TEST(EmojiSequenceLength, Table)
 // A picture is scaled by averaging and cut to lit and unlit: clear pixels stay unlit, and of
 // the opaque ones those at least half as bright as the picture's mean are lit, however dark the
 // picture is as a whole; a picture of one tone is lit wherever it is opaque.
-TEST(TwoColourPicture, LightsWhatIsNotMuchDarkerThanThePicture)
+TEST(TwoColorPicture, LightsWhatIsNotMuchDarkerThanThePicture)
 {
     // Premultiplied blue, green, red and alpha: a clear left column, the rest in two dark tones.
     constexpr uint8_t C[4] = {0, 0, 0, 0}, Dark[4] = {60, 60, 60, 255}, Darker[4] = {10, 10, 10, 255};
@@ -228,14 +228,14 @@ TEST(TwoColourPicture, LightsWhatIsNotMuchDarkerThanThePicture)
         {C, Darker, Darker, Darker},
         {C, Darker, Darker, Darker},
     });
-    const Glyph full = TwoColourPicture({twoTones.data(), 4, 4, 16}, 4);
+    const Glyph full = TwoColorPicture({twoTones.data(), 4, 4, 16}, 4);
     EXPECT_EQ(full.advance, 5);
     EXPECT_EQ(std::vector<int>({full.left, full.top, full.width, full.height}), std::vector<int>({1, 0, 2, 2}));
     EXPECT_EQ(full.ink, std::vector<uint8_t>(4, 1));
 
     // Halved, each pixel averages a 2 x 2 block: the top row is lit, its left pixel though half
     // clear, its right one though half the darker tone; the bottom row is the darker tone.
-    const Glyph half = TwoColourPicture({twoTones.data(), 4, 4, 16}, 2);
+    const Glyph half = TwoColorPicture({twoTones.data(), 4, 4, 16}, 2);
     EXPECT_EQ(half.advance, 3);
     EXPECT_EQ(std::vector<int>({half.left, half.top, half.width, half.height}), std::vector<int>({0, 0, 2, 1}));
     EXPECT_EQ(half.ink, std::vector<uint8_t>(2, 1));
@@ -246,7 +246,7 @@ TEST(TwoColourPicture, LightsWhatIsNotMuchDarkerThanThePicture)
         {C, C, C, C},
         {C, C, C, C},
     });
-    const Glyph single = TwoColourPicture({oneTone.data(), 4, 4, 16}, 4);
+    const Glyph single = TwoColorPicture({oneTone.data(), 4, 4, 16}, 4);
     EXPECT_EQ(std::vector<int>({single.left, single.top, single.width, single.height}), std::vector<int>({1, 0, 2, 2}));
     EXPECT_EQ(single.ink, std::vector<uint8_t>(4, 1));
 }

@@ -1,4 +1,4 @@
-#include "surface/TwoColourPicture.h"
+#include "surface/emoji/TwoColorPicture.h"
 
 #include <algorithm>
 
@@ -12,7 +12,7 @@ int64_t Luma(int64_t blue, int64_t green, int64_t red)
 }
 
 // The mean luma of the picture's at least half opaque pixels, colours unpremultiplied.
-int64_t MeanLuma(const ColourBitmap& b)
+int64_t MeanLuma(const ColorBitmap& b)
 {
     int64_t sum = 0, count = 0;
     for (int y = 0; y < b.rows; ++y) {
@@ -30,7 +30,7 @@ int64_t MeanLuma(const ColourBitmap& b)
 
 } // namespace
 
-Glyph TwoColourPicture(const ColourBitmap& b, int height)
+Glyph TwoColorPicture(const ColorBitmap& b, int height)
 {
     Glyph g;
     if (b.width <= 0 || b.rows <= 0 || height <= 0)

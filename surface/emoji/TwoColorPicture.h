@@ -7,7 +7,7 @@ namespace surface {
 
 // A colour bitmap as FreeType loads it with colour: blue, green, red and alpha bytes, the
 // colours premultiplied by alpha.
-struct ColourBitmap {
+struct ColorBitmap {
     const uint8_t* pixels = nullptr;
     int width = 0;
     int rows = 0;
@@ -22,6 +22,6 @@ struct ColourBitmap {
 // flag, the red disc on white, the figures on a family's pale tile, contours), so a thumb in the
 // darkest skin tone lights up as fully as one in the lightest. The glyph's ink is trimmed; its
 // advance is the scaled width and one blank column.
-Glyph TwoColourPicture(const ColourBitmap& bitmap, int height);
+Glyph TwoColorPicture(const ColorBitmap& bitmap, int height);
 
 } // namespace surface

@@ -1,4 +1,4 @@
-#include "surface/EmojiPictures.h"
+#include "surface/emoji/EmojiPictures.h"
 
 #include <hb-ft.h>
 #include <hb.h>
@@ -60,7 +60,7 @@ std::optional<Glyph> EmojiPictures::Make(QStringView sequence)
         face->glyph->bitmap.pixel_mode != FT_PIXEL_MODE_BGRA)
         return std::nullopt;
     const FT_Bitmap& bitmap = face->glyph->bitmap;
-    return TwoColourPicture({bitmap.buffer, int(bitmap.width), int(bitmap.rows), bitmap.pitch}, cellHeight_);
+    return TwoColorPicture({bitmap.buffer, int(bitmap.width), int(bitmap.rows), bitmap.pitch}, cellHeight_);
 }
 
 } // namespace surface

@@ -1,7 +1,7 @@
 #pragma once
 #include "surface/Glyph.h"
 #include "surface/GlyphStrike.h"
-#include "surface/TwoColourPicture.h"
+#include "surface/emoji/TwoColorPicture.h"
 
 #include <QString>
 #include <QStringView>
@@ -16,7 +16,7 @@ struct hb_buffer_t;
 namespace surface {
 
 // Emoji sequences as the one picture a colour emoji face draws for each: the face's layout rules
-// join the sequence into one glyph, which is drawn as TwoColourPicture at the line box's height.
+// join the sequence into one glyph, which is drawn as TwoColorPicture at the line box's height.
 class EmojiPictures {
 public:
     // The strike outlives the pictures.

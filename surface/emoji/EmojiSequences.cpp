@@ -1,4 +1,4 @@
-#include "surface/EmojiSequences.h"
+#include "surface/emoji/EmojiSequences.h"
 
 #include <unicode/uchar.h>
 
