@@ -1,29 +1,34 @@
 #include "sign/device/SignStats.h"
 
 #include "gif/GIFImage.h"
+#include "gif/Stream.h"
 
 #include <algorithm>
 
 namespace sign {
 namespace {
 
-// Counts the bytes of a write and keeps none of them.
+// Counts the bytes of a write and keeps none of them. Once stop is set it takes no more, so
+// the writer ends the way it does on a full disk, through the cleanup it already has.
 class ByteCounter : public gif::OutputStream {
 public:
+    explicit ByteCounter(const std::atomic<bool>* stop) : stop_(stop) {}
+
     size_t Write(const void*, size_t count) override
     {
+        if (stop_ && stop_->load(std::memory_order_relaxed))
+            return 0;
         bytes_ += count;
         return count;
     }
     uint64_t Bytes() const { return bytes_; }
 
 private:
+    const std::atomic<bool>* stop_;
     uint64_t bytes_ = 0;
 };
 
-} // namespace
-
-SignStats MeasureSign(gif::TGIFImage& image, surface::Color signColor)
+SignStats Measure(gif::TGIFImage& image, surface::Color signColor, const std::atomic<bool>* stop)
 {
     SignStats stats;
     stats.frames = image.FrameCount();
@@ -36,10 +41,28 @@ SignStats MeasureSign(gif::TGIFImage& image, surface::Color signColor)
         if (stats.frames > 1)
             stats.shortestDelay = i == 0 ? delay : std::min(stats.shortestDelay, delay);
     }
-    ByteCounter counter;
+    ByteCounter counter(stop);
     image.SaveToStream(counter, signColor);
     stats.bytes = counter.Bytes();
     return stats;
+}
+
+} // namespace
+
+SignStats MeasureSign(gif::TGIFImage& image, surface::Color signColor)
+{
+    return Measure(image, signColor, nullptr);
+}
+
+std::optional<SignStats> MeasureSign(gif::TGIFImage& image, surface::Color signColor, const std::atomic<bool>& stop)
+{
+    try {
+        return Measure(image, signColor, &stop);
+    } catch (const gif::WriteError&) {
+        if (stop.load())
+            return std::nullopt;
+        throw;
+    }
 }
 
 QString FormatStats(const SignStats& stats)

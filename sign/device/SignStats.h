@@ -3,7 +3,9 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
+#include <optional>
 
 namespace gif {
 class TGIFImage;
@@ -23,6 +25,8 @@ struct SignStats {
 // Encodes the image as Save does, into a counter. Reads the image only; it must not change
 // while this runs, so a window measures the built image, which nothing else touches.
 SignStats MeasureSign(gif::TGIFImage& image, surface::Color signColor = surface::White);
+// The same, given up as soon as stop is set, within a few frames: then nothing is returned.
+std::optional<SignStats> MeasureSign(gif::TGIFImage& image, surface::Color signColor, const std::atomic<bool>& stop);
 
 // "frames N, duration S s, bytes B", the duration with two decimals.
 QString FormatStats(const SignStats& stats);

@@ -25,6 +25,7 @@ void StatsWorker::Measure(uint64_t generation, std::unique_ptr<gif::TGIFImage> i
         if (next_)
             unused_.push_back(std::move(next_->image));
         next_ = Job{generation, std::move(image), signColor};
+        superseded_ = true;
     }
     wake_.notify_one();
 }
@@ -38,10 +39,12 @@ void StatsWorker::Run()
             std::unique_lock lock(mutex_);
             wake_.wait(lock, [this] { return stop_ || next_ || !unused_.empty(); });
             unused.swap(unused_);
-            if (!stop_)
+            if (!stop_) {
                 job.swap(next_);
-            else if (next_)
+                superseded_ = false;
+            } else if (next_) {
                 unused.push_back(std::move(next_->image));
+            }
             if (stop_ && !job) {
                 next_.reset();
                 lock.unlock();
@@ -52,14 +55,17 @@ void StatsWorker::Run()
         unused.clear();
         if (!job)
             continue;
+        std::optional<SignStats> stats;
+        QString error;
         try {
-            const SignStats stats = MeasureSign(*job->image, job->color);
-            job->image.reset();
-            done_(job->generation, stats, {});
-        } catch (const std::exception& error) {
-            job->image.reset();
-            done_(job->generation, std::nullopt, QString::fromUtf8(error.what()));
+            stats = MeasureSign(*job->image, job->color, superseded_);
+            if (!stats)
+                continue;  // a newer image is next: its stats are the ones wanted
+        } catch (const std::exception& failure) {
+            error = QString::fromUtf8(failure.what());
         }
+        // Freeing thousands of frames is left until the stats are on their way.
+        done_(job->generation, stats, error);
     }
 }
 

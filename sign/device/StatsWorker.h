@@ -3,6 +3,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -20,7 +21,9 @@ namespace sign {
 
 // Measures built images on a thread of its own, one after another, and frees them there: the
 // window's keystroke goes on to the preview without waiting for either. Only the newest image
-// waiting is measured; one that a newer one replaced before its turn is freed unmeasured.
+// is measured: one that a newer one replaced before its turn is freed unmeasured, and the
+// measuring of one under way stops when a newer one comes, so that a keystroke's stats never
+// wait for those of the keystroke before.
 class StatsWorker {
 public:
     // Runs on the worker thread with the generation given to Measure and its stats, or the
@@ -50,6 +53,7 @@ private:
     std::optional<Job> next_;                              // guarded by mutex_
     std::vector<std::unique_ptr<gif::TGIFImage>> unused_;  // replaced before measured; mutex_
     bool stop_ = false;                                    // mutex_
+    std::atomic<bool> superseded_ = false;                 // a newer image waits; set under mutex_
     std::thread thread_;                                   // last: starts once the rest is set
 };
 
