@@ -8,27 +8,31 @@
 namespace sign {
 namespace {
 
-// Counts the bytes of a write and keeps none of them. Once stop is set it takes no more, so
-// the writer ends the way it does on a full disk, through the cleanup it already has.
+// Counts the bytes of a write and keeps none of them. Once proceed says no it takes no more,
+// so the writer ends the way it does on a full disk, through the cleanup it already has.
 class ByteCounter : public gif::OutputStream {
 public:
-    explicit ByteCounter(const std::atomic<bool>* stop) : stop_(stop) {}
+    explicit ByteCounter(const std::function<bool()>* proceed) : proceed_(proceed) {}
 
     size_t Write(const void*, size_t count) override
     {
-        if (stop_ && stop_->load(std::memory_order_relaxed))
+        if (proceed_ && !(*proceed_)()) {
+            refused_ = true;
             return 0;
+        }
         bytes_ += count;
         return count;
     }
     uint64_t Bytes() const { return bytes_; }
+    bool Refused() const { return refused_; }
 
 private:
-    const std::atomic<bool>* stop_;
+    const std::function<bool()>* proceed_;
     uint64_t bytes_ = 0;
+    bool refused_ = false;
 };
 
-SignStats Measure(gif::TGIFImage& image, surface::Color signColor, const std::atomic<bool>* stop)
+std::optional<SignStats> Measure(gif::TGIFImage& image, surface::Color signColor, const std::function<bool()>* proceed)
 {
     SignStats stats;
     stats.frames = image.FrameCount();
@@ -41,8 +45,14 @@ SignStats Measure(gif::TGIFImage& image, surface::Color signColor, const std::at
         if (stats.frames > 1)
             stats.shortestDelay = i == 0 ? delay : std::min(stats.shortestDelay, delay);
     }
-    ByteCounter counter(stop);
-    image.SaveToStream(counter, signColor);
+    ByteCounter counter(proceed);
+    try {
+        image.SaveToStream(counter, signColor);
+    } catch (const gif::WriteError&) {
+        if (counter.Refused())
+            return std::nullopt;
+        throw;
+    }
     stats.bytes = counter.Bytes();
     return stats;
 }
@@ -51,18 +61,13 @@ SignStats Measure(gif::TGIFImage& image, surface::Color signColor, const std::at
 
 SignStats MeasureSign(gif::TGIFImage& image, surface::Color signColor)
 {
-    return Measure(image, signColor, nullptr);
+    return *Measure(image, signColor, nullptr);
 }
 
-std::optional<SignStats> MeasureSign(gif::TGIFImage& image, surface::Color signColor, const std::atomic<bool>& stop)
+std::optional<SignStats> MeasureSign(gif::TGIFImage& image, surface::Color signColor,
+                                     const std::function<bool()>& proceed)
 {
-    try {
-        return Measure(image, signColor, &stop);
-    } catch (const gif::WriteError&) {
-        if (stop.load())
-            return std::nullopt;
-        throw;
-    }
+    return Measure(image, signColor, &proceed);
 }
 
 QString FormatStats(const SignStats& stats)

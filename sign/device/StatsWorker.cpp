@@ -15,6 +15,7 @@ StatsWorker::~StatsWorker()
         stop_ = true;
     }
     wake_.notify_one();
+    resumed_.notify_all();
     thread_.join();
 }
 
@@ -26,8 +27,34 @@ void StatsWorker::Measure(uint64_t generation, std::unique_ptr<gif::TGIFImage> i
             unused_.push_back(std::move(next_->image));
         next_ = Job{generation, std::move(image), signColor};
         superseded_ = true;
+        paused_ = false;
     }
     wake_.notify_one();
+    resumed_.notify_all();
+}
+
+void StatsWorker::Pause()
+{
+    std::lock_guard lock(mutex_);
+    paused_ = true;
+}
+
+void StatsWorker::Resume()
+{
+    {
+        std::lock_guard lock(mutex_);
+        paused_ = false;
+    }
+    resumed_.notify_all();
+}
+
+bool StatsWorker::Proceed()
+{
+    if (!paused_.load(std::memory_order_relaxed) && !superseded_.load(std::memory_order_relaxed))
+        return true;
+    std::unique_lock lock(mutex_);
+    resumed_.wait(lock, [this] { return !paused_ || superseded_ || stop_; });
+    return !superseded_;
 }
 
 void StatsWorker::Run()
@@ -58,7 +85,7 @@ void StatsWorker::Run()
         std::optional<SignStats> stats;
         QString error;
         try {
-            stats = MeasureSign(*job->image, job->color, superseded_);
+            stats = MeasureSign(*job->image, job->color, [this] { return Proceed(); });
             if (!stats)
                 continue;  // a newer image is next: its stats are the ones wanted
         } catch (const std::exception& failure) {
