@@ -85,6 +85,20 @@ private:
     QElapsedTimer sinceShown_;
 };
 
+// The stats measuring of the last build waits while the next is made: this build's image most
+// likely stops it, and until then the processor is the build's. A build that gives no image lets
+// it go on.
+class StatsPause {
+public:
+    explicit StatsPause(sign::StatsWorker& worker) : worker_(worker) { worker_.Pause(); }
+    ~StatsPause() { worker_.Resume(); }
+    StatsPause(const StatsPause&) = delete;
+    StatsPause& operator=(const StatsPause&) = delete;
+
+private:
+    sign::StatsWorker& worker_;
+};
+
 // What stays when a build is refused or runs out of memory.
 const char* const PreviewKept = QT_TRANSLATE_NOOP("app::TMainForm", "The previous preview is kept");
 
@@ -110,6 +124,7 @@ void TMainForm::RefreshButtonClick()
 {
     if (ListBox->ItemIndex() < 0 || showing_)
         return;
+    const StatsPause pause(*statsWorker_);
     UpdateListBox();
     NoteChange();
     missingCharacters_.clear();

@@ -4,7 +4,8 @@
 // bytes (and of x 4, the frames as 32-bit bitmaps), and the peak memory the build adds.
 // Text is set programmatically: the time is the build's, from the edit's signal to the picture.
 // Beside it, stats_ms: from a keystroke until the status bar shows what the sign gets, the file
-// encoded on the window's measuring thread, against the keystroke's build and the same floor.
+// encoded on the window's measuring thread, against the keystroke's build and the same floor,
+// and stats_cpu_ms, the processor time of all the process's threads over the same stretch.
 #include "app/widgets/PreviewImage.h"
 #include "support_form.h"
 
@@ -55,10 +56,12 @@ void Keystroke(benchmark::State& state, app::TMainForm& form, const Case& c)
     // What the sign gets is measured on a thread of its own after the picture is in place:
     // from one more keystroke until the window shows its stats.
     const auto typed = std::chrono::steady_clock::now();
+    const double typedCpu = bench::ProcessSeconds();
     form.Edit->setText(texts[++keystroke % 2]);
     while (!form.StatsLabel->isEnabled())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     state.counters["stats_ms"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - typed).count();
+    state.counters["stats_cpu_ms"] = (bench::ProcessSeconds() - typedCpu) * 1e3;
     const gif::TGIFImage& picture = *form.Image->Picture();
     const size_t pixels = bench::CountPicture(state, picture);
     state.counters["floor_x4_ms"] = bench::MemcpySeconds(pixels * 4) * 1e3;
@@ -81,6 +84,9 @@ int main(int argc, char** argv)
         std::printf("keystroke to the stats of what the sign gets, against the keystroke to the picture:\n");
         for (const Case& c : Cases)
             bench::PrintRatio(c.name, results.Counter(c.name, "stats_ms") / 1e3, results.Seconds(c.name));
+        std::printf("processor time of the process from the keystroke to the stats, against the keystroke's own:\n");
+        for (const Case& c : Cases)
+            bench::PrintRatio(c.name, results.Counter(c.name, "stats_cpu_ms") / 1e3, results.CpuSeconds(c.name));
         std::printf("keystroke to the stats against a memcpy of frames x W x H bytes:\n");
         for (const Case& c : Cases)
             bench::PrintRatio(c.name, results.Counter(c.name, "stats_ms") / 1e3, results.Counter(c.name, "floor_ms") / 1e3);

@@ -29,6 +29,8 @@ void StartHeadless();
 // Seconds of this thread's processor time: on a shared machine, time spent waiting for the
 // processor would be counted against whichever side happened to wait.
 double ThreadSeconds();
+// Seconds of processor time of every thread of this process: work handed to other threads counts.
+double ProcessSeconds();
 
 // Seconds of one memcpy of `bytes`, the fastest of a few: the floor of touching that much memory
 // once.

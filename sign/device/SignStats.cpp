@@ -1,29 +1,38 @@
 #include "sign/device/SignStats.h"
 
 #include "gif/GIFImage.h"
+#include "gif/Stream.h"
 
 #include <algorithm>
 
 namespace sign {
 namespace {
 
-// Counts the bytes of a write and keeps none of them.
+// Counts the bytes of a write and keeps none of them. Once proceed says no it takes no more,
+// so the writer ends the way it does on a full disk, through the cleanup it already has.
 class ByteCounter : public gif::OutputStream {
 public:
+    explicit ByteCounter(const std::function<bool()>* proceed) : proceed_(proceed) {}
+
     size_t Write(const void*, size_t count) override
     {
+        if (proceed_ && !(*proceed_)()) {
+            refused_ = true;
+            return 0;
+        }
         bytes_ += count;
         return count;
     }
     uint64_t Bytes() const { return bytes_; }
+    bool Refused() const { return refused_; }
 
 private:
+    const std::function<bool()>* proceed_;
     uint64_t bytes_ = 0;
+    bool refused_ = false;
 };
 
-} // namespace
-
-SignStats MeasureSign(gif::TGIFImage& image, surface::Color signColor)
+std::optional<SignStats> Measure(gif::TGIFImage& image, surface::Color signColor, const std::function<bool()>* proceed)
 {
     SignStats stats;
     stats.frames = image.FrameCount();
@@ -36,10 +45,29 @@ SignStats MeasureSign(gif::TGIFImage& image, surface::Color signColor)
         if (stats.frames > 1)
             stats.shortestDelay = i == 0 ? delay : std::min(stats.shortestDelay, delay);
     }
-    ByteCounter counter;
-    image.SaveToStream(counter, signColor);
+    ByteCounter counter(proceed);
+    try {
+        image.SaveToStream(counter, signColor);
+    } catch (const gif::WriteError&) {
+        if (counter.Refused())
+            return std::nullopt;
+        throw;
+    }
     stats.bytes = counter.Bytes();
     return stats;
+}
+
+} // namespace
+
+SignStats MeasureSign(gif::TGIFImage& image, surface::Color signColor)
+{
+    return *Measure(image, signColor, nullptr);
+}
+
+std::optional<SignStats> MeasureSign(gif::TGIFImage& image, surface::Color signColor,
+                                     const std::function<bool()>& proceed)
+{
+    return Measure(image, signColor, &proceed);
 }
 
 QString FormatStats(const SignStats& stats)

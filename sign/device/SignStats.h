@@ -4,6 +4,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 namespace gif {
 class TGIFImage;
@@ -23,6 +25,10 @@ struct SignStats {
 // Encodes the image as Save does, into a counter. Reads the image only; it must not change
 // while this runs, so a window measures the built image, which nothing else touches.
 SignStats MeasureSign(gif::TGIFImage& image, surface::Color signColor = surface::White);
+// The same, asking proceed() before each write, which may wait: once it says no, the measuring
+// ends within a few frames and nothing is returned.
+std::optional<SignStats> MeasureSign(gif::TGIFImage& image, surface::Color signColor,
+                                     const std::function<bool()>& proceed);
 
 // "frames N, duration S s, bytes B", the duration with two decimals.
 QString FormatStats(const SignStats& stats);

@@ -15,6 +15,7 @@ StatsWorker::~StatsWorker()
         stop_ = true;
     }
     wake_.notify_one();
+    resumed_.notify_all();
     thread_.join();
 }
 
@@ -25,8 +26,35 @@ void StatsWorker::Measure(uint64_t generation, std::unique_ptr<gif::TGIFImage> i
         if (next_)
             unused_.push_back(std::move(next_->image));
         next_ = Job{generation, std::move(image), signColor};
+        superseded_ = true;
+        paused_ = false;
     }
     wake_.notify_one();
+    resumed_.notify_all();
+}
+
+void StatsWorker::Pause()
+{
+    std::lock_guard lock(mutex_);
+    paused_ = true;
+}
+
+void StatsWorker::Resume()
+{
+    {
+        std::lock_guard lock(mutex_);
+        paused_ = false;
+    }
+    resumed_.notify_all();
+}
+
+bool StatsWorker::Proceed()
+{
+    if (!paused_.load(std::memory_order_relaxed) && !superseded_.load(std::memory_order_relaxed))
+        return true;
+    std::unique_lock lock(mutex_);
+    resumed_.wait(lock, [this] { return !paused_ || superseded_ || stop_; });
+    return !superseded_;
 }
 
 void StatsWorker::Run()
@@ -38,10 +66,12 @@ void StatsWorker::Run()
             std::unique_lock lock(mutex_);
             wake_.wait(lock, [this] { return stop_ || next_ || !unused_.empty(); });
             unused.swap(unused_);
-            if (!stop_)
+            if (!stop_) {
                 job.swap(next_);
-            else if (next_)
+                superseded_ = false;
+            } else if (next_) {
                 unused.push_back(std::move(next_->image));
+            }
             if (stop_ && !job) {
                 next_.reset();
                 lock.unlock();
@@ -52,14 +82,17 @@ void StatsWorker::Run()
         unused.clear();
         if (!job)
             continue;
+        std::optional<SignStats> stats;
+        QString error;
         try {
-            const SignStats stats = MeasureSign(*job->image, job->color);
-            job->image.reset();
-            done_(job->generation, stats, {});
-        } catch (const std::exception& error) {
-            job->image.reset();
-            done_(job->generation, std::nullopt, QString::fromUtf8(error.what()));
+            stats = MeasureSign(*job->image, job->color, [this] { return Proceed(); });
+            if (!stats)
+                continue;  // a newer image is next: its stats are the ones wanted
+        } catch (const std::exception& failure) {
+            error = QString::fromUtf8(failure.what());
         }
+        // Freeing thousands of frames is left until the stats are on their way.
+        done_(job->generation, stats, error);
     }
 }
 

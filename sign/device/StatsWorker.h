@@ -3,6 +3,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -20,7 +21,10 @@ namespace sign {
 
 // Measures built images on a thread of its own, one after another, and frees them there: the
 // window's keystroke goes on to the preview without waiting for either. Only the newest image
-// waiting is measured; one that a newer one replaced before its turn is freed unmeasured.
+// is measured: one that a newer one replaced before its turn is freed unmeasured, and the
+// measuring of one under way stops when a newer one comes, so that a keystroke's stats never
+// wait for those of the keystroke before. While a build is under way the measuring waits,
+// leaving the processor to the build whose image will most likely stop it.
 class StatsWorker {
 public:
     // Runs on the worker thread with the generation given to Measure and its stats, or the
@@ -34,7 +38,12 @@ public:
     StatsWorker& operator=(const StatsWorker&) = delete;
 
     // Takes the image, which nothing else may touch any more.
+    // Ends a pause.
     void Measure(uint64_t generation, std::unique_ptr<gif::TGIFImage> image, surface::Color signColor);
+    // A build starts: the measuring under way waits within a few frames until Measure brings the
+    // build's image or Resume says the build gave none.
+    void Pause();
+    void Resume();
 
 private:
     struct Job {
@@ -43,6 +52,8 @@ private:
         surface::Color color;
     };
     void Run();
+    // Whether the measuring under way goes on; waits while paused.
+    bool Proceed();
 
     Done done_;
     std::mutex mutex_;
@@ -50,6 +61,10 @@ private:
     std::optional<Job> next_;                              // guarded by mutex_
     std::vector<std::unique_ptr<gif::TGIFImage>> unused_;  // replaced before measured; mutex_
     bool stop_ = false;                                    // mutex_
+    // Both set under mutex_, read without it on the fast path.
+    std::atomic<bool> superseded_ = false;  // a newer image waits
+    std::atomic<bool> paused_ = false;
+    std::condition_variable resumed_;
     std::thread thread_;                                   // last: starts once the rest is set
 };
 

@@ -1,6 +1,7 @@
 // The window's measuring thread: what it reports is what measuring on the caller's thread gives;
 // when images come faster than they are measured, the newest is always measured and the ones it
-// replaced are freed unmeasured; closing with work waiting ends without it and frees everything.
+// replaced, waiting or under way, are freed unreported; a build pauses the measuring under way;
+// closing with work waiting ends without it and frees everything.
 // Run under the thread checker too, since the window hands images to it from its own thread.
 #include "sign/device/SignStats.h"
 #include "sign/device/StatsWorker.h"
@@ -158,6 +159,94 @@ TEST_F(StatsWorkerTest, ImagesReplacedWhileOneIsMeasuredAreNeverMeasuredAndClosi
     if (got.size() > 1) {
         EXPECT_EQ(got.size(), 2u);
         EXPECT_EQ(got[1].generation, 6u);
+    }
+}
+
+TEST_F(StatsWorkerTest, ANewerImageStopsTheMeasuringUnderWayWhichIsNeverReported)
+{
+    // Image 1 holds its measuring at the start, as if it were long, until image 2 is given.
+    std::mutex gateMutex;
+    std::condition_variable gateChanged;
+    bool entered = false, released = false;
+    std::unique_ptr<gif::TGIFImage> first = Built(TextOf(1));
+    first->OnProgress = [&](int, const QString&) {
+        std::unique_lock lock(gateMutex);
+        if (entered)
+            return;
+        entered = true;
+        gateChanged.notify_all();
+        gateChanged.wait(lock, [&] { return released; });
+    };
+    std::unique_ptr<gif::TGIFImage> second = Built(TextOf(2));
+    const SignStats expected = MeasureSign(*second, Amber);
+
+    Reports reports;
+    StatsWorker worker(reports.Sink());
+    worker.Measure(1, std::move(first), Amber);
+    {
+        std::unique_lock lock(gateMutex);
+        ASSERT_TRUE(gateChanged.wait_for(lock, 60s, [&] { return entered; }));
+    }
+    worker.Measure(2, std::move(second), Amber);
+    {
+        std::lock_guard lock(gateMutex);
+        released = true;
+    }
+    gateChanged.notify_all();
+    ASSERT_TRUE(reports.WaitFor(2));
+
+    const std::vector<Reports::Report> got = reports.Copy();
+    ASSERT_EQ(got.size(), 1u) << "the stale image was measured to the end and reported";
+    ASSERT_TRUE(got[0].stats) << got[0].error.toStdString();
+    ExpectSame(*got[0].stats, expected);
+}
+
+// A build pauses the measuring under way: a build that fails resumes it, to the end; one that
+// gives an image stops it, and the new image is measured although nothing resumed.
+TEST_F(StatsWorkerTest, AMeasuringPausedForABuildGoesOnWhenResumedAndStopsForTheBuildsImage)
+{
+    for (const bool built : {false, true}) {
+        SCOPED_TRACE(built ? "the build gives an image" : "the build fails");
+        std::mutex gateMutex;
+        std::condition_variable gateChanged;
+        bool entered = false, released = false;
+        std::unique_ptr<gif::TGIFImage> first = Built(TextOf(1));
+        const SignStats firstExpected = MeasureSign(*first, Amber);
+        first->OnProgress = [&](int, const QString&) {
+            std::unique_lock lock(gateMutex);
+            if (entered)
+                return;
+            entered = true;
+            gateChanged.notify_all();
+            gateChanged.wait(lock, [&] { return released; });
+        };
+        std::unique_ptr<gif::TGIFImage> second = Built(TextOf(2));
+        const SignStats secondExpected = MeasureSign(*second, Amber);
+
+        Reports reports;
+        StatsWorker worker(reports.Sink());
+        worker.Measure(1, std::move(first), Amber);
+        {
+            std::unique_lock lock(gateMutex);
+            ASSERT_TRUE(gateChanged.wait_for(lock, 60s, [&] { return entered; }));
+        }
+        worker.Pause();
+        {
+            std::lock_guard lock(gateMutex);
+            released = true;
+        }
+        gateChanged.notify_all();
+        const uint64_t wanted = built ? 2 : 1;
+        if (built)
+            worker.Measure(2, std::move(second), Amber);
+        else
+            worker.Resume();
+        ASSERT_TRUE(reports.WaitFor(wanted));
+
+        const std::vector<Reports::Report> got = reports.Copy();
+        ASSERT_EQ(got.size(), 1u);
+        ASSERT_TRUE(got[0].stats) << got[0].error.toStdString();
+        ExpectSame(*got[0].stats, built ? secondExpected : firstExpected);
     }
 }
 
