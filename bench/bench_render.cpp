@@ -82,20 +82,15 @@ void RenderMessage(benchmark::State& state, const char* effect, int panelsAcross
     state.counters["append_ms"] = AppendSeconds(frames, w, h) * 1e3;
 }
 
-// A thousand W on a sign of 1 x 5 panels, held piece by piece: at 999 points the text is over a
-// million pixels wide, at 6 points (the floor, the same thousand frames) a few thousand; the
-// work follows what the sign shows, so the two stay close. peak_kB is the resident memory the
-// build added at its peak.
-void WideText(benchmark::State& state, const char* font, int points)
-{
-    const int w = 8, h = 40;
-    const render::Message message{render::Hold, QLatin1String(font), points, render::Regular,
-                                  QString(1000, QLatin1Char('W'))};
-    const render::RenderSettings settings = Settings();
-    int frames = 0;
+// Builds of one message timed on this thread, with the resident memory each adds at its peak.
+struct BuildTally {
     double seconds = 0;
-    long peak = 0;
-    for (auto _ : state) {
+    long peak = 0;  // kB
+    int frames = 0;
+
+    void Build(benchmark::State& state, const render::Message& message, const render::RenderSettings& settings,
+               int w, int h)
+    {
         gif::TGIFImage image;
         image.SetScreenWidth(w);
         image.SetScreenHeight(h);
@@ -110,10 +105,29 @@ void WideText(benchmark::State& state, const char* font, int points)
         image.ClearImage();
         state.ResumeTiming();
     }
-    state.counters["frames"] = frames;
-    state.counters["build_ms"] = seconds / double(state.iterations()) * 1e3;
-    state.counters["copy_ms"] = bench::MemcpySeconds(size_t(frames) * size_t(w) * size_t(h) * 4) * 1e3;
-    state.counters["peak_kB"] = double(peak);
+    void Report(benchmark::State& state) const
+    {
+        state.counters["frames"] = frames;
+        state.counters["build_ms"] = seconds / double(state.iterations()) * 1e3;
+        state.counters["peak_kB"] = double(peak);
+    }
+};
+
+// A thousand W on a sign of 1 x 5 panels, held piece by piece: at 999 points the text is over a
+// million pixels wide, at 6 points (the floor, the same thousand frames) a few thousand; the
+// work follows what the sign shows, so the two stay close. peak_kB is the resident memory the
+// build added at its peak.
+void WideText(benchmark::State& state, const char* font, int points)
+{
+    const int w = 8, h = 40;
+    const render::Message message{render::Hold, QLatin1String(font), points, render::Regular,
+                                  QString(1000, QLatin1Char('W'))};
+    const render::RenderSettings settings = Settings();
+    BuildTally tally;
+    for (auto _ : state)
+        tally.Build(state, message, settings, w, h);
+    tally.Report(state);
+    state.counters["copy_ms"] = bench::MemcpySeconds(size_t(tally.frames) * size_t(w) * size_t(h) * 4) * 1e3;
 }
 
 // A thousand different letters held on a sign of 1 x 5 panels: each glyph is made once and only
@@ -127,29 +141,13 @@ void DistinctLetters(benchmark::State& state, const char* font, int points, int 
     for (char16_t c = 0x100; text.size() < 1000; ++c)
         text += QChar(c);
     const render::RenderSettings settings = Settings();
-    double seconds = 0;
-    long peak = 0;
-    int frames = 0;
+    BuildTally tally;
     for (auto _ : state) {
         const render::Message message{render::Hold, QLatin1String(font), points + step * builds++, render::Regular,
                                       text};
-        gif::TGIFImage image;
-        image.SetScreenWidth(w);
-        image.SetScreenHeight(h);
-        bench::ResetPeakResident();
-        const long before = bench::ResidentKilobytes();
-        const double start = bench::ThreadSeconds();
-        render::AddMessage(image, render::PrepareMessage(message), settings);
-        seconds += bench::ThreadSeconds() - start;
-        peak = std::max(peak, bench::PeakResidentKilobytes() - before);
-        frames = image.FrameCount();
-        state.PauseTiming();
-        image.ClearImage();
-        state.ResumeTiming();
+        tally.Build(state, message, settings, w, h);
     }
-    state.counters["frames"] = frames;
-    state.counters["build_ms"] = seconds / double(state.iterations()) * 1e3;
-    state.counters["peak_kB"] = double(peak);
+    tally.Report(state);
 }
 
 } // namespace

@@ -80,6 +80,17 @@ struct Pen {
     bool hasBase = false;  // a mark now has a character to sit over
 };
 
+// Places a glyph that takes a cell of its own.
+template <class F>
+inline void StepCell(Pen& pen, const Glyph& g, F& f)
+{
+    pen.cellLeft = pen.x;
+    pen.cellAdvance = g.advance;
+    pen.hasBase = pen.cellAdvance > 0;
+    f(g, pen.x + g.left, pen.x + g.advance);
+    pen.x += g.advance;
+}
+
 template <class F>
 inline void StepGlyph(TextFace& face, Pen& pen, char32_t c, F& f)
 {
@@ -92,22 +103,7 @@ inline void StepGlyph(TextFace& face, Pen& pen, char32_t c, F& f)
           pen.cellLeft + pen.cellAdvance);
         return;
     }
-    pen.cellLeft = pen.x;
-    pen.cellAdvance = g.advance;
-    pen.hasBase = pen.cellAdvance > 0;
-    f(g, pen.x + g.left, pen.x + g.advance);
-    pen.x += g.advance;
-}
-
-// Places a glyph that takes a cell of its own.
-template <class F>
-inline void StepCell(Pen& pen, const Glyph& g, F& f)
-{
-    pen.cellLeft = pen.x;
-    pen.cellAdvance = g.advance;
-    pen.hasBase = pen.cellAdvance > 0;
-    f(g, pen.x + g.left, pen.x + g.advance);
-    pen.x += g.advance;
+    StepCell(pen, g, f);
 }
 
 // An emoji sequence: its one picture; else two regional indicators that make no known flag
