@@ -162,37 +162,60 @@ TEST_F(StatsWorkerTest, ImagesReplacedWhileOneIsMeasuredAreNeverMeasuredAndClosi
     }
 }
 
+// Holds an image's measuring at its start, as if it were long, until released. It outlives the
+// worker that measures the image, so declare it first.
+class Gate {
+public:
+    void HoldAtStart(gif::TGIFImage& image)
+    {
+        image.OnProgress = [this](int, const QString&) { Enter(); };
+    }
+    bool WaitEntered()
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, 60s, [&] { return entered_; });
+    }
+    void Release()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            released_ = true;
+        }
+        changed_.notify_all();
+    }
+
+private:
+    void Enter()
+    {
+        std::unique_lock lock(mutex_);
+        if (entered_)
+            return;
+        entered_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return released_; });
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool entered_ = false;
+    bool released_ = false;
+};
+
 TEST_F(StatsWorkerTest, ANewerImageStopsTheMeasuringUnderWayWhichIsNeverReported)
 {
     // Image 1 holds its measuring at the start, as if it were long, until image 2 is given.
-    std::mutex gateMutex;
-    std::condition_variable gateChanged;
-    bool entered = false, released = false;
+    Gate gate;
     std::unique_ptr<gif::TGIFImage> first = Built(TextOf(1));
-    first->OnProgress = [&](int, const QString&) {
-        std::unique_lock lock(gateMutex);
-        if (entered)
-            return;
-        entered = true;
-        gateChanged.notify_all();
-        gateChanged.wait(lock, [&] { return released; });
-    };
+    gate.HoldAtStart(*first);
     std::unique_ptr<gif::TGIFImage> second = Built(TextOf(2));
     const SignStats expected = MeasureSign(*second, Amber);
 
     Reports reports;
     StatsWorker worker(reports.Sink());
     worker.Measure(1, std::move(first), Amber);
-    {
-        std::unique_lock lock(gateMutex);
-        ASSERT_TRUE(gateChanged.wait_for(lock, 60s, [&] { return entered; }));
-    }
+    ASSERT_TRUE(gate.WaitEntered());
     worker.Measure(2, std::move(second), Amber);
-    {
-        std::lock_guard lock(gateMutex);
-        released = true;
-    }
-    gateChanged.notify_all();
+    gate.Release();
     ASSERT_TRUE(reports.WaitFor(2));
 
     const std::vector<Reports::Report> got = reports.Copy();
@@ -207,35 +230,19 @@ TEST_F(StatsWorkerTest, AMeasuringPausedForABuildGoesOnWhenResumedAndStopsForThe
 {
     for (const bool built : {false, true}) {
         SCOPED_TRACE(built ? "the build gives an image" : "the build fails");
-        std::mutex gateMutex;
-        std::condition_variable gateChanged;
-        bool entered = false, released = false;
+        Gate gate;
         std::unique_ptr<gif::TGIFImage> first = Built(TextOf(1));
         const SignStats firstExpected = MeasureSign(*first, Amber);
-        first->OnProgress = [&](int, const QString&) {
-            std::unique_lock lock(gateMutex);
-            if (entered)
-                return;
-            entered = true;
-            gateChanged.notify_all();
-            gateChanged.wait(lock, [&] { return released; });
-        };
+        gate.HoldAtStart(*first);
         std::unique_ptr<gif::TGIFImage> second = Built(TextOf(2));
         const SignStats secondExpected = MeasureSign(*second, Amber);
 
         Reports reports;
         StatsWorker worker(reports.Sink());
         worker.Measure(1, std::move(first), Amber);
-        {
-            std::unique_lock lock(gateMutex);
-            ASSERT_TRUE(gateChanged.wait_for(lock, 60s, [&] { return entered; }));
-        }
+        ASSERT_TRUE(gate.WaitEntered());
         worker.Pause();
-        {
-            std::lock_guard lock(gateMutex);
-            released = true;
-        }
-        gateChanged.notify_all();
+        gate.Release();
         const uint64_t wanted = built ? 2 : 1;
         if (built)
             worker.Measure(2, std::move(second), Amber);
