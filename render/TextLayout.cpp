@@ -95,9 +95,7 @@ void KeepEmojiSequencesInOrder(QStringView logical, std::vector<FriBidiStrIndex>
         const bool pair = QChar::isHighSurrogate(logical[u].unicode()) && u + 1 < logical.size() &&
                           QChar::isLowSurrogate(logical[u + 1].unicode());
         const qsizetype next = u + (pair ? 2 : 1);
-        const qsizetype length = next < logical.size() && surface::MayJoinEmoji(logical[next].unicode())
-                                     ? surface::EmojiSequenceLength(logical, u)
-                                     : 0;
+        const qsizetype length = surface::EmojiSequenceAt(logical, u, next);
         if (length == 0) {
             u = next;
             ++k;

@@ -55,34 +55,6 @@ inline void KeepRows(Glyph& g, int rows)
     g.ink.shrink_to_fit();
 }
 
-// Cuts blank rows and columns off, so the glyph's extent is its ink.
-inline void TrimToInk(Glyph& g)
-{
-    int x0 = g.width, x1 = -1, y0 = g.height, y1 = -1;
-    for (int y = 0; y < g.height; ++y)
-        for (int x = 0; x < g.width; ++x)
-            if (g.ink[size_t(y * g.width + x)]) {
-                x0 = std::min(x0, x);
-                x1 = std::max(x1, x);
-                y0 = std::min(y0, y);
-                y1 = std::max(y1, y);
-            }
-    if (x1 < 0) {
-        g.width = g.height = 0;
-        g.ink.clear();
-        return;
-    }
-    const int w = x1 - x0 + 1, h = y1 - y0 + 1;
-    std::vector<uint8_t> ink(size_t(w * h));
-    for (int y = 0; y < h; ++y)
-        std::copy_n(g.ink.begin() + (y + y0) * g.width + x0, w, ink.begin() + y * w);
-    g.left += x0;
-    g.top += y0;
-    g.width = w;
-    g.height = h;
-    g.ink = std::move(ink);
-}
-
 // Glyphs by code point, each made on first use and kept: texts are measured prefix by prefix.
 // The basic plane is paged so a lookup is two indexings. References stay valid for the life of
 // the cache.

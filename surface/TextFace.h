@@ -3,7 +3,7 @@
 #include "surface/emoji/EmojiPictures.h"
 #include "surface/emoji/EmojiSequences.h"
 #include "surface/GlyphStrike.h"
-#include "surface/Shaper.h"
+#include "surface/shaping/Shaper.h"
 
 #include <QStringView>
 
@@ -134,19 +134,18 @@ void StepUnshaped(TextFace& face, Pen& pen, QStringView text, F& f)
         const char16_t c = text[i].unicode();
         const bool pair = QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode());
         const qsizetype after = i + (pair ? 2 : 1);
-        if (after < n && MayJoinEmoji(text[after].unicode()))
-            if (const qsizetype length = EmojiSequenceLength(text, i)) {
-                StepEmojiSequence(face, pen, text.mid(i, length), f);
-                i += length;
-                continue;
-            }
+        if (const qsizetype length = EmojiSequenceAt(text, i, after)) {
+            StepEmojiSequence(face, pen, text.mid(i, length), f);
+            i += length;
+            continue;
+        }
         StepGlyph(face, pen, pair ? char32_t(QChar::surrogateToUcs4(c, text[i + 1].unicode())) : char32_t(c), f);
         i = after;
     }
 }
 
-// The rest of a text from its first character that needs shaping or may start an emoji sequence; kept out of line so the
-// loop over text that needs none stays as tight as it was.
+// The rest of a text from its first character that needs shaping or may start an emoji
+// sequence; kept out of line so the loop over text that needs neither stays as tight as it was.
 template <bool Draws, class F>
 [[gnu::noinline]] void LayOutShaped(TextFace& face, QStringView text, Pen& pen, F& f)
 {
@@ -172,8 +171,8 @@ template <bool Draws, class F>
 // must stay in. A mark is centred over the cell of the character before it. Runs that need
 // shaping are drawn as the shaper places their glyphs, each run one cell. Returns the text's
 // width: every prefix's width bounds the ink of its characters. An emoji sequence is one cell,
-// drawn as one picture. With Draws false, f is not
-// called for shaped runs, whose glyphs are then not made.
+// drawn as one picture. With Draws false, f is not called for shaped runs, whose glyphs are
+// then not made.
 template <bool Draws = true, class F>
 int LayOut(TextFace& face, QStringView text, F&& f)
 {

@@ -5,16 +5,6 @@
 
 namespace surface {
 
-void EmojiPictures::FontDeleter::operator()(hb_font_t* f) const
-{
-    hb_font_destroy(f);
-}
-
-void EmojiPictures::BufferDeleter::operator()(hb_buffer_t* b) const
-{
-    hb_buffer_destroy(b);
-}
-
 EmojiPictures::EmojiPictures(GlyphStrike& strike, int cellHeight)
     : strike_(strike), cellHeight_(cellHeight), buffer_(hb_buffer_create())
 {

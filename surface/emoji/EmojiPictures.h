@@ -1,6 +1,7 @@
 #pragma once
 #include "surface/Glyph.h"
 #include "surface/GlyphStrike.h"
+#include "surface/shaping/HarfBuzzHandles.h"
 #include "surface/emoji/TwoColorPicture.h"
 
 #include <QString>
@@ -9,9 +10,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-
-struct hb_font_t;
-struct hb_buffer_t;
 
 namespace surface {
 
@@ -30,18 +28,12 @@ public:
     const Glyph* Picture(QStringView sequence);
 
 private:
-    struct FontDeleter {
-        void operator()(hb_font_t* f) const;
-    };
-    struct BufferDeleter {
-        void operator()(hb_buffer_t* b) const;
-    };
     std::optional<Glyph> Make(QStringView sequence);
 
     GlyphStrike& strike_;
     int cellHeight_;
-    std::unique_ptr<hb_font_t, FontDeleter> font_;
-    std::unique_ptr<hb_buffer_t, BufferDeleter> buffer_;
+    HbFont font_;
+    HbBuffer buffer_;
     std::map<QString, std::optional<Glyph>, std::less<>> pictures_;  // nullopt: no one picture
 };
 

@@ -18,6 +18,13 @@ inline bool MayJoinEmoji(char16_t next)
 // emoji, with or without its presentation selector, is no sequence.
 qsizetype EmojiSequenceLength(QStringView text, qsizetype at);
 
+// EmojiSequenceLength for the character at `at`, which ends at `after`, asked only when the next
+// code unit passes MayJoinEmoji.
+inline qsizetype EmojiSequenceAt(QStringView text, qsizetype at, qsizetype after)
+{
+    return after < text.size() && MayJoinEmoji(text[after].unicode()) ? EmojiSequenceLength(text, at) : 0;
+}
+
 // Whether c is a regional indicator, a letter of the two that make a flag.
 inline bool IsRegionalIndicator(char32_t c)
 {

@@ -1,4 +1,4 @@
-#include "surface/Shaper.h"
+#include "surface/shaping/Shaper.h"
 
 #include "surface/CodePoints.h"
 
@@ -84,16 +84,6 @@ bool ContinuesShapingRun(char32_t c, unsigned runScript)
     return script == runScript;
 }
 } // namespace detail
-
-void Shaper::FontDeleter::operator()(hb_font_t* f) const
-{
-    hb_font_destroy(f);
-}
-
-void Shaper::BufferDeleter::operator()(hb_buffer_t* b) const
-{
-    hb_buffer_destroy(b);
-}
 
 Shaper::Shaper(int ascent, int cellHeight)
     : ascent_(ascent), cellHeight_(cellHeight), buffer_(hb_buffer_create())

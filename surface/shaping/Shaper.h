@@ -2,6 +2,7 @@
 #include "surface/emoji/EmojiSequences.h"
 #include "surface/Glyph.h"
 #include "surface/GlyphStrike.h"
+#include "surface/shaping/HarfBuzzHandles.h"
 
 #include <QHash>
 #include <QString>
@@ -105,14 +106,8 @@ public:
     ShapedRun* Shape(QStringView run, const std::vector<GlyphStrike*>& strikes);
 
 private:
-    struct FontDeleter {
-        void operator()(hb_font_t* f) const;
-    };
-    struct BufferDeleter {
-        void operator()(hb_buffer_t* b) const;
-    };
     struct StrikeFont {
-        std::unique_ptr<hb_font_t, FontDeleter> font;
+        HbFont font;
         std::map<unsigned, bool> laysOut;  // by script tag: whether the face has rules for it
     };
 
@@ -122,7 +117,7 @@ private:
 
     int ascent_;      // of the face the runs are drawn in, pixels
     int cellHeight_;  // line box height, pixels
-    std::unique_ptr<hb_buffer_t, BufferDeleter> buffer_;
+    HbBuffer buffer_;
     std::map<const GlyphStrike*, StrikeFont> fonts_;
     struct HashText {
         using is_transparent = void;  // found by a view of the run, without a copy
