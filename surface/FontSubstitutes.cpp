@@ -61,6 +61,7 @@ const QStringList& ShapingFallbacks()
     static const QStringList families = {
         QStringLiteral("Lohit Devanagari"), QStringLiteral("Lohit Bengali"), QStringLiteral("Lohit Tamil"),
         QStringLiteral("Khmer OS"),         QStringLiteral("Padauk"),        QStringLiteral("DDC Uchen"),
+        QStringLiteral("Noto Sans Syriac"),
     };
     return families;
 }

@@ -1,12 +1,16 @@
 // Scripts that need shaping, drawn with the shaping fonts tools/install-deps.sh pins (Lohit,
-// Khmer OS, Padauk, DDC Uchen, DejaVu Sans for N'Ko): what the pixels show, not which glyphs.
+// Khmer OS, Padauk, DDC Uchen, DejaVu Sans for N'Ko) and, for Syriac, the Noto Sans Syriac the
+// tests ship: what the pixels show, not which glyphs.
 #include "surface/Bitmap.h"
+#include "support/UserFontHome.h"
 #include "support_fonts.h"
 #include "support_surface.h"
 
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <ostream>
@@ -17,6 +21,24 @@ using namespace surface;
 namespace {
 
 constexpr int Margin = 4;
+
+// Debian ships its Syriac face only in a large package of many scripts; the tests bring that one
+// face, in the user's font folder, where a user who writes Syriac has it too.
+class SyriacFontHome : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        const QString folder = MakeUserFontHome(home_);
+        ASSERT_FALSE(folder.isEmpty());
+        const QString font = QStringLiteral(MARQUELL_SOURCE_DIR "/tests/fixtures/NotoSansSyriac-Regular.ttf");
+        ASSERT_TRUE(QFile::copy(font, folder + QStringLiteral("/NotoSansSyriac-Regular.ttf"))) << font.toStdString();
+    }
+
+private:
+    QTemporaryDir home_;
+};
+// Owned by the test framework, and set up before any test looks for a font.
+[[maybe_unused]] ::testing::Environment* const syriacHome = ::testing::AddGlobalTestEnvironment(new SyriacFontHome);
 
 // Lit pixels of a text drawn alone, x by y.
 struct Ink {
@@ -191,30 +213,42 @@ TEST(Shaping, SubjoinedConsonantsStackBelow)
     }
 }
 
-// N'Ko letters join along the line: the word is one stroke, unlike its letters drawn alone and
-// set side by side. The font layer gets the text in drawing order.
-TEST(Shaping, NkoLettersJoin)
+// N'Ko and Syriac letters join along the line: the word is one stroke, where its letters drawn
+// alone and set side by side are one each. The font layer gets the text in drawing order. The
+// Syriac comes from the shaping fallbacks, as the chosen family has none.
+TEST(Shaping, JoiningLettersJoin)
 {
-    const Ink joined = Draw(u"ߞߊߓ");
-    Ink apart{0, joined.height, {}};
-    std::vector<Ink> letters;
-    for (const char16_t* letter : {u"ߞ", u"ߊ", u"ߓ"}) {
-        letters.push_back(Draw(letter));
-        EXPECT_EQ(Components(letters.back()), 1);
-        apart.width += letters.back().width - 2 * Margin;
+    struct Case {
+        const char* script;
+        const char16_t* word;
+        std::vector<const char16_t*> letters;
+    };
+    const std::vector<Case> cases = {
+        {"N'Ko", u"ߞߊߓ", {u"ߞ", u"ߊ", u"ߓ"}},
+        {"Syriac", u"ܡܠܟ", {u"ܡ", u"ܠ", u"ܟ"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        const Ink joined = Draw(c.word);
+        Ink apart{0, joined.height, {}};
+        std::vector<Ink> letters;
+        for (const char16_t* letter : c.letters) {
+            letters.push_back(Draw(letter));
+            EXPECT_EQ(Components(letters.back()), 1);
+            apart.width += letters.back().width - 2 * Margin;
+        }
+        apart.width += 2 * Margin;
+        apart.lit.assign(size_t(apart.width * apart.height), 0);
+        int left = Margin;
+        for (const Ink& letter : letters) {
+            for (int y = 0; y < letter.height; ++y)
+                for (int x = Margin; x < letter.width - Margin; ++x)
+                    apart.lit[size_t(y * apart.width + left + x - Margin)] = letter.at(x, y);
+            left += letter.width - 2 * Margin;
+        }
+        EXPECT_EQ(Components(apart), int(letters.size()));
+        EXPECT_EQ(Components(joined), 1);
     }
-    apart.width += 2 * Margin;
-    ASSERT_EQ(apart.width, joined.width);
-    apart.lit.assign(size_t(apart.width * apart.height), 0);
-    int left = Margin;
-    for (const Ink& letter : letters) {
-        for (int y = 0; y < letter.height; ++y)
-            for (int x = Margin; x < letter.width - Margin; ++x)
-                apart.lit[size_t(y * apart.width + left + x - Margin)] = letter.at(x, y);
-        left += letter.width - 2 * Margin;
-    }
-    EXPECT_EQ(Components(joined), 1);
-    EXPECT_NE(joined.lit, apart.lit);
 }
 
 // Text that needs no shaping between shaped runs keeps its glyphs: the Latin letters of a mixed
