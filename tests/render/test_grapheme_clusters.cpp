@@ -103,6 +103,8 @@ TEST(GraphemeClusters, EmojiBeforeIndicTextIsOneCluster)
          {QString::fromUcs4(U"\U0001F600"), QStringLiteral("ไ"), QStringLiteral("ท"), QStringLiteral("ย")}},
         {QStringLiteral("कः"), {QStringLiteral("कः")}},
         {QStringLiteral("क\u0903"), {QStringLiteral("क\u0903")}},
+        {QStringLiteral("क्षत्रिय"), {QStringLiteral("क्ष"), QStringLiteral("त्रि"), QStringLiteral("य")}},
+        {QStringLiteral("যুক্তাক্ষর"), {QStringLiteral("যু"), QStringLiteral("ক্তা"), QStringLiteral("ক্ষ"), QStringLiteral("র")}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SplitPieces(c.text, 0, CodeUnits), c.pieces) << c.text.toStdString();
