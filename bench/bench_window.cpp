@@ -170,11 +170,15 @@ int main(int argc, char** argv)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     return bench::Run(argc, argv, 21, [](const bench::Results& results) {
-        std::printf("goal: median <= %.0f ms\n", GoalMs);
+        std::printf("goal: median and 90th percentile <= %.0f ms\n", GoalMs);
         for (const Case& c : Cases) {
-            const double ms = results.Seconds(c.name) * 1e3;
-            if (ms > 0)
-                std::printf("  %-56s %8.1f ms, %s\n", c.name, ms, ms <= GoalMs ? "met" : "missed");
+            const auto samples = results.All().find(c.name);
+            if (samples == results.All().end())
+                continue;
+            const double median = results.Seconds(c.name) * 1e3;
+            const double p90 = bench::Percentile(samples->second.seconds, 0.9) * 1e3;
+            std::printf("  %-40s median %6.1f ms, p90 %6.1f ms, %s\n", c.name, median, p90,
+                        std::max(median, p90) <= GoalMs ? "met" : "missed");
         }
     });
 }

@@ -82,6 +82,9 @@ struct Samples {
 };
 
 double Median(std::vector<double> values);
+// The nearest-rank percentile: the smallest value that `fraction` (0..1] of the values do not
+// exceed; 0 for none.
+double Percentile(std::vector<double> values, double fraction);
 
 class Results {
 public:
