@@ -46,10 +46,7 @@ QImage Drawn(const TextCase& c)
 TEST(ParallelTextTest, ThreadsDrawTheSamePixelsAsOneThreadAlone)
 {
     const std::vector<TextCase> cases = Cases();
-    std::vector<QImage> alone;
-    for (const TextCase& c : cases)
-        alone.push_back(Drawn(c));
-
+    // The threads start on fonts nothing has drawn yet, so they open faces and make glyphs at once.
     constexpr int Threads = 4, Rounds = 3;
     std::vector<std::vector<QImage>> drawn(Threads);
     {
@@ -61,6 +58,9 @@ TEST(ParallelTextTest, ThreadsDrawTheSamePixelsAsOneThreadAlone)
                     drawn[t].push_back(Drawn(cases[(i + t) % cases.size()]));
             });
     }
+    std::vector<QImage> alone;
+    for (const TextCase& c : cases)
+        alone.push_back(Drawn(c));
     for (int t = 0; t < Threads; ++t)
         for (size_t i = 0; i < drawn[t].size(); ++i) {
             const size_t c = (i + t) % cases.size();
