@@ -1,6 +1,7 @@
 #include "surface/FontLibrary.h"
 
 #include "surface/FontSubstitutes.h"
+#include "surface/InflatedFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -146,6 +147,15 @@ void FontLibrary::SaveLearned()
     cache_.Save();
 }
 
+const QByteArray* FontLibrary::Inflated(const std::string& path)
+{
+    std::lock_guard lock(inflatedLock_);
+    auto [it, inserted] = inflated_.try_emplace(path);
+    if (inserted)
+        it->second = InflatedFile(path);
+    return it->second ? &*it->second : nullptr;
+}
+
 // An installed family of a standard name is drawn itself; the substitute stands in otherwise.
 const FontFamily* FontLibrary::FamilyOf(const QString& name) const
 {
@@ -238,7 +248,12 @@ FT_Face FontLibrary::Drawing::OpenFace(const FaceFile& file)
     auto [it, inserted] = faces_.try_emplace({file.path, file.index});
     if (inserted && freetype_) {
         FT_Face face = nullptr;
-        if (FT_New_Face(freetype_.get(), file.path.c_str(), file.index, &face) == 0)
+        const QByteArray* inflated = library_.Inflated(file.path);
+        const FT_Error error =
+            inflated ? FT_New_Memory_Face(freetype_.get(), reinterpret_cast<const FT_Byte*>(inflated->constData()),
+                                          FT_Long(inflated->size()), file.index, &face)
+                     : FT_New_Face(freetype_.get(), file.path.c_str(), file.index, &face);
+        if (error == 0)
             it->second.reset(face);
     }
     return it->second.get();

@@ -5,11 +5,13 @@
 #include "surface/GlyphStrike.h"
 #include "surface/TextFace.h"
 
+#include <QByteArray>
 #include <QHash>
 
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -95,6 +97,9 @@ private:
     const StyleFaces& FacesOf(const FontStyle& style);
     const FaceFacts& FactsOf(const FaceFile& file);  // under factsLock_
     void SaveLearned();
+    // A compressed font file's bytes, inflated once for every set of faces; null for a file
+    // FreeType opens itself. The bytes stay for the life of the library.
+    const QByteArray* Inflated(const std::string& path);
 
     // The catalog never changes after construction. The rest of what is known of the files is
     // guarded by factsLock_; an entry once made is never changed or removed.
@@ -105,6 +110,9 @@ private:
     FontFactsCache cache_;
     std::map<std::pair<std::string, int>, FaceFacts> facts_;  // by path and face index
     std::map<const FontStyle*, StyleFaces> styleFaces_;
+
+    std::mutex inflatedLock_;
+    std::map<std::string, std::optional<QByteArray>> inflated_;  // by path
 
     std::mutex idleLock_;
     std::vector<std::unique_ptr<Drawing>> idle_;  // sets of faces no caller holds
