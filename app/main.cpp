@@ -1,9 +1,7 @@
-#include "app/Application.h"
+#include "app/WindowLoader.h"
 #include "cli/CommandLine.h"
 #include "sign/FontSource.h"
 #include "sign/Translation.h"
-#include "app/MainForm.h"
-#include "app/widgets/ErrorBox.h"
 #include "sign/list/Printable.h"
 
 #include <QCoreApplication>
@@ -11,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -75,20 +74,16 @@ int main(int argc, char* argv[])
                    stderr);
         return 2;
     }
-    app::Application application(argc, argv);
-    const sign::Translation translation;
-    QApplication::setApplicationName(QStringLiteral("Marquell"));
-    QGuiApplication::setDesktopFileName(QStringLiteral(MARQUELL_APP_ID));
-    app::TMainForm form(sign::FontSource::Installed());
-    form.show();
-    if (arguments.size() == 2) {
-        // A list that cannot be read leaves the window as it starts, and says why.
-        try {
-            form.OpenList(arguments[1]);
-        } catch (const std::exception& error) {
-            PrintError(QString::fromUtf8(error.what()));
-            app::ShowErrorBox(QString::fromUtf8(error.what()));
-        }
+    // The window's libraries are loaded only now, so that the command line never pays for them.
+    std::optional<app::WindowModule> window;
+    try {
+        window.emplace();
+    } catch (const app::WindowLoadError& error) {
+        QCoreApplication core(argc, argv);
+        const sign::Translation translation;
+        PrintError(QCoreApplication::translate("main", "the window cannot start: %1 cannot be loaded: %2")
+                       .arg(QString::fromStdString(error.Path()), QString::fromLocal8Bit(error.Reason())));
+        return 2;
     }
-    return application.exec();
+    return window->Run(argc, argv, arguments.size() == 2 ? &arguments[1] : nullptr);
 }

@@ -1,6 +1,7 @@
 #include "surface/FontLibrary.h"
 
 #include "surface/FontSubstitutes.h"
+#include "surface/InflatedFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,6 +58,43 @@ std::map<std::string, FileStamp> StampsOf(const FontCatalog& catalog)
 
 } // namespace
 
+// FreeType faces opened from a FreeType library of their own, the strikes made of them and the
+// faces resolved for requests: what one caller at a time draws with.
+class FontLibrary::Drawing {
+public:
+    explicit Drawing(FontLibrary& library) : library_(library), freetype_(InitFreeType()) {}
+    Drawing(const Drawing&) = delete;
+    Drawing& operator=(const Drawing&) = delete;
+
+    TextFace* FaceFor(const FontSpec& request);
+    bool IsAliasOfAnother(const FontFamily& family);
+
+private:
+    struct FaceDeleter {
+        void operator()(FT_Face f) const { FT_Done_Face(f); }
+    };
+    using FacePtr = std::unique_ptr<FT_FaceRec_, FaceDeleter>;
+    // face, size index, pixel size, synthesis, kept rows
+    using StrikeKey = std::tuple<FT_Face, int, int, bool, bool, int>;
+    using SpecKey = std::tuple<QString, int, bool, bool, int>;  // folded name, points, bold, italic, shown rows
+
+    Choice VisibleStyle(const FontFamily& family, Choice choice, int points);
+    FT_Face OpenFace(const FaceFile& file);
+    GlyphStrike& Strike(const FaceFile& file, int sizeIndex, int pixelSize, bool synthBold, bool synthItalic,
+                        int keptRows);
+    GlyphStrike& Strike(const BitmapStrike& b, const Choice& choice);
+    GlyphStrike* PrimaryStrike(const Choice& choice, int points);
+    std::vector<GlyphStrike*> FallbackStrikes(const Choice& choice, const GlyphStrike* primary, int height);
+    std::vector<GlyphStrike*> ShapingStrikes(const Choice& choice, int height);
+    GlyphStrike* EmojiStrike();
+
+    FontLibrary& library_;
+    FtLibraryPtr freetype_;
+    std::map<std::pair<std::string, int>, FacePtr> faces_;  // null entries: files FreeType refused
+    std::map<StrikeKey, std::unique_ptr<GlyphStrike>> strikes_;
+    std::map<SpecKey, std::unique_ptr<TextFace>> resolved_;  // null entries: nothing to draw with
+};
+
 FontLibrary& FontLibrary::Instance()
 {
     static FontLibrary library;
@@ -66,13 +104,56 @@ FontLibrary& FontLibrary::Instance()
 // Files removed or changed since the cache was written are forgotten now; what is known of the
 // others is not learned again.
 FontLibrary::FontLibrary()
-    : freetype_(InitFreeType()),
-      catalog_(UserCacheFolder() + QStringLiteral("/catalog.cache")),
+    : catalog_(UserCacheFolder() + QStringLiteral("/catalog.cache")),
+      freetype_(InitFreeType()),
       stamps_(StampsOf(catalog_)),
       cache_(FontFactsCache::UserFile())
 {
     cache_.KeepOnly(stamps_);
     cache_.Save();
+}
+
+FontLibrary::~FontLibrary() = default;
+
+// A set no caller holds, or a new one when every set is lent.
+FontLibrary::Lease::Lease(FontLibrary& library) : library_(library)
+{
+    {
+        std::lock_guard lock(library.idleLock_);
+        if (!library.idle_.empty()) {
+            drawing_ = std::move(library.idle_.back());
+            library.idle_.pop_back();
+        }
+    }
+    if (!drawing_)
+        drawing_ = std::make_unique<Drawing>(library);
+}
+
+FontLibrary::Lease::~Lease()
+{
+    library_.SaveLearned();
+    std::lock_guard lock(library_.idleLock_);
+    library_.idle_.push_back(std::move(drawing_));
+}
+
+TextFace* FontLibrary::Lease::FaceFor(const FontSpec& request) const
+{
+    return drawing_->FaceFor(request);
+}
+
+void FontLibrary::SaveLearned()
+{
+    std::lock_guard lock(factsLock_);
+    cache_.Save();
+}
+
+const QByteArray* FontLibrary::Inflated(const std::string& path)
+{
+    std::lock_guard lock(inflatedLock_);
+    auto [it, inserted] = inflated_.try_emplace(path);
+    if (inserted)
+        it->second = InflatedFile(path);
+    return it->second ? &*it->second : nullptr;
 }
 
 // An installed family of a standard name is drawn itself; the substitute stands in otherwise.
@@ -113,7 +194,7 @@ FontLibrary::Choice FontLibrary::ChooseStyle(const FontFamily& family, bool bold
 // without a strike of the size asked for, where the regular style has one (Unifont's
 // medium bitmap face has 16 pixels only beside its outline drawn at every multiple), would draw
 // smaller glyphs: the regular style is drawn instead, the style asked for synthesized.
-FontLibrary::Choice FontLibrary::VisibleStyle(const FontFamily& family, Choice choice, int points)
+FontLibrary::Choice FontLibrary::Drawing::VisibleStyle(const FontFamily& family, Choice choice, int points)
 {
     auto sameHeight = [](const GlyphStrike* a, const GlyphStrike* b) {
         return a && b && a->CharacterHeight() == b->CharacterHeight();
@@ -162,12 +243,17 @@ const FaceFacts& FontLibrary::FactsOf(const FaceFile& file)
     return it->second;
 }
 
-FT_Face FontLibrary::OpenFace(const FaceFile& file)
+FT_Face FontLibrary::Drawing::OpenFace(const FaceFile& file)
 {
     auto [it, inserted] = faces_.try_emplace({file.path, file.index});
     if (inserted && freetype_) {
         FT_Face face = nullptr;
-        if (FT_New_Face(freetype_.get(), file.path.c_str(), file.index, &face) == 0)
+        const QByteArray* inflated = library_.Inflated(file.path);
+        const FT_Error error =
+            inflated ? FT_New_Memory_Face(freetype_.get(), reinterpret_cast<const FT_Byte*>(inflated->constData()),
+                                          FT_Long(inflated->size()), file.index, &face)
+                     : FT_New_Face(freetype_.get(), file.path.c_str(), file.index, &face);
+        if (error == 0)
             it->second.reset(face);
     }
     return it->second.get();
@@ -175,6 +261,7 @@ FT_Face FontLibrary::OpenFace(const FaceFile& file)
 
 const FontLibrary::StyleFaces& FontLibrary::FacesOf(const FontStyle& style)
 {
+    std::lock_guard lock(factsLock_);
     auto [it, inserted] = styleFaces_.try_emplace(&style);
     if (!inserted)
         return it->second;
@@ -214,8 +301,8 @@ const FontLibrary::StyleFaces& FontLibrary::FacesOf(const FontStyle& style)
 }
 
 // The face is opened here, when a strike of it is first needed.
-GlyphStrike& FontLibrary::Strike(const FaceFile& file, int sizeIndex, int pixelSize, bool synthBold, bool synthItalic,
-                                 int keptRows)
+GlyphStrike& FontLibrary::Drawing::Strike(const FaceFile& file, int sizeIndex, int pixelSize, bool synthBold,
+                                          bool synthItalic, int keptRows)
 {
     const FT_Face face = OpenFace(file);
     if (!face)
@@ -226,16 +313,16 @@ GlyphStrike& FontLibrary::Strike(const FaceFile& file, int sizeIndex, int pixelS
     return *s;
 }
 
-GlyphStrike& FontLibrary::Strike(const BitmapStrike& b, const Choice& choice)
+GlyphStrike& FontLibrary::Drawing::Strike(const BitmapStrike& b, const Choice& choice)
 {
     return Strike(*b.file, b.facts->sizeIndex, b.PixelSize(), choice.synthBold, choice.synthItalic, choice.keptRows);
 }
 
 // The strike the size list offers as this size; else an outline face scaled to the character
 // height; else the nearest strike not taller than it. Null when the family has only taller strikes.
-GlyphStrike* FontLibrary::PrimaryStrike(const Choice& choice, int points)
+GlyphStrike* FontLibrary::Drawing::PrimaryStrike(const Choice& choice, int points)
 {
-    const StyleFaces& faces = FacesOf(*choice.style);
+    const StyleFaces& faces = library_.FacesOf(*choice.style);
     const int height = CharacterHeight(points);
     const BitmapStrike* listed = nullptr;
     for (const BitmapStrike& b : faces.strikes)
@@ -252,7 +339,8 @@ GlyphStrike* FontLibrary::PrimaryStrike(const Choice& choice, int points)
 
 // Pixel fallbacks not taller than height, tallest first, then outline fallbacks at height, then
 // the taller pixel fallbacks, shortest first: a taller glyph only where nothing shorter has one.
-std::vector<GlyphStrike*> FontLibrary::FallbackStrikes(const Choice& choice, const GlyphStrike* primary, int height)
+std::vector<GlyphStrike*> FontLibrary::Drawing::FallbackStrikes(const Choice& choice, const GlyphStrike* primary,
+                                                                int height)
 {
     struct Candidate {
         int pixelSize;
@@ -260,13 +348,13 @@ std::vector<GlyphStrike*> FontLibrary::FallbackStrikes(const Choice& choice, con
     };
     std::vector<Candidate> shorter, taller;
     for (const FallbackSource& source : PixelFallbacks()) {
-        const FontFamily* family = catalog_.Find(QString::fromLatin1(source.family));
+        const FontFamily* family = library_.catalog_.Find(QString::fromLatin1(source.family));
         if (!family)
             continue;
         for (const FontStyle& style : family->styles) {
             if (style.Bold() || style.Italic())
                 continue;
-            const StyleFaces& faces = FacesOf(style);
+            const StyleFaces& faces = library_.FacesOf(style);
             for (const BitmapStrike& b : faces.strikes)
                 (b.PixelSize() <= height ? shorter : taller)
                     .push_back({b.PixelSize(), &Strike(*b.file, b.facts->sizeIndex, b.PixelSize(), choice.bold,
@@ -289,7 +377,7 @@ std::vector<GlyphStrike*> FontLibrary::FallbackStrikes(const Choice& choice, con
             strikes.push_back(s);
     };
     // The same style's nearest strike not taller than the chosen one.
-    const StyleFaces& own = FacesOf(*choice.style);
+    const StyleFaces& own = library_.FacesOf(*choice.style);
     const auto ownShorter = std::find_if(own.strikes.rbegin(), own.strikes.rend(), [&](const BitmapStrike& b) {
         return b.PixelSize() <= height && &Strike(b, choice) != primary;
     });
@@ -298,11 +386,11 @@ std::vector<GlyphStrike*> FontLibrary::FallbackStrikes(const Choice& choice, con
     for (const Candidate& c : shorter)
         add(c.strike);
     for (const QString& name : OutlineFallbacks()) {
-        const FontFamily* family = catalog_.Find(name);
+        const FontFamily* family = library_.catalog_.Find(name);
         if (!family)
             continue;
         const Choice outline = ChooseStyle(*family, choice.bold, choice.italic);
-        if (const FaceFile* file = FacesOf(*outline.style).outline)
+        if (const FaceFile* file = library_.FacesOf(*outline.style).outline)
             add(&Strike(*file, -1, height, outline.synthBold, outline.synthItalic, choice.keptRows));
     }
     for (const Candidate& c : taller)
@@ -310,39 +398,39 @@ std::vector<GlyphStrike*> FontLibrary::FallbackStrikes(const Choice& choice, con
     return strikes;
 }
 
-std::vector<GlyphStrike*> FontLibrary::ShapingStrikes(const Choice& choice, int height)
+std::vector<GlyphStrike*> FontLibrary::Drawing::ShapingStrikes(const Choice& choice, int height)
 {
     std::vector<GlyphStrike*> strikes;
     for (const QString& name : ShapingFallbacks()) {
-        const FontFamily* family = catalog_.Find(name);
+        const FontFamily* family = library_.catalog_.Find(name);
         if (!family)
             continue;
         const Choice outline = ChooseStyle(*family, choice.bold, choice.italic);
-        if (const FaceFile* file = FacesOf(*outline.style).outline)
+        if (const FaceFile* file = library_.FacesOf(*outline.style).outline)
             strikes.push_back(&Strike(*file, -1, height, outline.synthBold, outline.synthItalic, choice.keptRows));
     }
     return strikes;
 }
 
 // The emoji family's largest strike, scaled down to each line's height.
-GlyphStrike* FontLibrary::EmojiStrike()
+GlyphStrike* FontLibrary::Drawing::EmojiStrike()
 {
-    const FontFamily* family = catalog_.Find(EmojiFamily());
+    const FontFamily* family = library_.catalog_.Find(EmojiFamily());
     if (!family)
         return nullptr;
     const Choice regular = ChooseStyle(*family, false, false);
-    const StyleFaces& faces = FacesOf(*regular.style);
+    const StyleFaces& faces = library_.FacesOf(*regular.style);
     return faces.strikes.empty() ? nullptr : &Strike(faces.strikes.back(), regular);
 }
 
-TextFace* FontLibrary::FaceFor(const FontSpec& request)
+TextFace* FontLibrary::Drawing::FaceFor(const FontSpec& request)
 {
     const SpecKey key{request.name.toCaseFolded(), request.points, request.bold, request.italic, request.shownRows};
     if (const auto it = resolved_.find(key); it != resolved_.end())
         return it->second.get();
 
     std::unique_ptr<TextFace>& face = resolved_[key];
-    const FontFamily* family = DrawingFamily(request.name);
+    const FontFamily* family = library_.DrawingFamily(request.name);
     if (!family)
         return nullptr;
     // The style is chosen on whole glyphs, the same whatever rows are held after.
@@ -350,7 +438,7 @@ TextFace* FontLibrary::FaceFor(const FontSpec& request)
     choice.keptRows = std::max(0, request.shownRows);
     GlyphStrike* primary = PrimaryStrike(choice, request.points);
     if (primary) {
-        // Called under the lock, from inside withFace.
+        // Called by the caller that holds this set of faces, from inside WithFace.
         face = std::make_unique<TextFace>(
             *primary, [this, choice, primary] { return FallbackStrikes(choice, primary, primary->CharacterHeight()); },
             [this, choice, primary] { return ShapingStrikes(choice, primary->CharacterHeight()); },
@@ -358,7 +446,7 @@ TextFace* FontLibrary::FaceFor(const FontSpec& request)
         return face.get();
     }
     // Only taller strikes in the family: the fallbacks at the height asked for draw instead.
-    const StyleFaces& faces = FacesOf(*choice.style);
+    const StyleFaces& faces = library_.FacesOf(*choice.style);
     GlyphStrike* smallest = faces.strikes.empty() ? nullptr : &Strike(faces.strikes.front(), choice);
     std::vector<GlyphStrike*> fallbacks = FallbackStrikes(choice, smallest, CharacterHeight(request.points));
     if (smallest)
@@ -376,7 +464,6 @@ TextFace* FontLibrary::FaceFor(const FontSpec& request)
 
 QStringList FontLibrary::Families()
 {
-    std::lock_guard lock(mutex_);
     QStringList names = catalog_.FamilyNames();
     for (const QString& standard : StandardFontNames())
         if (FamilyOf(standard) && !names.contains(standard, Qt::CaseInsensitive))
@@ -389,15 +476,15 @@ QStringList FontLibrary::Families()
 // "Spleen 12x24" beside "Spleen", "Unifont Sample" beside "Unifont": a family named after
 // another with one word more that draws the same letters as that family's strike of its size
 // is the same font under a second name.
-bool FontLibrary::IsAliasOfAnother(const FontFamily& family)
+bool FontLibrary::Drawing::IsAliasOfAnother(const FontFamily& family)
 {
     const qsizetype lastSpace = family.name.lastIndexOf(u' ');
-    const FontFamily* base = lastSpace > 0 ? catalog_.Find(family.name.left(lastSpace)) : nullptr;
+    const FontFamily* base = lastSpace > 0 ? library_.catalog_.Find(family.name.left(lastSpace)) : nullptr;
     if (!base || base == &family)
         return false;
     const Choice own = ChooseStyle(family, false, false), other = ChooseStyle(*base, false, false);
-    const StyleFaces& ownFaces = FacesOf(*own.style);
-    const StyleFaces& otherFaces = FacesOf(*other.style);
+    const StyleFaces& ownFaces = library_.FacesOf(*own.style);
+    const StyleFaces& otherFaces = library_.FacesOf(*other.style);
     if (ownFaces.strikes.empty())
         return false;
     const BitmapStrike& design = ownFaces.strikes.front();
@@ -408,8 +495,7 @@ bool FontLibrary::IsAliasOfAnother(const FontFamily& family)
 
 QStringList FontLibrary::PixelFamilies()
 {
-    std::lock_guard lock(mutex_);
-    const SaveLearned save(*this);
+    const Lease lease(*this);
     QStringList names;
     for (const QString& name : catalog_.FamilyNames()) {
         const FontFamily* family = catalog_.Find(name);
@@ -421,7 +507,7 @@ QStringList FontLibrary::PixelFamilies()
             continue;
         // Cursor and symbol faces with no letters are no fonts for text.
         // Only a family with a base name goes on to draw letters of both.
-        if (faces.strikes.front().facts->probes != 0 && !IsAliasOfAnother(*family))
+        if (faces.strikes.front().facts->probes != 0 && !(*lease).IsAliasOfAnother(*family))
             names << family->name;
     }
     return names;
@@ -429,7 +515,6 @@ QStringList FontLibrary::PixelFamilies()
 
 bool FontLibrary::IsInstalled(const QString& family)
 {
-    std::lock_guard lock(mutex_);
     return FamilyOf(family) != nullptr;
 }
 
@@ -437,8 +522,6 @@ bool FontLibrary::IsInstalled(const QString& family)
 // character height of 24 points, so the size list offers the standard sizes.
 std::vector<FontReport> FontLibrary::Enumerate(const QString& name)
 {
-    std::lock_guard lock(mutex_);
-    const SaveLearned save(*this);
     std::vector<FontReport> reports;
     const FontFamily* family = FamilyOf(name);
     if (!family)
@@ -449,6 +532,7 @@ std::vector<FontReport> FontLibrary::Enumerate(const QString& name)
         reports.push_back(faces.outlineFacts->outlineReport);
     for (const BitmapStrike& b : faces.strikes)
         reports.push_back(b.facts->report);
+    SaveLearned();
     return reports;
 }
 

@@ -5,11 +5,13 @@
 #include "surface/GlyphStrike.h"
 #include "surface/TextFace.h"
 
+#include <QByteArray>
 #include <QHash>
 
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -17,12 +19,16 @@
 
 namespace surface {
 
-// The process's fonts: the installed families, the facts of their faces (kept between runs in
-// the user's font cache), the faces opened with FreeType when first drawn, and every strike
-// drawn so far with its glyphs. Built on first use; all access goes through its lock.
+// The process's fonts: the installed families and the facts of their faces (kept between runs in
+// the user's font cache), shared by every thread under a lock held only while facts are looked
+// up or learned; and the faces opened with FreeType when first drawn, with every strike drawn so
+// far and its glyphs, which belong to one caller at a time. FreeType faces are not safe to share
+// between threads, so each call draws with a set of faces lent to it alone: threads draw at once,
+// and a set given back is lent again, its faces and glyphs ready.
 class FontLibrary {
 public:
     static FontLibrary& Instance();
+    ~FontLibrary();
 
     QStringList Families();
     QStringList PixelFamilies();
@@ -30,29 +36,37 @@ public:
     std::vector<FontReport> Enumerate(const QString& family);
 
     // Runs f with the face that draws request (null when not even the fallback family is
-    // installed), holding the lock.
+    // installed), drawn with faces no other thread uses meanwhile.
     template <class F>
     auto WithFace(const FontSpec& request, F&& f)
     {
-        std::lock_guard lock(mutex_);
-        const SaveLearned save(*this);
-        return f(FaceFor(request));
+        const Lease lease(*this);
+        return f(lease.FaceFor(request));
     }
 
 private:
+    class Drawing;
+
+    // A set of faces, lent to one caller until the lease ends; what the call learned of the
+    // fonts is then stored.
+    class Lease {
+    public:
+        explicit Lease(FontLibrary& library);
+        ~Lease();
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        TextFace* FaceFor(const FontSpec& request) const;
+        Drawing& operator*() const { return *drawing_; }
+
+    private:
+        FontLibrary& library_;
+        std::unique_ptr<Drawing> drawing_;
+    };
+
     struct FtLibraryDeleter {
         void operator()(FT_Library l) const { FT_Done_FreeType(l); }
     };
-    struct FaceDeleter {
-        void operator()(FT_Face f) const { FT_Done_Face(f); }
-    };
-    using FacePtr = std::unique_ptr<FT_FaceRec_, FaceDeleter>;
-
-    // Stores what a call learned once it is done, still under the lock.
-    struct SaveLearned {
-        FontLibrary& library;
-        ~SaveLearned() { library.cache_.Save(); }
-    };
+    using FtLibraryPtr = std::unique_ptr<FT_LibraryRec_, FtLibraryDeleter>;
 
     struct BitmapStrike {
         const FaceFile* file;
@@ -73,38 +87,35 @@ private:
         bool italic = false;
         int keptRows = 0;  // see GlyphStrike
     };
-    using StrikeKey = std::tuple<FT_Face, int, int, bool, bool, int>;  // face, size index, pixel size, synthesis, kept rows
-    using SpecKey = std::tuple<QString, int, bool, bool, int>;  // folded name, points, bold, italic, shown rows
 
     FontLibrary();
 
     const FontFamily* FamilyOf(const QString& name) const;  // standard names through their substitutes
     const FontFamily* DrawingFamily(const QString& name) const;
     static Choice ChooseStyle(const FontFamily& family, bool bold, bool italic);
-    Choice VisibleStyle(const FontFamily& family, Choice choice, int points);
-    const FaceFacts& FactsOf(const FaceFile& file);
-    FT_Face OpenFace(const FaceFile& file);
+    // What a style offers, learned once; the reference stays valid for the life of the library.
     const StyleFaces& FacesOf(const FontStyle& style);
-    GlyphStrike& Strike(const FaceFile& file, int sizeIndex, int pixelSize, bool synthBold, bool synthItalic,
-                        int keptRows);
-    GlyphStrike& Strike(const BitmapStrike& b, const Choice& choice);
-    GlyphStrike* PrimaryStrike(const Choice& choice, int points);
-    std::vector<GlyphStrike*> FallbackStrikes(const Choice& choice, const GlyphStrike* primary, int height);
-    std::vector<GlyphStrike*> ShapingStrikes(const Choice& choice, int height);
-    GlyphStrike* EmojiStrike();
-    TextFace* FaceFor(const FontSpec& request);
-    bool IsAliasOfAnother(const FontFamily& family);
+    const FaceFacts& FactsOf(const FaceFile& file);  // under factsLock_
+    void SaveLearned();
+    // A compressed font file's bytes, inflated once for every set of faces; null for a file
+    // FreeType opens itself. The bytes stay for the life of the library.
+    const QByteArray* Inflated(const std::string& path);
 
-    std::mutex mutex_;
-    std::unique_ptr<FT_LibraryRec_, FtLibraryDeleter> freetype_;
+    // The catalog never changes after construction. The rest of what is known of the files is
+    // guarded by factsLock_; an entry once made is never changed or removed.
     FontCatalog catalog_;
+    std::mutex factsLock_;
+    FtLibraryPtr freetype_;                    // opens files to learn their facts
     std::map<std::string, FileStamp> stamps_;  // every file of the catalog as it is now
     FontFactsCache cache_;
     std::map<std::pair<std::string, int>, FaceFacts> facts_;  // by path and face index
-    std::map<std::pair<std::string, int>, FacePtr> faces_;  // null entries: files FreeType refused
     std::map<const FontStyle*, StyleFaces> styleFaces_;
-    std::map<StrikeKey, std::unique_ptr<GlyphStrike>> strikes_;
-    std::map<SpecKey, std::unique_ptr<TextFace>> resolved_;  // null entries: nothing to draw with
+
+    std::mutex inflatedLock_;
+    std::map<std::string, std::optional<QByteArray>> inflated_;  // by path
+
+    std::mutex idleLock_;
+    std::vector<std::unique_ptr<Drawing>> idle_;  // sets of faces no caller holds
 };
 
 } // namespace surface

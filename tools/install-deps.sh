@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-tools-dev qt6-l10n-tools
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libvulkan-dev libxkbcommon-dev
-  libfreetype-dev libfontconfig-dev libfribidi-dev libicu-dev libharfbuzz-dev libmimalloc-dev
+  libfreetype-dev libfontconfig-dev libfribidi-dev libicu-dev libharfbuzz-dev libmimalloc-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev unicode-data
   fonts-dejavu-core fonts-spleen fonts-terminus-otb xfonts-base
   xfonts-unifont fonts-unifont fonts-misaki fonts-droid-fallback

@@ -34,8 +34,11 @@ stage "test address,undefined" ctest --test-dir build-asan --no-tests=error --ou
 # multi-threaded process and abort the child.
 export TSAN_OPTIONS="halt_on_error=1 die_after_fork=0 suppressions=$PWD/tools/tsan.supp"
 # Besides the player: the builds that cut frames on two threads, the store they take their
-# pixels from, the writer that encodes on two, and the window's measuring thread.
+# pixels from, the writer that encodes on two, the window's measuring thread, text drawn on
+# several threads at once, and the batches, whose jobs render in parallel in the real program
+# (built with the test, as it starts it).
 threaded_tests="gif_test_pixel_store gif_test_optimizer gif_test_lzw render_test_effects sign_test_stats_worker"
+threaded_tests+=" surface_test_parallel_text app_test_batch"
 # The scaling test runs no thread of ours: its only threads are those of the painter it compares
 # against, whose uninstrumented locking the thread checker cannot see. Left unbuilt, it still has
 # a placeholder test that fails, so the filter leaves out that name too.

@@ -662,6 +662,10 @@ Ein GIF ohne Fenster erstellen: marquell render --help
         <source>the window opens one list file at most; marquell render --help shows the command line</source>
         <translation>das Fenster öffnet höchstens eine Listendatei; marquell render --help zeigt die Befehlszeile</translation>
     </message>
+    <message>
+        <source>the window cannot start: %1 cannot be loaded: %2</source>
+        <translation>das Fenster kann nicht starten: %1 lässt sich nicht laden: %2</translation>
+    </message>
 </context>
 <context>
     <name>preview</name>

@@ -1,9 +1,13 @@
 #include "support_program.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace app::testing {
 
@@ -39,6 +43,37 @@ Outcome RunProgram(const QString& program, const QStringList& arguments, const Q
     outcome.out = process.readAllStandardOutput();
     outcome.err = QString::fromUtf8(process.readAllStandardError());
     return outcome;
+}
+
+QString WindowStartReport(const QString& program, QProcessEnvironment env)
+{
+    QTemporaryDir dir;
+    const QString list = dir.filePath(QStringLiteral("no such list.txt"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());  // the window's settings stay here
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setReadChannel(QProcess::StandardError);
+    process.start(program, {list});
+    QByteArray err;
+    const QDeadlineTimer deadline(60000);
+    auto reported = [&] {
+        for (const QByteArray& line : err.split('\n'))
+            if (line.startsWith("marquell: ") && line.contains(list.toUtf8()))
+                return true;
+        return false;
+    };
+    while (!reported() && !deadline.hasExpired() && process.state() != QProcess::NotRunning) {
+        process.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
+        err += process.readAllStandardError();
+    }
+    const bool done = reported();
+    process.kill();
+    process.waitForFinished();
+    err += process.readAllStandardError();
+    if (!done)
+        ADD_FAILURE() << program.toStdString() << "'s window did not report its list; it wrote:\n" << err.toStdString();
+    return QString::fromUtf8(err);
 }
 
 QByteArray FileBytes(const QString& path)

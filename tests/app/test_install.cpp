@@ -1,6 +1,7 @@
-// `cmake --install` into a fresh prefix: the program, a valid desktop entry naming it and its
-// icon, software-centre metainfo for the same id, the icon at every size, the licence, and a
-// manual page that man renders and mandoc reads without a remark.
+// `cmake --install` into a fresh prefix: the program, which starts its window from the module
+// installed with it, a valid desktop entry naming it and its icon, software-centre metainfo for
+// the same id, the icon at every size, the licence, and a manual page that man renders and mandoc
+// reads without a remark.
 #include "support_program.h"
 
 #include <QDir>
@@ -46,6 +47,14 @@ TEST(InstallTest, PutsTheProgramItsDesktopEntryIconAndManualPage)
     const Outcome version = RunProgram(program, {QStringLiteral("--version")}, {}, env);
     EXPECT_EQ(version.exitCode, 0) << version.err.toStdString();
     EXPECT_TRUE(version.out.startsWith("marquell ")) << version.out.toStdString();
+
+    // The installed program starts its window from the module installed with it.
+    QProcessEnvironment tracing = env;
+    tracing.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    const QString window = WindowStartReport(program, tracing);
+    const QString installedModule = QStringLiteral("file=%1/\\S+/marquell/marquell-window\\.so ")
+                                        .arg(QRegularExpression::escape(QDir(prefix.path()).canonicalPath()));
+    EXPECT_TRUE(window.contains(QRegularExpression(installedModule))) << window.toStdString();
 
     const QString id = QStringLiteral("io.github.marquell.Marquell");
     const QString desktop = root.filePath(QStringLiteral("share/applications/%1.desktop").arg(id));
