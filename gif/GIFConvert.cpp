@@ -4,6 +4,7 @@
 #include "gif/GIFImage.h"
 #include "gif/color/IndexCounting.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -42,6 +43,14 @@ void TGIFSubImage::LoadFromBitmap(surface::Bitmap& bitmap)
 
 void TGIFSubImage::LoadFromBitmap(const surface::Bitmap& bitmap, const surface::Rect& area)
 {
+    std::array<surface::Color, 256> table;
+    const int colors = bitmap.ColorTableOf(table);
+    LoadFromBitmap(bitmap, area, std::span(table).first(size_t(colors)));
+}
+
+void TGIFSubImage::LoadFromBitmap(const surface::Bitmap& bitmap, const surface::Rect& area,
+                                  std::span<const surface::Color> table)
+{
     if (bitmap.PixelFormatOf() != surface::PixelFormat::Bits8)
         throw GIFException("Only 8-bit indexed pictures load by area");
     if (area.IsEmpty() || area.left < 0 || area.top < 0 || area.right > bitmap.Width() ||
@@ -50,8 +59,7 @@ void TGIFSubImage::LoadFromBitmap(const surface::Bitmap& bitmap, const surface::
     ClearFrame();
     ChangeBounds(Left(), Top(), area.Width(), Height(), NewPixels::Unset);
     ChangeBounds(Left(), Top(), Width(), area.Height(), NewPixels::Unset);
-    std::array<surface::Color, 256> table;
-    const int colors = bitmap.ColorTableOf(table);
+    const int colors = int(std::min(table.size(), size_t(TGIFColorMap::MaxColors)));
     colorMap_.ImportTriples(table.data(), colors);
     const size_t width = size_t(area.Width());
     const ptrdiff_t stride = bitmap.BytesPerLine();
