@@ -45,11 +45,11 @@ void TGIFSubImage::LoadFromBitmap(const surface::Bitmap& bitmap, const surface::
 {
     std::array<surface::Color, 256> table;
     const int colors = bitmap.ColorTableOf(table);
-    LoadFromBitmap(bitmap, area, std::span(table).first(size_t(colors)));
+    LoadFromBitmap(bitmap, area, std::span(table).first(size_t(colors)), -1);
 }
 
 void TGIFSubImage::LoadFromBitmap(const surface::Bitmap& bitmap, const surface::Rect& area,
-                                  std::span<const surface::Color> table)
+                                  std::span<const surface::Color> table, int64_t ones)
 {
     if (bitmap.PixelFormatOf() != surface::PixelFormat::Bits8)
         throw GIFException("Only 8-bit indexed pictures load by area");
@@ -72,7 +72,9 @@ void TGIFSubImage::LoadFromBitmap(const surface::Bitmap& bitmap, const surface::
     // are in two colours; other tables are left to the optimiser.
     if (colors != 2)
         return;
-    if (const int64_t ones = CountOnes(data_.get(), dataSize_); ones >= 0) {
+    if (ones < 0)
+        ones = CountOnes(data_.get(), dataSize_);
+    if (ones >= 0) {
         loadedCounts_ = {uint32_t(dataSize_ - size_t(ones)), uint32_t(ones)};
         loadedCountsSize_ = 2;
     }

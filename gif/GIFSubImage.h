@@ -96,9 +96,6 @@ public:
     // its indices as they are, its colour table as the local map. No picture is kept: one is
     // made from the indices if someone looks, as most frames are never seen.
     void LoadFromBitmap(const surface::Bitmap& bitmap, const surface::Rect& area);
-    // The same with the bitmap's colour table read beforehand: frames cut one after another from
-    // one bitmap read it once.
-    void LoadFromBitmap(const surface::Bitmap& bitmap, const surface::Rect& area, std::span<const surface::Color> table);
 
     // The frame's picture, built from the pixels on first use and kept; nullptr for an empty frame.
     const surface::Bitmap* GetBitmap();
@@ -147,6 +144,11 @@ private:
     void AllocateData(NewPixels pixels = NewPixels::Zeros);
     const uint8_t* CheckedRow(int y);
     void LoadIndexed(const surface::Bitmap& bitmap);
+    // LoadFromBitmap by area with the bitmap's colour table read beforehand and, when not
+    // negative, the ones among the area's indices, all 0 or 1, counted beforehand.
+    friend class IndexedCutter;
+    void LoadFromBitmap(const surface::Bitmap& bitmap, const surface::Rect& area, std::span<const surface::Color> table,
+                        int64_t ones);
     void BuildPicture();
     void BuildMask();
 
