@@ -283,6 +283,7 @@ TEST(Image, AppendFramesAddsTheBatchInOrderAsOneChange)
         made.push_back(batch.back().get());
     }
     image.AppendFrames(std::move(batch));
+    image.AppendFrames({});
     EXPECT_EQ(changes, 1);
     ASSERT_EQ(image.FrameCount(), 4);
     for (int i = 1; i <= 3; ++i)
