@@ -4,6 +4,7 @@
 #include "gif/GIFImage.h"
 #include "gif/color/IndexCounting.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -42,6 +43,14 @@ void TGIFSubImage::LoadFromBitmap(surface::Bitmap& bitmap)
 
 void TGIFSubImage::LoadFromBitmap(const surface::Bitmap& bitmap, const surface::Rect& area)
 {
+    std::array<surface::Color, 256> table;
+    const int colors = bitmap.ColorTableOf(table);
+    LoadFromBitmap(bitmap, area, std::span(table).first(size_t(colors)), -1);
+}
+
+void TGIFSubImage::LoadFromBitmap(const surface::Bitmap& bitmap, const surface::Rect& area,
+                                  std::span<const surface::Color> table, int64_t ones)
+{
     if (bitmap.PixelFormatOf() != surface::PixelFormat::Bits8)
         throw GIFException("Only 8-bit indexed pictures load by area");
     if (area.IsEmpty() || area.left < 0 || area.top < 0 || area.right > bitmap.Width() ||
@@ -50,8 +59,7 @@ void TGIFSubImage::LoadFromBitmap(const surface::Bitmap& bitmap, const surface::
     ClearFrame();
     ChangeBounds(Left(), Top(), area.Width(), Height(), NewPixels::Unset);
     ChangeBounds(Left(), Top(), Width(), area.Height(), NewPixels::Unset);
-    std::array<surface::Color, 256> table;
-    const int colors = bitmap.ColorTableOf(table);
+    const int colors = int(std::min(table.size(), size_t(TGIFColorMap::MaxColors)));
     colorMap_.ImportTriples(table.data(), colors);
     const size_t width = size_t(area.Width());
     const ptrdiff_t stride = bitmap.BytesPerLine();
@@ -64,7 +72,9 @@ void TGIFSubImage::LoadFromBitmap(const surface::Bitmap& bitmap, const surface::
     // are in two colours; other tables are left to the optimiser.
     if (colors != 2)
         return;
-    if (const int64_t ones = CountOnes(data_.get(), dataSize_); ones >= 0) {
+    if (ones < 0)
+        ones = CountOnes(data_.get(), dataSize_);
+    if (ones >= 0) {
         loadedCounts_ = {uint32_t(dataSize_ - size_t(ones)), uint32_t(ones)};
         loadedCountsSize_ = 2;
     }

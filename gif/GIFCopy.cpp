@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <typeinfo>
+#include <vector>
 
 namespace gif {
 
@@ -42,12 +43,22 @@ void TGIFImage::CopyFrom(const TGIFImage* source)
     OnLoop = source->OnLoop;
     OnEndPaint = source->OnEndPaint;
 
+    // The frames join the image together; a failure part way keeps those copied before it.
     MemoryStream scratch;
-    for (const auto& sourceFrame : source->Images()) {
-        auto frame = std::make_unique<TGIFSubImage>(*this);
-        frame->CopyFrom(*sourceFrame, scratch);
-        AppendFrame(std::move(frame));
+    std::vector<std::unique_ptr<TGIFSubImage>> frames;
+    frames.reserve(size_t(source->FrameCount()));
+    frames_.Reserve(frames.capacity());
+    try {
+        for (const auto& sourceFrame : source->Images()) {
+            auto frame = std::make_unique<TGIFSubImage>(*this);
+            frame->CopyFrom(*sourceFrame, scratch);
+            frames.push_back(std::move(frame));
+        }
+    } catch (...) {
+        AppendFrames(std::move(frames));
+        throw;
     }
+    AppendFrames(std::move(frames));
 
     // The screen only ever grows to hold the frames.
     for (const auto& frame : Images()) {

@@ -116,6 +116,19 @@ int TGIFImage::AppendFrame(std::unique_ptr<TGIFSubImage> frame)
     return index;
 }
 
+void TGIFImage::AppendFrames(std::vector<std::unique_ptr<TGIFSubImage>> frames)
+{
+    if (std::any_of(frames.begin(), frames.end(), [](const auto& frame) { return !frame; }))
+        throw GIFException("Object type not supported for operation");
+    if (frames.empty())
+        return;
+    for (auto& frame : frames)
+        frames_.Add(std::move(frame));
+    RequestDrawPainterStop();
+    DropCachedBitmap();
+    Changed();
+}
+
 int TGIFImage::PixelDepth() const
 {
     int depth = BitsForColorCount(GlobalColorMap().Count());

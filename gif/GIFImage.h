@@ -69,6 +69,9 @@ public:
     int AppendFrame(surface::Bitmap& bitmap);
     // Appends a frame made for this image as it is.
     int AppendFrame(std::unique_ptr<TGIFSubImage> frame);
+    // Appends frames made for this image, in order, as one change: the players are asked to
+    // stop once, not once a frame.
+    void AppendFrames(std::vector<std::unique_ptr<TGIFSubImage>> frames);
     // A frame of `area` of an 8-bit indexed bitmap, as TGIFSubImage::LoadFromBitmap takes it.
     int AppendFrame(const surface::Bitmap& bitmap, const surface::Rect& area);
 

@@ -33,6 +33,7 @@ public:
         items_.push_back(std::move(item));
         return int(items_.size()) - 1;
     }
+    void Reserve(size_t count) { items_.reserve(count); }
     // Position of item, or -1.
     int IndexOf(const T* item) const
     {

@@ -144,6 +144,11 @@ private:
     void AllocateData(NewPixels pixels = NewPixels::Zeros);
     const uint8_t* CheckedRow(int y);
     void LoadIndexed(const surface::Bitmap& bitmap);
+    // LoadFromBitmap by area with the bitmap's colour table read beforehand and, when not
+    // negative, the ones among the area's indices, all 0 or 1, counted beforehand.
+    friend class IndexedCutter;
+    void LoadFromBitmap(const surface::Bitmap& bitmap, const surface::Rect& area, std::span<const surface::Color> table,
+                        int64_t ones);
     void BuildPicture();
     void BuildMask();
 

@@ -1,6 +1,7 @@
 #include "render/Effects.h"
 
 #include "gif/GIFImage.h"
+#include "gif/IndexedCutter.h"
 #include "gif/TwoThreads.h"
 #include "render/Stamp.h"
 #include "render/WriteText.h"
@@ -48,18 +49,18 @@ void RotateIndexedStrip(EffectState& s, int64_t delay)
 {
     const int count = (s.strip.Width() - s.source.right) / s.step + 1;
     const bool firstOfImage = s.image.Empty();
+    const gif::IndexedCutter cutter(s.strip, s.source.top, s.source.bottom);
     std::vector<std::unique_ptr<gif::TGIFSubImage>> frames(static_cast<size_t>(count));
     const bool large = int64_t(count) * s.frameRect.Width() * s.frameRect.Height() >= gif::TwoThreadsFromPixels;
     gif::SplitInTwo(frames.size(), large, [&](size_t begin, size_t end) {
         for (size_t k = begin; k < end; ++k) {
             auto frame = std::make_unique<gif::TGIFSubImage>(s.image);
-            frame->LoadFromBitmap(s.strip, s.source.Translated(int(k) * s.step, 0));
+            cutter.Cut(*frame, s.source.Translated(int(k) * s.step, 0));
             StampFrame(*frame, delay, firstOfImage && k == 0);
             frames[k] = std::move(frame);
         }
     });
-    for (auto& frame : frames)
-        s.image.AppendFrame(std::move(frame));
+    s.image.AppendFrames(std::move(frames));
     s.source = s.source.Translated(count * s.step, 0);
 }
 

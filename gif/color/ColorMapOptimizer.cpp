@@ -213,12 +213,14 @@ TColorMapOptimizer::~TColorMapOptimizer() = default;
 
 void TColorMapOptimizer::Optimize()
 {
-    CollectHistograms();
-    DropUnused();
-    MergeDuplicates();
-    AssignIndices();
-    InstallColorMap();
-    RemapPixels();
+    if (!UnifySharedPair()) {
+        CollectHistograms();
+        DropUnused();
+        MergeDuplicates();
+        AssignIndices();
+        InstallColorMap();
+        RemapPixels();
+    }
     for (int i = 0; i < image_->FrameCount(); ++i) {
         image_->FrameAt(i).DropBitmap();
         image_->FrameAt(i).DropPalette();

@@ -87,6 +87,11 @@ public:
     int NewTransparentIndex() const { return newTransparentIndex_; }
 
 private:
+    // Frames that all carry one two-colour map and counted their pixels as they were loaded, as
+    // a sign's text frames do, need no histograms: the two totals decide the order. False, with
+    // nothing changed, for any other picture and when the totals tie (the list sort decides ties).
+    bool UnifySharedPair();
+
     TGIFImage* image_;  // not owned
     std::vector<std::unique_ptr<THistogram>> histograms_;
     std::vector<HistogramEntry*> list_;  // kept entries of all histograms; not owned

@@ -1,5 +1,6 @@
 #include "support_model.h"
 
+#include "gif/IndexedCutter.h"
 #include "gif/color/ColorCube.h"
 
 #include <gmock/gmock.h>
@@ -259,6 +260,52 @@ TEST(Conversion, AnAreaOfAnIndexedPictureIsTakenAsItIsWithItsCounts)
         EXPECT_THROW(image.AppendFrame(bitmap, area), gif::GIFException);
     const surface::Bitmap rgb = FilledBitmap(2, 2, White);
     EXPECT_THROW(image.AppendFrame(rgb, {0, 0, 1, 1}), gif::GIFException);
+}
+
+// Frames cut one after another with their counts worked out once for the whole picture are the
+// frames taken area by area: the same indices, map and counts, also where a column holds an index
+// outside the pair or an area leaves the rows the cutter counted.
+TEST(Conversion, FramesCutFromOnePictureAreThoseTakenAreaByArea)
+{
+    const Color pair[] = {Black, White};
+    const Color three[] = {Black, White, {255, 0, 0}};
+    const std::vector<uint8_t> text = {0, 1, 1, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1, 0, 0, 1, 1, 1, 0};  // 5 x 4
+    std::vector<uint8_t> stray = text;
+    stray[8] = 5;  // column 3, row 1
+    const struct {
+        const char* name;
+        std::span<const Color> table;
+        const std::vector<uint8_t>& indices;
+        int top, bottom;  // the rows the cutter is told the frames span
+    } cases[] = {
+        {"the sign's pair", pair, text, 0, 4},
+        {"rows within", pair, text, 1, 3},
+        {"an index outside the pair", pair, stray, 0, 4},
+        {"three colours", three, text, 0, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const surface::Bitmap bitmap = surface::Bitmap::Indexed8(5, 4, c.table, c.indices.data(), 5);
+        const gif::IndexedCutter cutter(bitmap, c.top, c.bottom);
+        std::vector<surface::Rect> areas;
+        for (int left = 0; left + 2 <= 5; ++left)
+            areas.push_back({left, c.top, left + 2, c.bottom});
+        areas.push_back({0, 0, 5, 1});  // rows the cutter did not count for
+        gif::TGIFImage image;
+        for (const surface::Rect& area : areas) {
+            SCOPED_TRACE(testing::Message() << "columns " << area.left << ".." << area.right << ", rows " << area.top
+                                            << ".." << area.bottom);
+            auto cut = std::make_unique<gif::TGIFSubImage>(image);
+            cutter.Cut(*cut, area);
+            image.AppendFrame(bitmap, area);
+            const gif::TGIFSubImage& taken = image.FrameAt(image.FrameCount() - 1);
+            EXPECT_EQ(IndicesOf(*cut), IndicesOf(taken));
+            EXPECT_EQ(EntriesOf(cut->ColorMap()), EntriesOf(taken.ColorMap()));
+            const std::span<const uint32_t> cutCounts = cut->LoadedIndexCounts(), takenCounts = taken.LoadedIndexCounts();
+            EXPECT_EQ(std::vector<uint32_t>(cutCounts.begin(), cutCounts.end()),
+                      std::vector<uint32_t>(takenCounts.begin(), takenCounts.end()));
+        }
+    }
 }
 
 TEST(Conversion, OneBitBitmapIsReadMostSignificantBitFirst)

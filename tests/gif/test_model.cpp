@@ -268,6 +268,35 @@ TEST(Image, AppendFrameCountsAndIndexesFramesInOrder)
     EXPECT_EQ(image.FrameCount(), 3);
 }
 
+// Frames appended together follow those before them in order, as one change; a missing frame
+// refuses the whole batch.
+TEST(Image, AppendFramesAddsTheBatchInOrderAsOneChange)
+{
+    gif::TGIFImage image;
+    image.AppendFrame(FrameOf(image, 1, 1, {0}));
+    int changes = 0;
+    image.OnChange = [&] { ++changes; };
+    std::vector<std::unique_ptr<gif::TGIFSubImage>> batch;
+    std::vector<const gif::TGIFSubImage*> made;
+    for (uint8_t i = 1; i <= 3; ++i) {
+        batch.push_back(FrameOf(image, 1, 1, {i}));
+        made.push_back(batch.back().get());
+    }
+    image.AppendFrames(std::move(batch));
+    image.AppendFrames({});
+    EXPECT_EQ(changes, 1);
+    ASSERT_EQ(image.FrameCount(), 4);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(&image.FrameAt(i), made[size_t(i - 1)]) << "frame " << i;
+
+    std::vector<std::unique_ptr<gif::TGIFSubImage>> withHole;
+    withHole.push_back(FrameOf(image, 1, 1, {4}));
+    withHole.emplace_back();
+    EXPECT_EQ(ErrorOf<gif::GIFException>([&] { image.AppendFrames(std::move(withHole)); }),
+              "Object type not supported for operation");
+    EXPECT_EQ(image.FrameCount(), 4);
+}
+
 TEST(Image, PixelDepthAndColorResolutionTakeTheLargestMap)
 {
     gif::TGIFImage image;

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <span>
 
@@ -122,6 +123,42 @@ TEST(UnifyColorMaps, ALargePictureCountedOnTwoThreadsTotalsEveryFrameInOrder)
         const std::vector<uint8_t> indices = IndicesOf(image.FrameAt(i));
         ASSERT_THAT(indices, Each(i % 2 ? 1 : 0)) << "frame " << i;
         EXPECT_EQ(image.FrameAt(i).ColorMap().Count(), 0);
+    }
+}
+
+// Frames cut from one picture in two colours share its map and count their pixels as they are
+// loaded: the totals over all frames order the colours, ties as the list sort leaves them.
+TEST(UnifyColorMaps, FramesSharingOnePairAreOrderedByTheirTotals)
+{
+    struct Case {
+        const char* name;
+        std::array<Color, 2> pair;
+        std::vector<std::vector<uint8_t>> frames;  // indices into the pair
+        std::vector<Color> colors;                 // the global map
+        std::vector<std::vector<uint8_t>> indices; // the frames' pixels afterwards
+    };
+    const Case cases[] = {
+        {"more black", {Black, White}, {{0, 0, 1}, {0, 0, 1}}, {Black, White}, {{0, 0, 1}, {0, 0, 1}}},
+        {"more white", {Black, White}, {{1, 1, 0}, {1, 0, 1}}, {White, Black}, {{0, 0, 1}, {0, 1, 0}}},
+        {"only white", {Black, White}, {{1, 1}, {1}}, {White}, {{0, 0}, {0}}},
+        {"only black", {Black, White}, {{0}, {0, 0}}, {Black}, {{0}, {0, 0}}},
+        {"white listed first", {White, Black}, {{1, 1, 0}, {1}}, {Black, White}, {{0, 0, 1}, {0}}},
+        {"tie over two frames", {Black, White}, {{1, 1, 0}, {0}}, {Black, White}, {{1, 1, 0}, {0}}},
+        {"tie, white listed first", {White, Black}, {{0, 1}, {1, 0}}, {Black, White}, {{1, 0}, {0, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gif::TGIFImage image;
+        for (const std::vector<uint8_t>& frame : c.frames) {
+            const int width = int(frame.size());
+            const surface::Bitmap bitmap = surface::Bitmap::Indexed8(width, 1, std::span(c.pair), frame.data(), width);
+            image.AppendFrame(bitmap, {0, 0, width, 1});
+        }
+        image.UnifyColorMaps();
+        EXPECT_EQ(EntriesOf(image.GlobalColorMap()), c.colors);
+        for (size_t i = 0; i < c.frames.size(); ++i)
+            EXPECT_EQ(IndicesOf(image.FrameAt(int(i))), c.indices[i]) << "frame " << i;
+        ExpectOnlyTheGlobalMapHasColors(image);
     }
 }
 
