@@ -215,20 +215,27 @@ const FontLibrary::StyleFaces& FontLibrary::FacesOf(const FontStyle& style)
 
 // The face is opened here, when a strike of it is first needed.
 GlyphStrike& FontLibrary::Strike(const FaceFile& file, int sizeIndex, int pixelSize, bool synthBold, bool synthItalic,
-                                 int keptRows)
+                                 int keptRows, bool fitToSize)
 {
     const FT_Face face = OpenFace(file);
     if (!face)
         throw std::runtime_error("cannot open the font file " + file.path + ": it changed or went away while running");
-    std::unique_ptr<GlyphStrike>& s = strikes_[{face, sizeIndex, pixelSize, synthBold, synthItalic, keptRows}];
+    std::unique_ptr<GlyphStrike>& s = strikes_[{face, sizeIndex, pixelSize, synthBold, synthItalic, keptRows, fitToSize}];
     if (!s)
-        s = std::make_unique<GlyphStrike>(face, sizeIndex, pixelSize, synthBold, synthItalic, keptRows);
+        s = std::make_unique<GlyphStrike>(face, sizeIndex, pixelSize, synthBold, synthItalic, keptRows, fitToSize);
     return *s;
 }
 
 GlyphStrike& FontLibrary::Strike(const BitmapStrike& b, const Choice& choice)
 {
     return Strike(*b.file, b.facts->sizeIndex, b.PixelSize(), choice.synthBold, choice.synthItalic, choice.keptRows);
+}
+
+// A freely scaled outline face: no glyph of it is taller than the size it is drawn at.
+GlyphStrike& FontLibrary::OutlineStrike(const FaceFile& file, int pixelSize, bool synthBold, bool synthItalic,
+                                        int keptRows)
+{
+    return Strike(file, -1, pixelSize, synthBold, synthItalic, keptRows, true);
 }
 
 // The strike the size list offers as this size; else an outline face scaled to the character
@@ -244,7 +251,7 @@ GlyphStrike* FontLibrary::PrimaryStrike(const Choice& choice, int points)
     if (listed)
         return &Strike(*listed, choice);
     if (faces.outline)
-        return &Strike(*faces.outline, -1, height, choice.synthBold, choice.synthItalic, choice.keptRows);
+        return &OutlineStrike(*faces.outline, height, choice.synthBold, choice.synthItalic, choice.keptRows);
     const auto notTaller = std::find_if(faces.strikes.rbegin(), faces.strikes.rend(),
                                         [&](const BitmapStrike& b) { return b.PixelSize() <= height; });
     return notTaller == faces.strikes.rend() ? nullptr : &Strike(*notTaller, choice);
@@ -303,7 +310,7 @@ std::vector<GlyphStrike*> FontLibrary::FallbackStrikes(const Choice& choice, con
             continue;
         const Choice outline = ChooseStyle(*family, choice.bold, choice.italic);
         if (const FaceFile* file = FacesOf(*outline.style).outline)
-            add(&Strike(*file, -1, height, outline.synthBold, outline.synthItalic, choice.keptRows));
+            add(&OutlineStrike(*file, height, outline.synthBold, outline.synthItalic, choice.keptRows));
     }
     for (const Candidate& c : taller)
         add(c.strike);
@@ -319,7 +326,7 @@ std::vector<GlyphStrike*> FontLibrary::ShapingStrikes(const Choice& choice, int 
             continue;
         const Choice outline = ChooseStyle(*family, choice.bold, choice.italic);
         if (const FaceFile* file = FacesOf(*outline.style).outline)
-            strikes.push_back(&Strike(*file, -1, height, outline.synthBold, outline.synthItalic, choice.keptRows));
+            strikes.push_back(&OutlineStrike(*file, height, outline.synthBold, outline.synthItalic, choice.keptRows));
     }
     return strikes;
 }

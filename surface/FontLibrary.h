@@ -73,7 +73,8 @@ private:
         bool italic = false;
         int keptRows = 0;  // see GlyphStrike
     };
-    using StrikeKey = std::tuple<FT_Face, int, int, bool, bool, int>;  // face, size index, pixel size, synthesis, kept rows
+    // face, size index, pixel size, synthesis, kept rows, fitted to the size
+    using StrikeKey = std::tuple<FT_Face, int, int, bool, bool, int, bool>;
     using SpecKey = std::tuple<QString, int, bool, bool, int>;  // folded name, points, bold, italic, shown rows
 
     FontLibrary();
@@ -86,8 +87,9 @@ private:
     FT_Face OpenFace(const FaceFile& file);
     const StyleFaces& FacesOf(const FontStyle& style);
     GlyphStrike& Strike(const FaceFile& file, int sizeIndex, int pixelSize, bool synthBold, bool synthItalic,
-                        int keptRows);
+                        int keptRows, bool fitToSize = false);
     GlyphStrike& Strike(const BitmapStrike& b, const Choice& choice);
+    GlyphStrike& OutlineStrike(const FaceFile& file, int pixelSize, bool synthBold, bool synthItalic, int keptRows);
     GlyphStrike* PrimaryStrike(const Choice& choice, int points);
     std::vector<GlyphStrike*> FallbackStrikes(const Choice& choice, const GlyphStrike* primary, int height);
     std::vector<GlyphStrike*> ShapingStrikes(const Choice& choice, int height);
