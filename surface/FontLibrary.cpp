@@ -359,7 +359,7 @@ TextFace* FontLibrary::FaceFor(const FontSpec& request)
     if (primary) {
         // Called under the lock, from inside withFace.
         face = std::make_unique<TextFace>(
-            *primary, [this, choice, primary] { return FallbackStrikes(choice, primary, primary->CharacterHeight()); },
+            *primary, CharacterHeight(request.points), [this, choice, primary] { return FallbackStrikes(choice, primary, primary->CharacterHeight()); },
             [this, choice, primary] { return ShapingStrikes(choice, primary->CharacterHeight()); },
             [this] { return EmojiStrike(); });
         return face.get();
@@ -375,7 +375,7 @@ TextFace* FontLibrary::FaceFor(const FontSpec& request)
     primary = fallbacks.front();
     fallbacks.erase(fallbacks.begin());
     face = std::make_unique<TextFace>(
-        *primary, [fallbacks] { return fallbacks; },
+        *primary, CharacterHeight(request.points), [fallbacks] { return fallbacks; },
         [this, choice, request] { return ShapingStrikes(choice, CharacterHeight(request.points)); },
         [this] { return EmojiStrike(); });
     return face.get();
