@@ -215,14 +215,14 @@ const FontLibrary::StyleFaces& FontLibrary::FacesOf(const FontStyle& style)
 
 // The face is opened here, when a strike of it is first needed.
 GlyphStrike& FontLibrary::Strike(const FaceFile& file, int sizeIndex, int pixelSize, bool synthBold, bool synthItalic,
-                                 int keptRows, bool fitToSize)
+                                 int keptRows, int fitRows)
 {
     const FT_Face face = OpenFace(file);
     if (!face)
         throw std::runtime_error("cannot open the font file " + file.path + ": it changed or went away while running");
-    std::unique_ptr<GlyphStrike>& s = strikes_[{face, sizeIndex, pixelSize, synthBold, synthItalic, keptRows, fitToSize}];
+    std::unique_ptr<GlyphStrike>& s = strikes_[{face, sizeIndex, pixelSize, synthBold, synthItalic, keptRows, fitRows}];
     if (!s)
-        s = std::make_unique<GlyphStrike>(face, sizeIndex, pixelSize, synthBold, synthItalic, keptRows, fitToSize);
+        s = std::make_unique<GlyphStrike>(face, sizeIndex, pixelSize, synthBold, synthItalic, keptRows, fitRows);
     return *s;
 }
 
@@ -231,11 +231,11 @@ GlyphStrike& FontLibrary::Strike(const BitmapStrike& b, const Choice& choice)
     return Strike(*b.file, b.facts->sizeIndex, b.PixelSize(), choice.synthBold, choice.synthItalic, choice.keptRows);
 }
 
-// A freely scaled outline face: no glyph of it is taller than the size it is drawn at.
-GlyphStrike& FontLibrary::OutlineStrike(const FaceFile& file, int pixelSize, bool synthBold, bool synthItalic,
-                                        int keptRows)
+// A freely scaled outline face: no glyph of it is taller than fitRows.
+GlyphStrike& FontLibrary::OutlineStrike(const FaceFile& file, int pixelSize, int fitRows, bool synthBold,
+                                        bool synthItalic, int keptRows)
 {
-    return Strike(file, -1, pixelSize, synthBold, synthItalic, keptRows, true);
+    return Strike(file, -1, pixelSize, synthBold, synthItalic, keptRows, fitRows);
 }
 
 // The strike the size list offers as this size; else an outline face scaled to the character
@@ -251,15 +251,17 @@ GlyphStrike* FontLibrary::PrimaryStrike(const Choice& choice, int points)
     if (listed)
         return &Strike(*listed, choice);
     if (faces.outline)
-        return &OutlineStrike(*faces.outline, height, choice.synthBold, choice.synthItalic, choice.keptRows);
+        return &OutlineStrike(*faces.outline, height, height, choice.synthBold, choice.synthItalic, choice.keptRows);
     const auto notTaller = std::find_if(faces.strikes.rbegin(), faces.strikes.rend(),
                                         [&](const BitmapStrike& b) { return b.PixelSize() <= height; });
     return notTaller == faces.strikes.rend() ? nullptr : &Strike(*notTaller, choice);
 }
 
-// Pixel fallbacks not taller than height, tallest first, then outline fallbacks at height, then
-// the taller pixel fallbacks, shortest first: a taller glyph only where nothing shorter has one.
-std::vector<GlyphStrike*> FontLibrary::FallbackStrikes(const Choice& choice, const GlyphStrike* primary, int height)
+// Pixel fallbacks not taller than height, tallest first, then outline fallbacks at height with no
+// glyph taller than limit (the height asked for), then the taller pixel fallbacks, shortest
+// first: a taller glyph only where nothing shorter has one.
+std::vector<GlyphStrike*> FontLibrary::FallbackStrikes(const Choice& choice, const GlyphStrike* primary, int height,
+                                                       int limit)
 {
     struct Candidate {
         int pixelSize;
@@ -310,7 +312,8 @@ std::vector<GlyphStrike*> FontLibrary::FallbackStrikes(const Choice& choice, con
             continue;
         const Choice outline = ChooseStyle(*family, choice.bold, choice.italic);
         if (const FaceFile* file = FacesOf(*outline.style).outline)
-            add(&OutlineStrike(*file, height, outline.synthBold, outline.synthItalic, choice.keptRows));
+            add(&OutlineStrike(*file, height, std::min(height, limit), outline.synthBold, outline.synthItalic,
+                               choice.keptRows));
     }
     for (const Candidate& c : taller)
         add(c.strike);
@@ -326,7 +329,8 @@ std::vector<GlyphStrike*> FontLibrary::ShapingStrikes(const Choice& choice, int 
             continue;
         const Choice outline = ChooseStyle(*family, choice.bold, choice.italic);
         if (const FaceFile* file = FacesOf(*outline.style).outline)
-            strikes.push_back(&OutlineStrike(*file, height, outline.synthBold, outline.synthItalic, choice.keptRows));
+            strikes.push_back(
+                &OutlineStrike(*file, height, height, outline.synthBold, outline.synthItalic, choice.keptRows));
     }
     return strikes;
 }
@@ -355,11 +359,15 @@ TextFace* FontLibrary::FaceFor(const FontSpec& request)
     // The style is chosen on whole glyphs, the same whatever rows are held after.
     Choice choice = VisibleStyle(*family, ChooseStyle(*family, request.bold, request.italic), request.points);
     choice.keptRows = std::max(0, request.shownRows);
+    const int limit = CharacterHeight(request.points);
     GlyphStrike* primary = PrimaryStrike(choice, request.points);
     if (primary) {
         // Called under the lock, from inside withFace.
         face = std::make_unique<TextFace>(
-            *primary, CharacterHeight(request.points), [this, choice, primary] { return FallbackStrikes(choice, primary, primary->CharacterHeight()); },
+            *primary, limit,
+            [this, choice, primary, limit] {
+                return FallbackStrikes(choice, primary, primary->CharacterHeight(), limit);
+            },
             [this, choice, primary] { return ShapingStrikes(choice, primary->CharacterHeight()); },
             [this] { return EmojiStrike(); });
         return face.get();
@@ -367,7 +375,7 @@ TextFace* FontLibrary::FaceFor(const FontSpec& request)
     // Only taller strikes in the family: the fallbacks at the height asked for draw instead.
     const StyleFaces& faces = FacesOf(*choice.style);
     GlyphStrike* smallest = faces.strikes.empty() ? nullptr : &Strike(faces.strikes.front(), choice);
-    std::vector<GlyphStrike*> fallbacks = FallbackStrikes(choice, smallest, CharacterHeight(request.points));
+    std::vector<GlyphStrike*> fallbacks = FallbackStrikes(choice, smallest, limit, limit);
     if (smallest)
         fallbacks.push_back(smallest);
     if (fallbacks.empty())
@@ -375,9 +383,8 @@ TextFace* FontLibrary::FaceFor(const FontSpec& request)
     primary = fallbacks.front();
     fallbacks.erase(fallbacks.begin());
     face = std::make_unique<TextFace>(
-        *primary, CharacterHeight(request.points), [fallbacks] { return fallbacks; },
-        [this, choice, request] { return ShapingStrikes(choice, CharacterHeight(request.points)); },
-        [this] { return EmojiStrike(); });
+        *primary, limit, [fallbacks] { return fallbacks; },
+        [this, choice, limit] { return ShapingStrikes(choice, limit); }, [this] { return EmojiStrike(); });
     return face.get();
 }
 

@@ -73,8 +73,8 @@ private:
         bool italic = false;
         int keptRows = 0;  // see GlyphStrike
     };
-    // face, size index, pixel size, synthesis, kept rows, fitted to the size
-    using StrikeKey = std::tuple<FT_Face, int, int, bool, bool, int, bool>;
+    // face, size index, pixel size, synthesis, kept rows, rows the glyphs are fitted to
+    using StrikeKey = std::tuple<FT_Face, int, int, bool, bool, int, int>;
     using SpecKey = std::tuple<QString, int, bool, bool, int>;  // folded name, points, bold, italic, shown rows
 
     FontLibrary();
@@ -87,11 +87,12 @@ private:
     FT_Face OpenFace(const FaceFile& file);
     const StyleFaces& FacesOf(const FontStyle& style);
     GlyphStrike& Strike(const FaceFile& file, int sizeIndex, int pixelSize, bool synthBold, bool synthItalic,
-                        int keptRows, bool fitToSize = false);
+                        int keptRows, int fitRows = 0);
     GlyphStrike& Strike(const BitmapStrike& b, const Choice& choice);
-    GlyphStrike& OutlineStrike(const FaceFile& file, int pixelSize, bool synthBold, bool synthItalic, int keptRows);
+    GlyphStrike& OutlineStrike(const FaceFile& file, int pixelSize, int fitRows, bool synthBold, bool synthItalic,
+                               int keptRows);
     GlyphStrike* PrimaryStrike(const Choice& choice, int points);
-    std::vector<GlyphStrike*> FallbackStrikes(const Choice& choice, const GlyphStrike* primary, int height);
+    std::vector<GlyphStrike*> FallbackStrikes(const Choice& choice, const GlyphStrike* primary, int height, int limit);
     std::vector<GlyphStrike*> ShapingStrikes(const Choice& choice, int height);
     GlyphStrike* EmojiStrike();
     TextFace* FaceFor(const FontSpec& request);

@@ -122,9 +122,9 @@ void TakeInk(FT_GlyphSlot slot, int ascent, int keptRows, Glyph& g)
 } // namespace
 
 GlyphStrike::GlyphStrike(FT_Face face, int sizeIndex, int pixelSize, bool synthBold, bool synthItalic, int keptRows,
-                         bool fitToSize)
+                         int fitRows)
     : face_(face), synthBold_(synthBold), synthItalic_(synthItalic), keptRows_(keptRows),
-      fitRows_(fitToSize && sizeIndex < 0 ? pixelSize : 0)
+      fitRows_(sizeIndex < 0 ? fitRows : 0)
 {
     FT_New_Size(face_, &size_);
     FT_Activate_Size(size_);
@@ -189,8 +189,9 @@ void GlyphStrike::FitInk(unsigned index, int keptRows, Glyph& g)
 {
     if (!fitSize_ && FT_New_Size(face_, &fitSize_) != 0)
         return;
+    const int size = size_->metrics.y_ppem;
     FT_Activate_Size(fitSize_);
-    for (int pixels = std::min(fitRows_ - 1, fitRows_ * (fitRows_ + 1) / g.InkHeight()); pixels > 0; --pixels) {
+    for (int pixels = std::min(size - 1, size * (fitRows_ + 1) / g.InkHeight()); pixels > 0; --pixels) {
         if (FT_Set_Pixel_Sizes(face_, 0, FT_UInt(pixels)) != 0 ||
             FT_Load_Glyph(face_, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0)
             break;

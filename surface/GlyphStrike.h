@@ -16,12 +16,13 @@ public:
     // keptRows: the rows of each glyph held from its first ink row in the line box, for a
     // drawing that can show no more of it (a sign); 0 holds every row. The extent and the
     // advance are those of the whole glyph either way.
-    // fitToSize: a character whose outline inks more than pixelSize rows at that size (accents
-    // over a descender, tall brackets) is drawn at the largest size whose ink fits, on the same
-    // baseline and in the same advance, so no glyph is taller than the size asked for. Only for
-    // a freely scaled outline face: a face designed on a pixel grid is drawn as designed.
+    // fitRows: a character whose outline inks more than fitRows rows at pixelSize (accents over
+    // a descender, tall brackets) is drawn at the largest size whose ink fits, on the same
+    // baseline and in the same advance, so no glyph is taller than the height asked for. Only
+    // for a freely scaled outline face: a face designed on a pixel grid is drawn as designed.
+    // 0 draws every glyph at pixelSize.
     GlyphStrike(FT_Face face, int sizeIndex, int pixelSize, bool synthBold, bool synthItalic, int keptRows = 0,
-                bool fitToSize = false);
+                int fitRows = 0);
     ~GlyphStrike();
     GlyphStrike(const GlyphStrike&) = delete;
     GlyphStrike& operator=(const GlyphStrike&) = delete;

@@ -3,8 +3,8 @@
 namespace surface {
 
 TextFace::TextFace(GlyphStrike& primary, int heightLimit, Fallbacks fallbacks, Fallbacks shapers, EmojiSource emoji)
-    : primary_(primary), heightLimit_(heightLimit), findFallbacks_(std::move(fallbacks)), findShapers_(std::move(shapers)),
-      findEmoji_(std::move(emoji))
+    : primary_(primary), heightLimit_(heightLimit), findFallbacks_(std::move(fallbacks)),
+      findShapers_(std::move(shapers)), findEmoji_(std::move(emoji))
 {
 }
 

@@ -121,9 +121,9 @@ TEST(TextCoverage, EveryOfferedFaceInksPrintableLatin1WithinTheHeight)
 }
 
 // A glyph taller than round(points * 96 / 72) rows gives way where a source that short has the
-// character: an outline substitute draws it at a smaller size, a pixel family takes it from a
-// smaller strike of its own or a shorter pixel face. Every character is still drawn, and a
-// letter that sits on the baseline still ends on the row its plain twin ends.
+// character: an outline substitute or fallback draws it at a smaller size, a pixel family takes
+// it from a smaller strike of its own or a shorter pixel face. Every character is still drawn,
+// and a letter that sits on the baseline still ends on the row its plain twin ends.
 TEST(TextCoverage, TallGlyphsKeepToTheHeightWhereAShorterSourceHasThem)
 {
     struct Case {
@@ -140,7 +140,7 @@ TEST(TextCoverage, TallGlyphsKeepToTheHeightWhereAShorterSourceHasThem)
         {"MS Sans Serif", 9, false, true, QStringLiteral("jýþ"), {}},
         {"System", 10, false, false, QStringLiteral("þ"), {}},
         {"ClearlyU", 13, false, false, QStringLiteral("ģǗǙǺѮቖ"), QStringLiteral("ǗU")},
-        {"Terminus", 10, false, false, QStringLiteral("ǬѮҊ"), {}},
+        {"Terminus", 10, false, false, QStringLiteral("ǬѮҊأڠ"), {}},
         {"Terminus", 10, true, true, QStringLiteral("ǬʧѮҊ"), {}},
     };
     for (const Case& c : cases) {
