@@ -74,17 +74,19 @@ private:
         void operator()(FT_Face f) const { FT_Done_Face(f); }
     };
     using FacePtr = std::unique_ptr<FT_FaceRec_, FaceDeleter>;
-    // face, size index, pixel size, synthesis, kept rows
-    using StrikeKey = std::tuple<FT_Face, int, int, bool, bool, int>;
+    // face, size index, pixel size, synthesis, kept rows, rows the glyphs are fitted to
+    using StrikeKey = std::tuple<FT_Face, int, int, bool, bool, int, int>;
     using SpecKey = std::tuple<QString, int, bool, bool, int>;  // folded name, points, bold, italic, shown rows
 
     Choice VisibleStyle(const FontFamily& family, Choice choice, int points);
     FT_Face OpenFace(const FaceFile& file);
     GlyphStrike& Strike(const FaceFile& file, int sizeIndex, int pixelSize, bool synthBold, bool synthItalic,
-                        int keptRows);
+                        int keptRows, int fitRows = 0);
     GlyphStrike& Strike(const BitmapStrike& b, const Choice& choice);
+    GlyphStrike& OutlineStrike(const FaceFile& file, int pixelSize, int fitRows, bool synthBold, bool synthItalic,
+                               int keptRows);
     GlyphStrike* PrimaryStrike(const Choice& choice, int points);
-    std::vector<GlyphStrike*> FallbackStrikes(const Choice& choice, const GlyphStrike* primary, int height);
+    std::vector<GlyphStrike*> FallbackStrikes(const Choice& choice, const GlyphStrike* primary, int height, int limit);
     std::vector<GlyphStrike*> ShapingStrikes(const Choice& choice, int height);
     GlyphStrike* EmojiStrike();
 
@@ -302,20 +304,27 @@ const FontLibrary::StyleFaces& FontLibrary::FacesOf(const FontStyle& style)
 
 // The face is opened here, when a strike of it is first needed.
 GlyphStrike& FontLibrary::Drawing::Strike(const FaceFile& file, int sizeIndex, int pixelSize, bool synthBold,
-                                          bool synthItalic, int keptRows)
+                                          bool synthItalic, int keptRows, int fitRows)
 {
     const FT_Face face = OpenFace(file);
     if (!face)
         throw std::runtime_error("cannot open the font file " + file.path + ": it changed or went away while running");
-    std::unique_ptr<GlyphStrike>& s = strikes_[{face, sizeIndex, pixelSize, synthBold, synthItalic, keptRows}];
+    std::unique_ptr<GlyphStrike>& s = strikes_[{face, sizeIndex, pixelSize, synthBold, synthItalic, keptRows, fitRows}];
     if (!s)
-        s = std::make_unique<GlyphStrike>(face, sizeIndex, pixelSize, synthBold, synthItalic, keptRows);
+        s = std::make_unique<GlyphStrike>(face, sizeIndex, pixelSize, synthBold, synthItalic, keptRows, fitRows);
     return *s;
 }
 
 GlyphStrike& FontLibrary::Drawing::Strike(const BitmapStrike& b, const Choice& choice)
 {
     return Strike(*b.file, b.facts->sizeIndex, b.PixelSize(), choice.synthBold, choice.synthItalic, choice.keptRows);
+}
+
+// A freely scaled outline face: no glyph of it is taller than fitRows.
+GlyphStrike& FontLibrary::Drawing::OutlineStrike(const FaceFile& file, int pixelSize, int fitRows, bool synthBold,
+                                                 bool synthItalic, int keptRows)
+{
+    return Strike(file, -1, pixelSize, synthBold, synthItalic, keptRows, fitRows);
 }
 
 // The strike the size list offers as this size; else an outline face scaled to the character
@@ -331,16 +340,17 @@ GlyphStrike* FontLibrary::Drawing::PrimaryStrike(const Choice& choice, int point
     if (listed)
         return &Strike(*listed, choice);
     if (faces.outline)
-        return &Strike(*faces.outline, -1, height, choice.synthBold, choice.synthItalic, choice.keptRows);
+        return &OutlineStrike(*faces.outline, height, height, choice.synthBold, choice.synthItalic, choice.keptRows);
     const auto notTaller = std::find_if(faces.strikes.rbegin(), faces.strikes.rend(),
                                         [&](const BitmapStrike& b) { return b.PixelSize() <= height; });
     return notTaller == faces.strikes.rend() ? nullptr : &Strike(*notTaller, choice);
 }
 
-// Pixel fallbacks not taller than height, tallest first, then outline fallbacks at height, then
-// the taller pixel fallbacks, shortest first: a taller glyph only where nothing shorter has one.
+// Pixel fallbacks not taller than height, tallest first, then outline fallbacks at height with no
+// glyph taller than limit (the height asked for), then the taller pixel fallbacks, shortest
+// first: a taller glyph only where nothing shorter has one.
 std::vector<GlyphStrike*> FontLibrary::Drawing::FallbackStrikes(const Choice& choice, const GlyphStrike* primary,
-                                                                int height)
+                                                                int height, int limit)
 {
     struct Candidate {
         int pixelSize;
@@ -391,7 +401,8 @@ std::vector<GlyphStrike*> FontLibrary::Drawing::FallbackStrikes(const Choice& ch
             continue;
         const Choice outline = ChooseStyle(*family, choice.bold, choice.italic);
         if (const FaceFile* file = library_.FacesOf(*outline.style).outline)
-            add(&Strike(*file, -1, height, outline.synthBold, outline.synthItalic, choice.keptRows));
+            add(&OutlineStrike(*file, height, std::min(height, limit), outline.synthBold, outline.synthItalic,
+                               choice.keptRows));
     }
     for (const Candidate& c : taller)
         add(c.strike);
@@ -407,7 +418,8 @@ std::vector<GlyphStrike*> FontLibrary::Drawing::ShapingStrikes(const Choice& cho
             continue;
         const Choice outline = ChooseStyle(*family, choice.bold, choice.italic);
         if (const FaceFile* file = library_.FacesOf(*outline.style).outline)
-            strikes.push_back(&Strike(*file, -1, height, outline.synthBold, outline.synthItalic, choice.keptRows));
+            strikes.push_back(
+                &OutlineStrike(*file, height, height, outline.synthBold, outline.synthItalic, choice.keptRows));
     }
     return strikes;
 }
@@ -436,11 +448,15 @@ TextFace* FontLibrary::Drawing::FaceFor(const FontSpec& request)
     // The style is chosen on whole glyphs, the same whatever rows are held after.
     Choice choice = VisibleStyle(*family, ChooseStyle(*family, request.bold, request.italic), request.points);
     choice.keptRows = std::max(0, request.shownRows);
+    const int limit = CharacterHeight(request.points);
     GlyphStrike* primary = PrimaryStrike(choice, request.points);
     if (primary) {
         // Called by the caller that holds this set of faces, from inside WithFace.
         face = std::make_unique<TextFace>(
-            *primary, [this, choice, primary] { return FallbackStrikes(choice, primary, primary->CharacterHeight()); },
+            *primary, limit,
+            [this, choice, primary, limit] {
+                return FallbackStrikes(choice, primary, primary->CharacterHeight(), limit);
+            },
             [this, choice, primary] { return ShapingStrikes(choice, primary->CharacterHeight()); },
             [this] { return EmojiStrike(); });
         return face.get();
@@ -448,7 +464,7 @@ TextFace* FontLibrary::Drawing::FaceFor(const FontSpec& request)
     // Only taller strikes in the family: the fallbacks at the height asked for draw instead.
     const StyleFaces& faces = library_.FacesOf(*choice.style);
     GlyphStrike* smallest = faces.strikes.empty() ? nullptr : &Strike(faces.strikes.front(), choice);
-    std::vector<GlyphStrike*> fallbacks = FallbackStrikes(choice, smallest, CharacterHeight(request.points));
+    std::vector<GlyphStrike*> fallbacks = FallbackStrikes(choice, smallest, limit, limit);
     if (smallest)
         fallbacks.push_back(smallest);
     if (fallbacks.empty())
@@ -456,9 +472,8 @@ TextFace* FontLibrary::Drawing::FaceFor(const FontSpec& request)
     primary = fallbacks.front();
     fallbacks.erase(fallbacks.begin());
     face = std::make_unique<TextFace>(
-        *primary, [fallbacks] { return fallbacks; },
-        [this, choice, request] { return ShapingStrikes(choice, CharacterHeight(request.points)); },
-        [this] { return EmojiStrike(); });
+        *primary, limit, [fallbacks] { return fallbacks; },
+        [this, choice, limit] { return ShapingStrikes(choice, limit); }, [this] { return EmojiStrike(); });
     return face.get();
 }
 

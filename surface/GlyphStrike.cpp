@@ -121,8 +121,10 @@ void TakeInk(FT_GlyphSlot slot, int ascent, int keptRows, Glyph& g)
 
 } // namespace
 
-GlyphStrike::GlyphStrike(FT_Face face, int sizeIndex, int pixelSize, bool synthBold, bool synthItalic, int keptRows)
-    : face_(face), synthBold_(synthBold), synthItalic_(synthItalic), keptRows_(keptRows)
+GlyphStrike::GlyphStrike(FT_Face face, int sizeIndex, int pixelSize, bool synthBold, bool synthItalic, int keptRows,
+                         int fitRows)
+    : face_(face), synthBold_(synthBold), synthItalic_(synthItalic), keptRows_(keptRows),
+      fitRows_(sizeIndex < 0 ? fitRows : 0)
 {
     FT_New_Size(face_, &size_);
     FT_Activate_Size(size_);
@@ -142,13 +144,15 @@ GlyphStrike::GlyphStrike(FT_Face face, int sizeIndex, int pixelSize, bool synthB
 
 GlyphStrike::~GlyphStrike()
 {
+    if (fitSize_)
+        FT_Done_Size(fitSize_);
     if (size_)
         FT_Done_Size(size_);
 }
 
 Glyph GlyphStrike::Render(char32_t codePoint)
 {
-    Glyph g = RenderIndex(FT_Get_Char_Index(face_, codePoint), keptRows_);
+    Glyph g = RenderIndex(FT_Get_Char_Index(face_, codePoint), keptRows_, true);
     if (g.missing)
         return g;
     // Keep the ink inside the advance: no glyph reaches into its neighbours or left of the pen,
@@ -159,7 +163,7 @@ Glyph GlyphStrike::Render(char32_t codePoint)
     return g;
 }
 
-Glyph GlyphStrike::RenderIndex(unsigned index, int keptRows)
+Glyph GlyphStrike::RenderIndex(unsigned index, int keptRows, bool fit)
 {
     FT_Activate_Size(size_);
     Glyph g;
@@ -170,11 +174,39 @@ Glyph GlyphStrike::RenderIndex(unsigned index, int keptRows)
     const FT_GlyphSlot slot = face_->glyph;
     g.advance = int((slot->advance.x + 32) >> 6);
     TakeInk(slot, ascent_, keptRows, g);
+    if (fit && fitRows_ > 0 && g.InkHeight() > fitRows_)
+        FitInk(index, keptRows, g);
     if (synthBold_)
         SynthesizeBold(g);
     if (synthItalic_)
         SynthesizeItalic(g);
     return g;
+}
+
+// Sizes are tried from the one the ink's height scales to, a row to spare, downwards: hinting
+// does not scale the ink exactly. The smaller ink is centred on the ink it stands for.
+void GlyphStrike::FitInk(unsigned index, int keptRows, Glyph& g)
+{
+    if (!fitSize_ && FT_New_Size(face_, &fitSize_) != 0)
+        return;
+    const int size = size_->metrics.y_ppem;
+    FT_Activate_Size(fitSize_);
+    for (int pixels = std::min(size - 1, size * (fitRows_ + 1) / g.InkHeight()); pixels > 0; --pixels) {
+        if (FT_Set_Pixel_Sizes(face_, 0, FT_UInt(pixels)) != 0 ||
+            FT_Load_Glyph(face_, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0)
+            break;
+        Glyph small;
+        TakeInk(face_->glyph, ascent_, keptRows, small);
+        if (small.width == 0)
+            break;
+        if (small.InkHeight() > fitRows_)
+            continue;
+        small.advance = g.advance;
+        small.left = g.left + (g.width - small.width) / 2;
+        g = std::move(small);
+        break;
+    }
+    FT_Activate_Size(size_);
 }
 
 // Each lit pixel also lights its right neighbour, except where that would close a one-pixel

@@ -16,7 +16,13 @@ public:
     // keptRows: the rows of each glyph held from its first ink row in the line box, for a
     // drawing that can show no more of it (a sign); 0 holds every row. The extent and the
     // advance are those of the whole glyph either way.
-    GlyphStrike(FT_Face face, int sizeIndex, int pixelSize, bool synthBold, bool synthItalic, int keptRows = 0);
+    // fitRows: a character whose outline inks more than fitRows rows at pixelSize (accents over
+    // a descender, tall brackets) is drawn at the largest size whose ink fits, on the same
+    // baseline and in the same advance, so no glyph is taller than the height asked for. Only
+    // for a freely scaled outline face: a face designed on a pixel grid is drawn as designed.
+    // 0 draws every glyph at pixelSize.
+    GlyphStrike(FT_Face face, int sizeIndex, int pixelSize, bool synthBold, bool synthItalic, int keptRows = 0,
+                int fitRows = 0);
     ~GlyphStrike();
     GlyphStrike(const GlyphStrike&) = delete;
     GlyphStrike& operator=(const GlyphStrike&) = delete;
@@ -44,7 +50,8 @@ public:
 
 private:
     Glyph Render(char32_t codePoint);
-    Glyph RenderIndex(unsigned glyphIndex, int keptRows);
+    Glyph RenderIndex(unsigned glyphIndex, int keptRows, bool fit = false);
+    void FitInk(unsigned glyphIndex, int keptRows, Glyph& g);
     void SynthesizeBold(Glyph& g) const;
     void SynthesizeItalic(Glyph& g) const;
 
@@ -53,6 +60,8 @@ private:
     bool synthBold_;
     bool synthItalic_;
     int keptRows_;
+    int fitRows_;                // 0: every glyph is drawn at the strike's size, whatever its height
+    FT_Size fitSize_ = nullptr;  // the smaller sizes of tall glyphs; made when first needed
     int ascent_ = 0;
     int cellHeight_ = 0;
     int internalLeading_ = 0;

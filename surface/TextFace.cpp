@@ -2,9 +2,9 @@
 
 namespace surface {
 
-TextFace::TextFace(GlyphStrike& primary, Fallbacks fallbacks, Fallbacks shapers, EmojiSource emoji)
-    : primary_(primary), findFallbacks_(std::move(fallbacks)), findShapers_(std::move(shapers)),
-      findEmoji_(std::move(emoji))
+TextFace::TextFace(GlyphStrike& primary, int heightLimit, Fallbacks fallbacks, Fallbacks shapers, EmojiSource emoji)
+    : primary_(primary), heightLimit_(heightLimit), findFallbacks_(std::move(fallbacks)),
+      findShapers_(std::move(shapers)), findEmoji_(std::move(emoji))
 {
 }
 
@@ -58,28 +58,48 @@ Glyph TextFace::Box() const
     return g;
 }
 
+// The chosen strike or the first fallback that draws the character; a glyph of it taller than
+// the height asked for gives way to one within it from a fallback no taller than that height.
+GlyphStrike* TextFace::SourceOf(char32_t codePoint)
+{
+    GlyphStrike* source = &primary_;
+    if (!primary_.Draws(codePoint)) {
+        const std::vector<GlyphStrike*>& strikes = FallbacksOf();
+        const auto first =
+            std::find_if(strikes.begin(), strikes.end(), [&](GlyphStrike* s) { return s->Draws(codePoint); });
+        if (first == strikes.end())
+            return nullptr;
+        source = *first;
+    }
+    if (source->GlyphOf(codePoint).InkHeight() <= heightLimit_)
+        return source;
+    for (GlyphStrike* s : FallbacksOf())
+        if (s->CharacterHeight() <= heightLimit_ && s->Draws(codePoint) &&
+            s->GlyphOf(codePoint).InkHeight() <= heightLimit_)
+            return s;
+    return source;
+}
+
 Glyph TextFace::Compose(char32_t codePoint)
 {
     if (DrawsNothing(codePoint))
         return {};
     Glyph g;
-    if (primary_.Draws(codePoint)) {
-        g = primary_.GlyphOf(codePoint);
-    } else if (QChar::category(codePoint) == QChar::Other_Control) {
+    if (!primary_.Draws(codePoint) && QChar::category(codePoint) == QChar::Other_Control) {
         // Controls are blank: never a fallback's picture of one, at most a space.
         g = primary_.GlyphOf(codePoint).missing ? primary_.GlyphOf(U' ') : primary_.GlyphOf(codePoint);
         g.missing = false;
     } else {
-        const std::vector<GlyphStrike*>& strikes = FallbacksOf();
-        const auto source =
-            std::find_if(strikes.begin(), strikes.end(), [&](GlyphStrike* s) { return s->Draws(codePoint); });
-        if (source == strikes.end())
+        GlyphStrike* source = SourceOf(codePoint);
+        if (!source)
             return Box();
-        g = (*source)->GlyphOf(codePoint);
-        // Same baseline as the chosen strike, but inside its line box: ink that would stick out
-        // is moved in.
-        g.top += Ascent() - (*source)->Ascent();
-        g.top = std::max(0, std::min(g.top, CellHeight() - g.InkHeight()));
+        g = source->GlyphOf(codePoint);
+        if (source != &primary_) {
+            // Same baseline as the chosen strike, but inside its line box: ink that would stick
+            // out is moved in.
+            g.top += Ascent() - source->Ascent();
+            g.top = std::max(0, std::min(g.top, CellHeight() - g.InkHeight()));
+        }
     }
     ClipToLine(g, CellHeight());
     g.mark = IsMark(codePoint);

@@ -17,8 +17,10 @@ namespace surface {
 
 // A font request as drawn: the strike chosen for it, and for each character that strike lacks
 // the first of the fallback strikes that draws it, moved so its baseline is the chosen strike's.
-// A character no strike draws becomes a box of the character height. Which strike draws a
-// character is decided once and kept with the glyph.
+// A glyph taller than the height asked for is drawn from the first fallback no taller than that
+// height that draws the character within it, where there is one (a smaller strike of the family,
+// a shorter pixel face). A character no strike draws becomes a box of the character height.
+// Which strike draws a character is decided once and kept with the glyph.
 class TextFace {
 public:
     // Gives the fallback strikes, to be tried in order; asked once, when the chosen strike first
@@ -30,8 +32,10 @@ public:
     // the script and every character of the run; shapers is asked once, when such a run is met.
     // Emoji sequences are drawn as one picture from the emoji strike, asked for once when the
     // first sequence is met; null when no emoji font is installed.
+    // heightLimit: the character height asked for, round(points * 96 / 72) pixels.
     using EmojiSource = std::function<GlyphStrike*()>;
-    TextFace(GlyphStrike& primary, Fallbacks fallbacks, Fallbacks shapers = {}, EmojiSource emoji = {});
+    TextFace(GlyphStrike& primary, int heightLimit, Fallbacks fallbacks, Fallbacks shapers = {},
+             EmojiSource emoji = {});
     TextFace(const TextFace&) = delete;
     TextFace& operator=(const TextFace&) = delete;
 
@@ -57,10 +61,12 @@ public:
 
 private:
     Glyph Compose(char32_t codePoint);
+    GlyphStrike* SourceOf(char32_t codePoint);
     Glyph Box() const;
     const std::vector<GlyphStrike*>& FallbacksOf();
 
     GlyphStrike& primary_;
+    int heightLimit_;
     Fallbacks findFallbacks_;
     std::optional<std::vector<GlyphStrike*>> fallbacks_;
     Fallbacks findShapers_;

@@ -68,9 +68,9 @@ std::vector<int> prefixWidths(const FontSpec& font, const QString& s)
 } // namespace
 
 // Every offered family, size and style draws every printable Latin-1 character with ink, in
-// two colours, inside its advance. A family of strikes draws no glyph taller than the size
-// asks: round(points * 96 / 72) rows, or the height of the strike the size list offers as that
-// size. (An outline face is scaled so its em is that height; letters such as ý reach past it.)
+// two colours, inside its advance, and no glyph taller than the size asks: round(points * 96 /
+// 72) rows, or the height of the strike the size list offers as that size. An outline face
+// draws its taller letters (ý, þ, an italic j) smaller to keep to it.
 TEST(TextCoverage, EveryOfferedFaceInksPrintableLatin1WithinTheHeight)
 {
     QStringList offered = InstalledPreferredFonts();
@@ -79,7 +79,6 @@ TEST(TextCoverage, EveryOfferedFaceInksPrintableLatin1WithinTheHeight)
             offered << family;
     for (const QString& family : offered) {
         const std::vector<FontReport> reports = EnumFontFamily(family);
-        const bool outline = ListedSizes(family).size() > reports.size();
         for (int points : ListedSizes(family)) {
             int limit = (points * 96 * 2 + 72) / 144;
             for (const FontReport& r : reports)
@@ -114,12 +113,51 @@ TEST(TextCoverage, EveryOfferedFaceInksPrintableLatin1WithinTheHeight)
                     if (c == 0xad)
                         continue;  // the soft hyphen may draw nothing
                     ASSERT_FALSE(e.empty()) << face << " U+" << std::hex << unsigned(c);
-                    if (!outline) {
-                        EXPECT_LE(e.height(), limit) << face << " U+" << std::hex << unsigned(c);
-                    }
+                    EXPECT_LE(e.height(), limit) << face << " U+" << std::hex << unsigned(c);
                 }
             }
         }
+    }
+}
+
+// A glyph taller than round(points * 96 / 72) rows gives way where a source that short has the
+// character: an outline substitute or fallback draws it at a smaller size, a pixel family takes
+// it from a smaller strike of its own or a shorter pixel face. Every character is still drawn,
+// and a letter that sits on the baseline still ends on the row its plain twin ends.
+TEST(TextCoverage, TallGlyphsKeepToTheHeightWhereAShorterSourceHasThem)
+{
+    struct Case {
+        const char* family;
+        int points;
+        bool bold;
+        bool italic;
+        QString tall;  // characters drawn taller than the height before
+        QString twin;  // a tall letter and its plain letter that end on one row, if any
+    };
+    const Case cases[] = {
+        {"System", 24, false, false, QStringLiteral("ýĴǰǬḈṨẙ"), QStringLiteral("ĴJ")},
+        {"MS Sans Serif", 24, true, true, QStringLiteral("ýĴǰǬḈ"), QStringLiteral("ĴJ")},
+        {"MS Sans Serif", 9, false, true, QStringLiteral("jýþ"), {}},
+        {"System", 10, false, false, QStringLiteral("þ"), {}},
+        {"ClearlyU", 13, false, false, QStringLiteral("ģǗǙǺѮቖ"), QStringLiteral("ǗU")},
+        {"Terminus", 10, false, false, QStringLiteral("ǬѮҊأڠ"), {}},
+        {"Terminus", 10, true, true, QStringLiteral("ǬʧѮҊ"), {}},
+    };
+    for (const Case& c : cases) {
+        const FontSpec font = request(c.family, c.points, c.bold, c.italic);
+        const int height = (c.points * 96 * 2 + 72) / 144;
+        const std::string face = std::string(c.family) + " " + std::to_string(c.points) + "pt";
+        EXPECT_TRUE(MissingCharacters(font, c.tall).empty()) << face;
+        for (char32_t ch : c.tall.toUcs4()) {
+            const Bitmap b = drawn(font, text(ch));
+            const Extent e = inkIn(b, 0, b.Width());
+            ASSERT_FALSE(e.empty()) << face << " U+" << std::hex << unsigned(ch);
+            EXPECT_LE(e.height(), height) << face << " U+" << std::hex << unsigned(ch);
+        }
+        if (c.twin.isEmpty())
+            continue;
+        const Bitmap tall = drawn(font, c.twin.left(1)), plain = drawn(font, c.twin.mid(1));
+        EXPECT_EQ(inkIn(tall, 0, tall.Width()).bottom, inkIn(plain, 0, plain.Width()).bottom) << face;
     }
 }
 
