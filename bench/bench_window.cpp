@@ -78,12 +78,23 @@ public:
     }
 
     // Puts the sign's size and the message one keystroke before or after `c.length`, which
-    // builds outside the timed part.
+    // builds outside the timed part. A build writes into the pixel memory the picture before
+    // the last gave back; after the sign grew, the first two builds find none of that size and
+    // fault in fresh memory (about 60 ms more on the largest sign). Two more builds at the new
+    // size, as a typist's first keystrokes there, make the timed one a keystroke of typing.
     void Prepare(const Case& c, bool typeNext)
     {
-        form_.WidthEdit->setText(QString::number(c.panelsWide));
-        form_.HeightEdit->setText(QString::number(c.panelsHigh));
+        const QString width = QString::number(c.panelsWide), height = QString::number(c.panelsHigh);
+        const bool resized = form_.WidthEdit->text() != width || form_.HeightEdit->text() != height;
+        form_.WidthEdit->setText(width);
+        form_.HeightEdit->setText(height);
         const QString text = bench::SignMessage(typeNext ? c.length - 1 : c.length);
+        if (resized) {
+            for (const QString& typed : {text + QLatin1Char('x'), text + QStringLiteral("xx")}) {
+                form_.Edit->setText(typed);
+                Settle();
+            }
+        }
         if (form_.Edit->text() != text)
             form_.Edit->setText(text);
         form_.Edit->end(false);
