@@ -8,7 +8,6 @@
 #include "sign/Translation.h"
 #include "sign/list/Printable.h"
 
-#include <cstdio>
 #include <type_traits>
 
 extern "C" [[gnu::visibility("default")]] int MarquellRunWindow(int* argc, char** argv, const QString* listFile)
@@ -25,7 +24,7 @@ extern "C" [[gnu::visibility("default")]] int MarquellRunWindow(int* argc, char*
             form.OpenList(*listFile);
         } catch (const std::exception& error) {
             const QString text = QString::fromUtf8(error.what());
-            std::fputs(("marquell: " + sign::Printable(text) + QLatin1Char('\n')).toUtf8().constData(), stderr);
+            sign::PrintError(text);
             app::ShowErrorBox(text);
         }
     }

@@ -37,11 +37,6 @@ int StartCommandLine(int argc, char* argv[], QStringList arguments)
     return cli::RunCommandLine(arguments, sign::FontSource::Installed(), out, err);
 }
 
-void PrintError(const QString& error)
-{
-    std::fputs(("marquell: " + sign::Printable(error) + QLatin1Char('\n')).toUtf8().constData(), stderr);
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -50,7 +45,7 @@ int main(int argc, char* argv[])
     try {
         arguments = cli::DecodeArguments(argc, argv);
     } catch (const std::exception& error) {
-        PrintError(QString::fromUtf8(error.what()));
+        sign::PrintError(QString::fromUtf8(error.what()));
         return 2;
     }
     if (cli::WantsCommandLine(arguments))
@@ -58,7 +53,7 @@ int main(int argc, char* argv[])
     if (arguments.size() > 2) {
         QCoreApplication core(argc, argv);
         const sign::Translation translation;
-        PrintError(QCoreApplication::translate(
+        sign::PrintError(QCoreApplication::translate(
             "main", "the window opens one list file at most; marquell render --help shows the command line"));
         return 2;
     }
@@ -81,7 +76,7 @@ int main(int argc, char* argv[])
     } catch (const app::WindowLoadError& error) {
         QCoreApplication core(argc, argv);
         const sign::Translation translation;
-        PrintError(QCoreApplication::translate("main", "the window cannot start: %1 cannot be loaded: %2")
+        sign::PrintError(QCoreApplication::translate("main", "the window cannot start: %1 cannot be loaded: %2")
                        .arg(QString::fromStdString(error.Path()), QString::fromLocal8Bit(error.Reason())));
         return 2;
     }

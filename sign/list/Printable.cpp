@@ -1,5 +1,7 @@
 #include "sign/list/Printable.h"
 
+#include <cstdio>
+
 namespace sign {
 
 QString Printable(QStringView text)
@@ -20,6 +22,11 @@ QString Printable(QStringView text)
             shown += QStringLiteral("\\x%1").arg(uint(u), 2, 16, QLatin1Char('0'));
     }
     return shown;
+}
+
+void PrintError(const QString& error)
+{
+    std::fputs(("marquell: " + Printable(error) + QLatin1Char('\n')).toUtf8().constData(), stderr);
 }
 
 } // namespace sign

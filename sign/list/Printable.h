@@ -9,6 +9,10 @@ namespace sign {
 // and no input can send escape sequences to the user's terminal. Other characters stay.
 QString Printable(QStringView text);
 
+// Writes "marquell: ERROR" on standard error, as one printable line: the program's own errors
+// outside the command line's streams (before the window starts, or from it).
+void PrintError(const QString& error);
+
 } // namespace sign
 
 namespace sign {
