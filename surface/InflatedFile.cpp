@@ -27,6 +27,10 @@ std::optional<QByteArray> InflatedFile(const std::string& path)
     // The trailer holds the inflated size (modulo 2^32), so the bytes are made in one piece.
     const auto* trailer = reinterpret_cast<const uint8_t*>(packed.constData() + packed.size() - 4);
     const uint32_t size = trailer[0] | uint32_t(trailer[1]) << 8 | uint32_t(trailer[2]) << 16 | uint32_t(trailer[3]) << 24;
+    // Deflate packs at most 1032 bytes into one, so a larger size is a damaged or forged trailer,
+    // which must not make us reserve gigabytes.
+    if (uint64_t(size) > uint64_t(packed.size()) * 1032)
+        return std::nullopt;
     QByteArray bytes(qsizetype(size), Qt::Uninitialized);
     InflateStream stream;
     if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK)
