@@ -250,44 +250,38 @@ TEST(CommandBuildsTest, BlankMessagesBuildBlankFramesWithTheEffectsTiming)
 
 // Only Rotate shows a text's whole width; any other effect builds in the memory of what the sign
 // shows, however wide the text: a thousand letters of 999 points are over a million pixels wide,
-// a strip of a few hundred megabytes that this limit would not leave room for.
-TEST(CommandBuildsTest, AWideTextBuildsInTheMemoryOfWhatTheSignShows)
+// a strip of a few hundred megabytes that the limit would not leave room for. A glyph keeps only
+// the rows a sign can show of it: a thousand different letters of 999 points, about a megabyte
+// apiece when kept whole, build on a sign of 1 x 5 panels within a few seconds and the address
+// space that a thousand W need.
+TEST(CommandBuildsTest, LargeTextsBuildInTheMemoryOfWhatTheSignShows)
 {
     if (!AddressSpaceCanBeLimited)
         GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
-    QTemporaryDir dir;
-    const QString out = dir.filePath(QStringLiteral("wide.gif"));
-    const Outcome run =
-        RunBounded({QStringLiteral("--effect"), QStringLiteral("Hold"), QStringLiteral("--font"), QStringLiteral("System"),
-                    QStringLiteral("--size"), QStringLiteral("999"), QStringLiteral("--width"), QStringLiteral("1"),
-                    QStringLiteral("--height"), QStringLiteral("5"), QStringLiteral("--text"), QString(1000, QLatin1Char('W')),
-                    QStringLiteral("-o"), out},
-                   rlim_t(200) << 20);
-    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    const Decoded d = Decode(out);
-    EXPECT_EQ(d.file.frames.size(), 1000u);
-    EXPECT_FALSE(d.litRows.empty());
-}
-
-// A glyph keeps only the rows a sign can show of it: a thousand different letters of 999 points,
-// about a megabyte apiece when kept whole, build on a sign of 1 x 5 panels within a few seconds
-// and the address space that a thousand W need.
-TEST(CommandBuildsTest, AThousandDifferentLargeLettersBuildInTheMemoryOfWhatTheSignShows)
-{
-    if (!AddressSpaceCanBeLimited)
-        GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
-    QTemporaryDir dir;
-    const QString out = dir.filePath(QStringLiteral("distinct.gif"));
-    const Outcome run =
-        RunBounded({QStringLiteral("--effect"), QStringLiteral("Hold"), QStringLiteral("--font"), QStringLiteral("System"),
-                    QStringLiteral("--size"), QStringLiteral("999"), QStringLiteral("--width"), QStringLiteral("1"),
-                    QStringLiteral("--height"), QStringLiteral("5"), QStringLiteral("--text"), DistinctLetters(1000),
-                    QStringLiteral("-o"), out},
-                   rlim_t(300) << 20);
-    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    const Decoded d = Decode(out);
-    EXPECT_EQ(d.file.frames.size(), 881u);
-    EXPECT_FALSE(d.litRows.empty());
+    struct Case {
+        const char* name;
+        QString text;
+        rlim_t megabytes;
+        size_t frames;
+    };
+    const std::vector<Case> cases = {
+        {"a thousand W", QString(1000, QLatin1Char('W')), 200, 1000},
+        {"a thousand different letters", DistinctLetters(1000), 300, 881},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("large.gif"));
+        const Outcome run = RunBounded({QStringLiteral("--effect"), QStringLiteral("Hold"), QStringLiteral("--font"),
+                                        QStringLiteral("System"), QStringLiteral("--size"), QStringLiteral("999"),
+                                        QStringLiteral("--width"), QStringLiteral("1"), QStringLiteral("--height"),
+                                        QStringLiteral("5"), QStringLiteral("--text"), c.text, QStringLiteral("-o"), out},
+                                       c.megabytes << 20);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const Decoded d = Decode(out);
+        EXPECT_EQ(d.file.frames.size(), c.frames);
+        EXPECT_FALSE(d.litRows.empty());
+    }
 }
 
 // Terminal at 48 points has no ink in the first 8 rows of its line box; a sign one panel high
