@@ -7,7 +7,7 @@ namespace surface {
 namespace {
 
 // Bump when the facts or their meaning change: older files are then built again.
-constexpr quint32 FormatVersion = 2;
+constexpr quint32 FormatVersion = 3;
 
 QDataStream& operator<<(QDataStream& s, const FontReport& r)
 {
@@ -22,7 +22,8 @@ QDataStream& operator>>(QDataStream& s, FontReport& r)
     return s;
 }
 
-// What the facts depend on besides the file: this format, FreeType's version and the resolution.
+// What the facts depend on besides the file: this format, the program that drew the letters
+// sampled, FreeType's version and the resolution.
 QByteArray Producer()
 {
     FT_Library library = nullptr;
@@ -31,8 +32,9 @@ QByteArray Producer()
         FT_Library_Version(library, &major, &minor, &patch);
         FT_Done_FreeType(library);
     }
-    return QStringLiteral("font facts %1 freetype %2.%3.%4 dpi %5")
+    return QStringLiteral("font facts %1 marquell %2 freetype %3.%4.%5 dpi %6")
         .arg(FormatVersion)
+        .arg(QStringLiteral(MARQUELL_VERSION))
         .arg(major)
         .arg(minor)
         .arg(patch)
@@ -85,6 +87,14 @@ bool FontFactsCache::Parse(const QByteArray& payload)
             }
             file.faces[index] = std::move(facts);
         }
+        quint32 sampleCount = 0;
+        in >> sampleCount;
+        for (quint32 i = 0; i < sampleCount && in.status() == QDataStream::Ok; ++i) {
+            qint32 index = 0, pixelSize = 0;
+            QByteArray digest;
+            in >> index >> pixelSize >> digest;
+            file.samples[{index, pixelSize}] = digest;
+        }
     }
     return in.status() == QDataStream::Ok && in.atEnd();
 }
@@ -104,6 +114,9 @@ QByteArray FontFactsCache::Serialized() const
             for (const StrikeFacts& s : facts.strikes)
                 out << qint32(s.sizeIndex) << qint32(s.pixelSize) << s.report << quint8(s.probes);
         }
+        out << quint32(file.samples.size());
+        for (const auto& [key, digest] : file.samples)
+            out << qint32(key.first) << qint32(key.second) << digest;
     }
     return payload;
 }
@@ -130,12 +143,33 @@ const FaceFacts* FontFactsCache::Find(const std::string& path, const FileStamp& 
     return face == file->second.faces.end() ? nullptr : &face->second;
 }
 
-void FontFactsCache::Store(const std::string& path, const FileStamp& stamp, int index, FaceFacts facts)
+FontFactsCache::FileFacts& FontFactsCache::FileOf(const std::string& path, const FileStamp& stamp)
 {
     FileFacts& file = files_[path];
     if (!(file.stamp == stamp))
-        file = {stamp, {}};
-    file.faces[index] = std::move(facts);
+        file = {stamp, {}, {}};
+    return file;
+}
+
+void FontFactsCache::Store(const std::string& path, const FileStamp& stamp, int index, FaceFacts facts)
+{
+    FileOf(path, stamp).faces[index] = std::move(facts);
+    changed_ = true;
+}
+
+QByteArray FontFactsCache::FindSample(const std::string& path, const FileStamp& stamp, int index, int pixelSize) const
+{
+    const auto file = files_.find(path);
+    if (file == files_.end() || !(file->second.stamp == stamp))
+        return {};
+    const auto sample = file->second.samples.find({index, pixelSize});
+    return sample == file->second.samples.end() ? QByteArray() : sample->second;
+}
+
+void FontFactsCache::StoreSample(const std::string& path, const FileStamp& stamp, int index, int pixelSize,
+                                 QByteArray digest)
+{
+    FileOf(path, stamp).samples[{index, pixelSize}] = std::move(digest);
     changed_ = true;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 
 namespace surface {
 
@@ -26,6 +27,11 @@ public:
     // The facts of face `index` of a file with that stamp; null when not learned.
     const FaceFacts* Find(const std::string& path, const FileStamp& stamp, int index) const;
     void Store(const std::string& path, const FileStamp& stamp, int index, FaceFacts facts);
+    // The digest of a few letters as the strike of pixelSize of face `index` draws them, which
+    // tells two families that draw alike apart from others without opening either; empty when
+    // not learned.
+    QByteArray FindSample(const std::string& path, const FileStamp& stamp, int index, int pixelSize) const;
+    void StoreSample(const std::string& path, const FileStamp& stamp, int index, int pixelSize, QByteArray digest);
     // Writes the cache if it changed since it was read or written.
     void Save();
 
@@ -33,8 +39,10 @@ private:
     struct FileFacts {
         FileStamp stamp;
         std::map<int, FaceFacts> faces;  // by face index
+        std::map<std::pair<int, int>, QByteArray> samples;  // by face index and pixel size
     };
 
+    FileFacts& FileOf(const std::string& path, const FileStamp& stamp);  // emptied when the stamp is another
     QByteArray Serialized() const;
     bool Parse(const QByteArray& payload);
 

@@ -3,6 +3,8 @@
 #include "surface/FontSubstitutes.h"
 #include "surface/InflatedFile.h"
 
+#include <QCryptographicHash>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -42,6 +44,14 @@ InkSample InkSampleOf(GlyphStrike& strike)
         sample.glyphs.insert(sample.glyphs.end(), g.ink.begin(), g.ink.end());
     }
     return sample;
+}
+
+// Two strikes of the same digest draw the sample letters alike.
+QByteArray DigestOf(const InkSample& sample)
+{
+    return QCryptographicHash::hash(QByteArrayView(reinterpret_cast<const char*>(sample.glyphs.data()),
+                                                   qsizetype(sample.glyphs.size() * sizeof(int))),
+                                    QCryptographicHash::Sha256);
 }
 
 // Every file of the catalog, as it is on disk now.
@@ -147,6 +157,23 @@ void FontLibrary::SaveLearned()
 {
     std::lock_guard lock(factsLock_);
     cache_.Save();
+}
+
+QByteArray FontLibrary::SampleDigest(const BitmapStrike& b, const std::function<QByteArray()>& draw)
+{
+    const std::string& path = b.file->path;
+    {
+        std::lock_guard lock(factsLock_);
+        QByteArray known = cache_.FindSample(path, stamps_.at(path), b.file->index, b.PixelSize());
+        if (!known.isEmpty())
+            return known;
+    }
+    QByteArray digest = draw();
+    std::lock_guard lock(factsLock_);
+    const FileStamp& stamp = stamps_.at(path);
+    if (stamp.size >= 0)
+        cache_.StoreSample(path, stamp, b.file->index, b.PixelSize(), digest);
+    return digest;
 }
 
 const QByteArray* FontLibrary::Inflated(const std::string& path)
@@ -505,7 +532,12 @@ bool FontLibrary::Drawing::IsAliasOfAnother(const FontFamily& family)
     const BitmapStrike& design = ownFaces.strikes.front();
     const auto same = std::find_if(otherFaces.strikes.begin(), otherFaces.strikes.end(),
                                    [&](const BitmapStrike& b) { return b.PixelSize() == design.PixelSize(); });
-    return same != otherFaces.strikes.end() && InkSampleOf(Strike(design, own)) == InkSampleOf(Strike(*same, other));
+    if (same == otherFaces.strikes.end())
+        return false;
+    auto digest = [&](const BitmapStrike& b, const Choice& choice) {
+        return library_.SampleDigest(b, [&] { return DigestOf(InkSampleOf(Strike(b, choice))); });
+    };
+    return digest(design, own) == digest(*same, other);
 }
 
 QStringList FontLibrary::PixelFamilies()

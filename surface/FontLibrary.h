@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QHash>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -97,6 +98,8 @@ private:
     const StyleFaces& FacesOf(const FontStyle& style);
     const FaceFacts& FactsOf(const FaceFile& file);  // under factsLock_
     void SaveLearned();
+    // The digest of the strike's sample letters: from the cache, else drawn and stored.
+    QByteArray SampleDigest(const BitmapStrike& b, const std::function<QByteArray()>& draw);
     // A compressed font file's bytes, inflated once for every set of faces; null for a file
     // FreeType opens itself. The bytes stay for the life of the library.
     const QByteArray* Inflated(const std::string& path);

@@ -1,6 +1,6 @@
 // The font cache, through the real program run again and again over a private home folder: fonts
 // added to, changed in or removed from the user's font folder between runs are seen on the next
-// run; a bad cache file (the fonts' facts or the catalog) is ignored and built again; two first
+// run, and so is what tells a family's second name from another family; a bad cache file (the fonts' facts or the catalog) is ignored and built again; two first
 // runs at once both work and leave one whole cache.
 #include "support_program.h"
 
@@ -11,11 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace app::testing {
 namespace {
 
-// A BDF face of one strike, pixelSize rows high, with a space and a filled 'A'.
-QByteArray PixelFont(const QByteArray& family, int pixelSize)
+// A BDF face of one strike, pixelSize rows high, with a space and an 'A' of rows all alike: four
+// pixels, of which aRow (hexadecimal) lights the first ones.
+QByteArray PixelFont(const QByteArray& family, int pixelSize, const char* aRow = "F0")
 {
     const QByteArray size = QByteArray::number(pixelSize);
     const QByteArray box = "4 " + size + " 0 -1";
@@ -24,7 +28,7 @@ QByteArray PixelFont(const QByteArray& family, int pixelSize)
         box + "\nSTARTPROPERTIES 6\nFAMILY_NAME \"" + family + "\"\nWEIGHT_NAME \"Medium\"\nPIXEL_SIZE " + size +
         "\nFONT_ASCENT " + QByteArray::number(pixelSize - 1) +
         "\nFONT_DESCENT 1\nCHARSET_REGISTRY \"ISO10646\"\nCHARSET_ENCODING \"1\"\nENDPROPERTIES\nCHARS 2\n";
-    for (const auto& [name, code, row] : {std::tuple{"space", "32", "00"}, std::tuple{"A", "65", "F0"}}) {
+    for (const auto& [name, code, row] : {std::tuple{"space", "32", "00"}, std::tuple{"A", "65", aRow}}) {
         bdf += QByteArray("STARTCHAR ") + name + "\nENCODING " + code + "\nSWIDTH 500 0\nDWIDTH 4 0\nBBX " + box +
             "\nBITMAP\n";
         for (int r = 0; r < pixelSize; ++r)
@@ -39,6 +43,17 @@ void WriteFile(const QString& path, const QByteArray& bytes)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
     ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// The file's contents replaced while its size and modification time stay as they were.
+void RewriteKeepingStamp(const QString& path, const QByteArray& bytes)
+{
+    struct stat before {};
+    ASSERT_EQ(stat(QFile::encodeName(path).constData(), &before), 0);
+    ASSERT_EQ(qint64(before.st_size), bytes.size());
+    WriteFile(path, bytes);
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
 }
 
 QByteArray FileBytes(const QString& path)
@@ -107,6 +122,31 @@ TEST_F(FontCacheTest, SeesFontsAddedChangedAndRemovedBetweenRuns)
 
     ASSERT_TRUE(QFile::remove(font));
     EXPECT_EQ(listedLine(family), "");
+}
+
+// A family named after another with one word more, drawing the same letters, is the same font
+// under a second name and is not offered. What the two draw is learned once and kept with the
+// files' facts, so later runs open neither; a change to either file is seen.
+TEST_F(FontCacheTest, SecondNameOfAFamilyIsToldFromWhatTheCacheKeptUntilItsFileChanges)
+{
+    const QString alias = QStringLiteral("Marquell Probe 8");
+    const QString aliasFile = fontFolder() + QStringLiteral("/MarquellProbe8.bdf");
+    WriteFile(fontFolder() + QStringLiteral("/MarquellProbe.bdf"), PixelFont("Marquell Probe", 8));
+    WriteFile(aliasFile, PixelFont("Marquell Probe 8", 8));
+    EXPECT_EQ(listedLine(QStringLiteral("Marquell Probe")), "Marquell Probe\t6");
+    EXPECT_EQ(listedLine(alias), "") << "drawn alike: one name offered";
+
+    // Neither file is opened to tell them apart again: another 'A' under the same size and time
+    // is not seen.
+    RewriteKeepingStamp(aliasFile, PixelFont("Marquell Probe 8", 8, "30"));
+    EXPECT_EQ(listedLine(alias), "");
+
+    WriteFile(aliasFile, PixelFont("Marquell Probe 8", 8, "30"));
+    struct stat now {};
+    ASSERT_EQ(stat(QFile::encodeName(aliasFile).constData(), &now), 0);
+    const timespec later[2] = {now.st_atim, {now.st_mtim.tv_sec + 5, now.st_mtim.tv_nsec}};
+    ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(aliasFile).constData(), later, 0), 0);
+    EXPECT_EQ(listedLine(alias), "Marquell Probe 8\t6") << "its file changed: it draws another 'A' and is offered";
 }
 
 TEST_F(FontCacheTest, IgnoresABadCacheAndBuildsItAgain)
