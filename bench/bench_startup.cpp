@@ -6,18 +6,19 @@
 // spread is min..max. The window needs a display: tools/bench_startup.sh runs this on a private
 // X server. An optional argument names another build of the program (the one before the font
 // cache) whose small render is measured beside ours.
-#include "app/Application.h"
 #include "app/MainForm.h"
+#include "app/WindowStart.h"
 #include "app/widgets/PreviewImage.h"
-#include "sign/FontSource.h"
 
+#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -41,48 +42,79 @@ std::string LoadAverage()
     return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toStdString() : std::string("unknown");
 }
 
-// Wall milliseconds of one run of the program to its end; a failed run ends the benchmark.
-double RunMs(const QString& program, const QStringList& arguments, const QProcessEnvironment& env)
+// Runs the program to its end; a failed run ends the benchmark. Gives what it printed.
+QByteArray Run(const QString& program, const QStringList& arguments, const QProcessEnvironment& env)
 {
     QProcess process;
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QElapsedTimer timer;
-    timer.start();
     process.start(program, arguments);
     if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         std::fprintf(stderr, "bench_startup: %s %s failed\n", qPrintable(program), qPrintable(arguments.join(' ')));
         std::exit(1);
     }
-    return double(timer.nsecsElapsed()) / 1e6;
+    return process.readAllStandardOutput();
 }
 
-// The window's part, run as a child process of its own: from the start of the process (as the
-// parent sees it) to the first paint of the preview holding a picture, then it quits.
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point start, Clock::time_point end)
+{
+    return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+// Wall milliseconds of one run of the program to its end.
+double RunMs(const QString& program, const QStringList& arguments, const QProcessEnvironment& env)
+{
+    const auto start = Clock::now();
+    Run(program, arguments, env);
+    return MsSince(start, Clock::now());
+}
+
+// The window's part, run as a child process of its own: it prints the time of the first paint of
+// the preview holding a picture, on the clock every process shares, then quits. What the user
+// waits for ends there; the parent measures from the moment it started the process.
 class FirstPreviewPaint : public QObject {
 public:
-    explicit FirstPreviewPaint(app::PreviewImage& preview) : preview_(preview) { preview.installEventFilter(this); }
+    explicit FirstPreviewPaint(app::PreviewImage& preview) : QObject(&preview), preview_(preview)
+    {
+        preview.installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && preview_.Picture())
+        if (event->type() == QEvent::Paint && preview_.Picture() && !painted_) {
+            painted_ = true;
+            std::printf("%lld\n", static_cast<long long>(Clock::now().time_since_epoch().count()));
+            std::fflush(stdout);
             QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        }
         return false;
     }
 
 private:
     app::PreviewImage& preview_;
+    bool painted_ = false;
 };
+
+// Wall milliseconds from starting the window's process to its first painted preview.
+double FirstPreviewMs(const QProcessEnvironment& env)
+{
+    const auto start = Clock::now();
+    const QByteArray painted = Run(QCoreApplication::applicationFilePath(), {QStringLiteral("--window-child")}, env);
+    bool ok = false;
+    const long long ticks = painted.trimmed().toLongLong(&ok);
+    if (!ok) {
+        std::fprintf(stderr, "bench_startup: the window printed no time of its first preview\n");
+        std::exit(1);
+    }
+    return MsSince(start, Clock::time_point(Clock::duration(ticks)));
+}
 
 int WindowChild(int argc, char** argv)
 {
-    app::Application application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Marquell"));
-    app::TMainForm form(sign::FontSource::Installed());
-    FirstPreviewPaint paint(*form.Image);
-    form.show();
-    return application.exec();
+    return app::RunWindow(argc, argv, nullptr, [](app::TMainForm& form) { new FirstPreviewPaint(*form.Image); });
 }
 
 struct Figure {
@@ -149,8 +181,7 @@ int main(int argc, char** argv)
         if (!before.isEmpty())
             figures["small render, program before"].ms.push_back(RunMs(before, small, cli));
         if (window)
-            figures["window: start to first preview"].ms.push_back(
-                RunMs(QCoreApplication::applicationFilePath(), {QStringLiteral("--window-child")}, env));
+            figures["window: start to first preview"].ms.push_back(FirstPreviewMs(env));
     }
     for (const auto& [name, figure] : figures)
         figure.Print(name.c_str());

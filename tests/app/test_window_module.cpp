@@ -58,6 +58,9 @@ TEST(WindowModuleTest, TheWindowLoadsItsModuleFromBesideTheProgram)
     const QString report = WindowStartReport(Program, TracingLoads());
     EXPECT_TRUE(report.contains(QFileInfo(Module).canonicalFilePath())) << report.toStdString();
     EXPECT_TRUE(report.contains(QStringLiteral("libQt6Widgets"))) << report.toStdString();
+    // The fonts are read on a second thread while the application object is made; Qt must still
+    // find that object on the thread it takes for the main one.
+    EXPECT_FALSE(report.contains(QStringLiteral("main() thread"))) << report.toStdString();
 }
 
 // A copy of the program in a folder of its own, with what the case puts where the module belongs.
