@@ -78,6 +78,7 @@ FaceFacts LearnFaceFacts(FT_Library library, const std::string& path, int index)
     facts.opened = true;
     facts.scalable = FT_IS_SCALABLE(opened);
     facts.glyphCount = int(opened->num_glyphs);
+    facts.maps = CodeRanges::Of(opened);
     if (facts.scalable) {
         facts.outlineReport = StrikeFactsOf(opened, -1, CharacterHeight(24)).report;
         facts.gridPixels = GridPixels(opened);

@@ -1,4 +1,5 @@
 #pragma once
+#include "surface/CodeRanges.h"
 #include "surface/Font.h"
 
 #include <ft2build.h>
@@ -34,6 +35,7 @@ struct FaceFacts {
     std::vector<StrikeFacts> strikes;
     int gridPixels = 0;     // outline faces: rows of the pixel grid they were designed on, 0 if none
     FontReport outlineReport;  // outline faces: the report of the face at 24 points
+    CodeRanges maps;        // the characters its character map gives a glyph
     bool operator==(const FaceFacts&) const = default;
 };
 

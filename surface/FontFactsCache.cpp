@@ -2,12 +2,13 @@
 
 #include <QDataStream>
 #include <QIODevice>
+#include <QtEndian>
 
 namespace surface {
 namespace {
 
 // Bump when the facts or their meaning change: older files are then built again.
-constexpr quint32 FormatVersion = 3;
+constexpr quint32 FormatVersion = 4;
 
 QDataStream& operator<<(QDataStream& s, const FontReport& r)
 {
@@ -40,6 +41,34 @@ QByteArray Producer()
         .arg(patch)
         .arg(ScreenPixelsPerInch())
         .toLatin1();
+}
+
+// What a face maps, as its runs' first and last code points, 32-bit little-endian each: one
+// block read at once, since a face of a large script has thousands of runs.
+QByteArray RunBytes(const CodeRanges& maps)
+{
+    QByteArray bytes(qsizetype(maps.runs.size() * 8), Qt::Uninitialized);
+    uchar* out = reinterpret_cast<uchar*>(bytes.data());
+    for (const auto& [first, last] : maps.runs) {
+        qToLittleEndian(quint32(first), out);
+        qToLittleEndian(quint32(last), out + 4);
+        out += 8;
+    }
+    return bytes;
+}
+
+bool ReadRuns(const QByteArray& bytes, CodeRanges& maps)
+{
+    if (bytes.size() % 8 != 0)
+        return false;
+    const uchar* in = reinterpret_cast<const uchar*>(bytes.constData());
+    maps.runs.resize(size_t(bytes.size() / 8));
+    for (auto& [first, last] : maps.runs) {
+        first = qFromLittleEndian<quint32>(in);
+        last = qFromLittleEndian<quint32>(in + 4);
+        in += 8;
+    }
+    return true;
 }
 
 } // namespace
@@ -85,6 +114,10 @@ bool FontFactsCache::Parse(const QByteArray& payload)
                 in >> sizeIndex >> pixelSize >> report >> probes;
                 facts.strikes.push_back({sizeIndex, pixelSize, report, probes});
             }
+            QByteArray runs;
+            in >> runs;
+            if (!ReadRuns(runs, facts.maps))
+                return false;
             file.faces[index] = std::move(facts);
         }
         quint32 sampleCount = 0;
@@ -113,6 +146,7 @@ QByteArray FontFactsCache::Serialized() const
                 << qint32(facts.gridPixels) << facts.outlineReport << quint32(facts.strikes.size());
             for (const StrikeFacts& s : facts.strikes)
                 out << qint32(s.sizeIndex) << qint32(s.pixelSize) << s.report << quint8(s.probes);
+            out << RunBytes(facts.maps);
         }
         out << quint32(file.samples.size());
         for (const auto& [key, digest] : file.samples)

@@ -96,7 +96,9 @@ private:
     GlyphStrike& OutlineStrike(const FaceFile& file, int pixelSize, int fitRows, bool synthBold, bool synthItalic,
                                int keptRows);
     GlyphStrike* PrimaryStrike(const Choice& choice, int points);
-    std::vector<GlyphStrike*> FallbackStrikes(const Choice& choice, const GlyphStrike* primary, int height, int limit);
+    std::vector<FallbackStrike> FallbackStrikes(const Choice& choice, const GlyphStrike* primary, int height,
+                                                int limit);
+    bool IsOpen(const FaceFile& file) const;
     std::vector<GlyphStrike*> ShapingStrikes(const Choice& choice, int height);
     GlyphStrike* EmojiStrike();
 
@@ -311,16 +313,16 @@ const FontLibrary::StyleFaces& FontLibrary::FacesOf(const FontStyle& style)
                                      [&](const BitmapStrike& b) { return b.PixelSize() == s.pixelSize; });
             // The same size in several files (one per legacy encoding): keep the widest repertoire.
             if (same == faces.strikes.end())
-                faces.strikes.push_back({&file, &s});
+                faces.strikes.push_back({&file, &s, &facts.maps});
             else if (facts.glyphCount > FactsOf(*same->file).glyphCount)
-                *same = {&file, &s};
+                *same = {&file, &s, &facts.maps};
         }
     }
     // An outline face designed on a pixel grid is crisp only at the grid's size and its
     // multiples: it is offered and drawn at those sizes alone, like a bitmap family.
     if (faces.strikes.empty() && faces.outline && faces.outlineFacts->gridPixels > 0) {
         for (const StrikeFacts& s : faces.outlineFacts->strikes)
-            faces.strikes.push_back({faces.outline, &s});
+            faces.strikes.push_back({faces.outline, &s, &faces.outlineFacts->maps});
         faces.outline = nullptr;
         faces.outlineFacts = nullptr;
     }
@@ -373,15 +375,32 @@ GlyphStrike* FontLibrary::Drawing::PrimaryStrike(const Choice& choice, int point
     return notTaller == faces.strikes.rend() ? nullptr : &Strike(*notTaller, choice);
 }
 
+bool FontLibrary::Drawing::IsOpen(const FaceFile& file) const
+{
+    const auto it = faces_.find({file.path, file.index});
+    return it != faces_.end() && it->second;
+}
+
 // Pixel fallbacks not taller than height, tallest first, then outline fallbacks at height with no
 // glyph taller than limit (the height asked for), then the taller pixel fallbacks, shortest
-// first: a taller glyph only where nothing shorter has one.
-std::vector<GlyphStrike*> FontLibrary::Drawing::FallbackStrikes(const Choice& choice, const GlyphStrike* primary,
-                                                                int height, int limit)
+// first: a taller glyph only where nothing shorter has one. A fallback whose face is not open yet
+// stays closed until a character its face maps is wanted; it cannot be the chosen strike, whose
+// face is open.
+std::vector<FallbackStrike> FontLibrary::Drawing::FallbackStrikes(const Choice& choice, const GlyphStrike* primary,
+                                                                  int height, int limit)
 {
+    // What makes a strike: its file and face, size index, pixel size, synthesis, kept and fitted rows.
+    using Key = std::tuple<std::string, int, int, int, bool, bool, int, int>;
     struct Candidate {
         int pixelSize;
-        GlyphStrike* strike;
+        Key key;
+        const FaceFile* file;
+        const CodeRanges* maps;
+    };
+    auto candidate = [&](int pixelSize, const FaceFile& file, int sizeIndex, const CodeRanges& maps, bool bold,
+                         bool italic, int fitRows) {
+        return Candidate{pixelSize, {file.path, file.index, sizeIndex, pixelSize, bold, italic, choice.keptRows, fitRows},
+                         &file, &maps};
     };
     std::vector<Candidate> shorter, taller;
     for (const FallbackSource& source : PixelFallbacks()) {
@@ -394,12 +413,13 @@ std::vector<GlyphStrike*> FontLibrary::Drawing::FallbackStrikes(const Choice& ch
             const StyleFaces& faces = library_.FacesOf(style);
             for (const BitmapStrike& b : faces.strikes)
                 (b.PixelSize() <= height ? shorter : taller)
-                    .push_back({b.PixelSize(), &Strike(*b.file, b.facts->sizeIndex, b.PixelSize(), choice.bold,
-                                                       choice.italic, choice.keptRows)});
+                    .push_back(candidate(b.PixelSize(), *b.file, b.facts->sizeIndex, *b.maps, choice.bold,
+                                         choice.italic, 0));
             if (faces.strikes.empty() && faces.outline && source.gridPixels > 0) {
                 const int size = std::max(1, height / source.gridPixels) * source.gridPixels;
                 (size <= height ? shorter : taller)
-                    .push_back({size, &Strike(*faces.outline, -1, size, choice.bold, choice.italic, choice.keptRows)});
+                    .push_back(candidate(size, *faces.outline, -1, faces.outlineFacts->maps, choice.bold, choice.italic,
+                                         0));
             }
         }
     }
@@ -408,31 +428,48 @@ std::vector<GlyphStrike*> FontLibrary::Drawing::FallbackStrikes(const Choice& ch
     std::stable_sort(taller.begin(), taller.end(),
                      [](const Candidate& a, const Candidate& b) { return a.pixelSize < b.pixelSize; });
 
-    std::vector<GlyphStrike*> strikes;
-    auto add = [&](GlyphStrike* s) {
-        if (s != primary && std::find(strikes.begin(), strikes.end(), s) == strikes.end())
-            strikes.push_back(s);
+    std::vector<FallbackStrike> strikes;
+    std::vector<Key> added;
+    auto add = [&](const Candidate& c) {
+        if (std::find(added.begin(), added.end(), c.key) != added.end())
+            return;
+        const auto& [path, index, sizeIndex, pixelSize, bold, italic, keptRows, fitRows] = c.key;
+        const FaceFile& file = *c.file;
+        auto open = [this, &file, sizeIndex, pixelSize, bold, italic, keptRows, fitRows]() -> GlyphStrike& {
+            return Strike(file, sizeIndex, pixelSize, bold, italic, keptRows, fitRows);
+        };
+        if (IsOpen(file)) {
+            GlyphStrike& opened = open();
+            if (&opened == primary)
+                return;
+            strikes.emplace_back(opened);
+        } else {
+            strikes.emplace_back(*c.maps, open);
+        }
+        added.push_back(c.key);
     };
     // The same style's nearest strike not taller than the chosen one.
     const StyleFaces& own = library_.FacesOf(*choice.style);
     const auto ownShorter = std::find_if(own.strikes.rbegin(), own.strikes.rend(), [&](const BitmapStrike& b) {
-        return b.PixelSize() <= height && &Strike(b, choice) != primary;
+        return b.PixelSize() <= height && (!IsOpen(*b.file) || &Strike(b, choice) != primary);
     });
     if (ownShorter != own.strikes.rend())
-        add(&Strike(*ownShorter, choice));
+        add(candidate(ownShorter->PixelSize(), *ownShorter->file, ownShorter->facts->sizeIndex, *ownShorter->maps,
+                      choice.synthBold, choice.synthItalic, 0));
     for (const Candidate& c : shorter)
-        add(c.strike);
+        add(c);
     for (const QString& name : OutlineFallbacks()) {
         const FontFamily* family = library_.catalog_.Find(name);
         if (!family)
             continue;
         const Choice outline = ChooseStyle(*family, choice.bold, choice.italic);
-        if (const FaceFile* file = library_.FacesOf(*outline.style).outline)
-            add(&OutlineStrike(*file, height, std::min(height, limit), outline.synthBold, outline.synthItalic,
-                               choice.keptRows));
+        const StyleFaces& faces = library_.FacesOf(*outline.style);
+        if (faces.outline)
+            add(candidate(height, *faces.outline, -1, faces.outlineFacts->maps, outline.synthBold, outline.synthItalic,
+                          std::min(height, limit)));
     }
     for (const Candidate& c : taller)
-        add(c.strike);
+        add(c);
     return strikes;
 }
 
@@ -491,12 +528,12 @@ TextFace* FontLibrary::Drawing::FaceFor(const FontSpec& request)
     // Only taller strikes in the family: the fallbacks at the height asked for draw instead.
     const StyleFaces& faces = library_.FacesOf(*choice.style);
     GlyphStrike* smallest = faces.strikes.empty() ? nullptr : &Strike(faces.strikes.front(), choice);
-    std::vector<GlyphStrike*> fallbacks = FallbackStrikes(choice, smallest, limit, limit);
+    std::vector<FallbackStrike> fallbacks = FallbackStrikes(choice, smallest, limit, limit);
     if (smallest)
-        fallbacks.push_back(smallest);
+        fallbacks.emplace_back(*smallest);
     if (fallbacks.empty())
         return nullptr;
-    primary = fallbacks.front();
+    primary = &fallbacks.front().Strike();
     fallbacks.erase(fallbacks.begin());
     face = std::make_unique<TextFace>(
         *primary, limit, [fallbacks] { return fallbacks; },

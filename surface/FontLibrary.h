@@ -72,6 +72,7 @@ private:
     struct BitmapStrike {
         const FaceFile* file;
         const StrikeFacts* facts;  // sizeIndex -1: an outline face designed on a pixel grid
+        const CodeRanges* maps;    // what the file's face maps
         int PixelSize() const { return facts->pixelSize; }  // character height of the strike
     };
     // What one style offers: bitmap strikes by ascending size, and an outline face if any.

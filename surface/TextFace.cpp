@@ -2,7 +2,7 @@
 
 namespace surface {
 
-TextFace::TextFace(GlyphStrike& primary, int heightLimit, Fallbacks fallbacks, Fallbacks shapers, EmojiSource emoji)
+TextFace::TextFace(GlyphStrike& primary, int heightLimit, Fallbacks fallbacks, Strikes shapers, EmojiSource emoji)
     : primary_(primary), heightLimit_(heightLimit), findFallbacks_(std::move(fallbacks)),
       findShapers_(std::move(shapers)), findEmoji_(std::move(emoji))
 {
@@ -21,9 +21,10 @@ const Glyph* TextFace::EmojiPicture(QStringView sequence)
 ShapedRun* TextFace::Shaped(QStringView run)
 {
     if (!shapingStrikes_) {
+        // The shaper takes the first strike that draws the whole run: every fallback is opened.
         std::vector<GlyphStrike*> strikes{&primary_};
-        const std::vector<GlyphStrike*>& more = FallbacksOf();
-        strikes.insert(strikes.end(), more.begin(), more.end());
+        for (FallbackStrike& f : FallbacksOf())
+            strikes.push_back(&f.Strike());
         if (findShapers_)
             for (GlyphStrike* s : findShapers_())
                 if (std::find(strikes.begin(), strikes.end(), s) == strikes.end())
@@ -34,7 +35,7 @@ ShapedRun* TextFace::Shaped(QStringView run)
     return shaper_->Shape(run, *shapingStrikes_);
 }
 
-const std::vector<GlyphStrike*>& TextFace::FallbacksOf()
+std::vector<FallbackStrike>& TextFace::FallbacksOf()
 {
     if (!fallbacks_)
         fallbacks_ = findFallbacks_();
@@ -64,19 +65,24 @@ GlyphStrike* TextFace::SourceOf(char32_t codePoint)
 {
     GlyphStrike* source = &primary_;
     if (!primary_.Draws(codePoint)) {
-        const std::vector<GlyphStrike*>& strikes = FallbacksOf();
-        const auto first =
-            std::find_if(strikes.begin(), strikes.end(), [&](GlyphStrike* s) { return s->Draws(codePoint); });
-        if (first == strikes.end())
+        source = nullptr;
+        for (FallbackStrike& f : FallbacksOf())
+            if (f.MayDraw(codePoint) && f.Strike().Draws(codePoint)) {
+                source = &f.Strike();
+                break;
+            }
+        if (!source)
             return nullptr;
-        source = *first;
     }
     if (source->GlyphOf(codePoint).InkHeight() <= heightLimit_)
         return source;
-    for (GlyphStrike* s : FallbacksOf())
-        if (s->CharacterHeight() <= heightLimit_ && s->Draws(codePoint) &&
-            s->GlyphOf(codePoint).InkHeight() <= heightLimit_)
-            return s;
+    for (FallbackStrike& f : FallbacksOf()) {
+        if (!f.MayDraw(codePoint))
+            continue;
+        GlyphStrike& s = f.Strike();
+        if (s.CharacterHeight() <= heightLimit_ && s.Draws(codePoint) && s.GlyphOf(codePoint).InkHeight() <= heightLimit_)
+            return &s;
+    }
     return source;
 }
 

@@ -2,6 +2,7 @@
 #include "surface/CodePoints.h"
 #include "surface/emoji/EmojiPictures.h"
 #include "surface/emoji/EmojiSequences.h"
+#include "surface/FallbackStrike.h"
 #include "surface/GlyphStrike.h"
 #include "surface/shaping/Shaper.h"
 
@@ -24,8 +25,10 @@ namespace surface {
 class TextFace {
 public:
     // Gives the fallback strikes, to be tried in order; asked once, when the chosen strike first
-    // lacks a character, so that a text the chosen strike draws opens no other font.
-    using Fallbacks = std::function<std::vector<GlyphStrike*>()>;
+    // lacks a character, so that a text the chosen strike draws opens no other font. Each is
+    // opened when first tried for a character its face maps.
+    using Fallbacks = std::function<std::vector<FallbackStrike>()>;
+    using Strikes = std::function<std::vector<GlyphStrike*>()>;
 
     // The strikes outlive the face. Runs in scripts that need shaping are shaped with the first of
     // the chosen strike, the fallbacks and then the shaping strikes that has layout rules for
@@ -34,7 +37,7 @@ public:
     // first sequence is met; null when no emoji font is installed.
     // heightLimit: the character height asked for, round(points * 96 / 72) pixels.
     using EmojiSource = std::function<GlyphStrike*()>;
-    TextFace(GlyphStrike& primary, int heightLimit, Fallbacks fallbacks, Fallbacks shapers = {},
+    TextFace(GlyphStrike& primary, int heightLimit, Fallbacks fallbacks, Strikes shapers = {},
              EmojiSource emoji = {});
     TextFace(const TextFace&) = delete;
     TextFace& operator=(const TextFace&) = delete;
@@ -63,13 +66,13 @@ private:
     Glyph Compose(char32_t codePoint);
     GlyphStrike* SourceOf(char32_t codePoint);
     Glyph Box() const;
-    const std::vector<GlyphStrike*>& FallbacksOf();
+    std::vector<FallbackStrike>& FallbacksOf();
 
     GlyphStrike& primary_;
     int heightLimit_;
     Fallbacks findFallbacks_;
-    std::optional<std::vector<GlyphStrike*>> fallbacks_;
-    Fallbacks findShapers_;
+    std::optional<std::vector<FallbackStrike>> fallbacks_;
+    Strikes findShapers_;
     std::optional<std::vector<GlyphStrike*>> shapingStrikes_;  // the chosen, the fallbacks, the shapers
     std::unique_ptr<Shaper> shaper_;
     EmojiSource findEmoji_;
