@@ -1,7 +1,7 @@
 // Start-up, measured on the built program as a script runs it: wall time of a small render
 // against `marquell render --version`, of 100 small signs in one batch against one small render,
-// of a small render that first builds the font cache against one that finds it, and of the
-// window from its start to the first painted preview against the small render. Each figure is
+// of a small render that first builds the font cache against one that finds it, of one whose
+// text needs a fallback font against one that needs none, and of the window from its start to the first painted preview against the small render. Each figure is
 // the median of 9 runs, interleaved so that a change of load strikes every side alike; the
 // spread is min..max. The window needs a display: tools/bench_startup.sh runs this on a private
 // X server. An optional argument names another build of the program (the one before the font
@@ -126,10 +126,14 @@ struct Figure {
     }
 };
 
-void PrintRatio(const char* label, const Figure& ours, const Figure& peer, double goal)
+// goal 0: a figure to compare, with no goal set.
+void PrintRatio(const char* label, const Figure& ours, const Figure& peer, double goal = 0)
 {
     const double ratio = Median(ours.ms) / Median(peer.ms);
-    std::printf("  %-50s %5.2f x  (goal <= %.1f x)\n", label, ratio, goal);
+    if (goal > 0)
+        std::printf("  %-50s %5.2f x  (goal <= %.1f x)\n", label, ratio, goal);
+    else
+        std::printf("  %-50s %5.2f x\n", label, ratio);
 }
 
 } // namespace
@@ -157,6 +161,9 @@ int main(int argc, char** argv)
     const QString out = dir.filePath(QStringLiteral("small.gif"));
     const QStringList small = {QStringLiteral("render"), QStringLiteral("--text"), QStringLiteral("Hello"),
                                QStringLiteral("-o"), out};
+    // A letter the default font lacks: one fallback face opened besides it.
+    const QStringList fallback = {QStringLiteral("render"), QStringLiteral("--text"), QStringLiteral("Hello \u0444"),
+                                  QStringLiteral("-o"), out};
     QByteArray jobs;
     for (int i = 0; i < 100; ++i)
         jobs += "--text \"Sign " + QByteArray::number(i) + "\" -o " +
@@ -169,15 +176,21 @@ int main(int argc, char** argv)
     QDir ourCache(cacheHome + QStringLiteral("/marquell"));
     const bool window = !qEnvironmentVariableIsEmpty("DISPLAY");
 
-    RunMs(program, small, cli);  // warms the fontconfig cache of this cache folder and the disk
+    // Warms the fontconfig cache of this cache folder and the disk.
+    RunMs(program, small, cli);
+    RunMs(program, fallback, cli);
     std::map<std::string, Figure> figures;
     std::printf("bench_startup: %d runs each, interleaved; load before: %s\n", Runs, LoadAverage().c_str());
     for (int run = 0; run < Runs; ++run) {
         figures["version"].ms.push_back(RunMs(program, {QStringLiteral("render"), QStringLiteral("--version")}, cli));
         figures["small render"].ms.push_back(RunMs(program, small, cli));
+        figures["small render, a fallback letter"].ms.push_back(RunMs(program, fallback, cli));
         figures["100 small signs, one batch"].ms.push_back(RunMs(program, batch, cli));
         ourCache.removeRecursively();
         figures["small render, font cache built"].ms.push_back(RunMs(program, small, cli));
+        // The fallback faces' facts are learned when a letter first needs them, as a user's first
+        // such text does; the timed runs find them.
+        RunMs(program, fallback, cli);
         if (!before.isEmpty())
             figures["small render, program before"].ms.push_back(RunMs(before, small, cli));
         if (window)
@@ -187,6 +200,8 @@ int main(int argc, char** argv)
         figure.Print(name.c_str());
     std::printf("load after: %s\n", LoadAverage().c_str());
     PrintRatio("small render / --version", figures["small render"], figures["version"], 1.5);
+    PrintRatio("small render with a fallback letter / without", figures["small render, a fallback letter"],
+               figures["small render"]);
     PrintRatio("100 small signs in a batch / one small render", figures["100 small signs, one batch"],
                figures["small render"], 10);
     if (window)
