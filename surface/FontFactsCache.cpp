@@ -2,7 +2,6 @@
 
 #include <QDataStream>
 #include <QIODevice>
-#include <QtEndian>
 
 namespace surface {
 namespace {
@@ -43,30 +42,57 @@ QByteArray Producer()
         .toLatin1();
 }
 
-// What a face maps, as its runs' first and last code points, 32-bit little-endian each: one
-// block read at once, since a face of a large script has thousands of runs.
+// What a face maps, as each run's distance from the end of the one before and its length less
+// one, in 7-bit groups, low first, the high bit set on all but the last: a face of a large
+// script has thousands of short runs close together, mostly two bytes each this way.
+void PutNumber(QByteArray& bytes, quint32 n)
+{
+    while (n >= 0x80) {
+        bytes.append(char(0x80 | (n & 0x7F)));
+        n >>= 7;
+    }
+    bytes.append(char(n));
+}
+
 QByteArray RunBytes(const CodeRanges& maps)
 {
-    QByteArray bytes(qsizetype(maps.runs.size() * 8), Qt::Uninitialized);
-    uchar* out = reinterpret_cast<uchar*>(bytes.data());
+    QByteArray bytes;
+    bytes.reserve(qsizetype(maps.runs.size() * 3));
+    quint32 next = 0;  // the first code point after the run before
     for (const auto& [first, last] : maps.runs) {
-        qToLittleEndian(quint32(first), out);
-        qToLittleEndian(quint32(last), out + 4);
-        out += 8;
+        PutNumber(bytes, quint32(first) - next);
+        PutNumber(bytes, quint32(last - first));
+        next = quint32(last) + 1;
     }
     return bytes;
 }
 
+// False for bytes that end inside a number or make runs beyond the last code point.
 bool ReadRuns(const QByteArray& bytes, CodeRanges& maps)
 {
-    if (bytes.size() % 8 != 0)
+    const auto* in = reinterpret_cast<const uchar*>(bytes.constData());
+    const auto* end = in + bytes.size();
+    auto number = [&](quint64& n) {
+        n = 0;
+        for (int shift = 0; in != end && shift < 35; shift += 7) {
+            const uchar b = *in++;
+            n |= quint64(b & 0x7F) << shift;
+            if (!(b & 0x80))
+                return true;
+        }
         return false;
-    const uchar* in = reinterpret_cast<const uchar*>(bytes.constData());
-    maps.runs.resize(size_t(bytes.size() / 8));
-    for (auto& [first, last] : maps.runs) {
-        first = qFromLittleEndian<quint32>(in);
-        last = qFromLittleEndian<quint32>(in + 4);
-        in += 8;
+    };
+    maps.runs.clear();
+    quint64 next = 0;
+    while (in != end) {
+        quint64 gap = 0, length = 0;
+        if (!number(gap) || !number(length))
+            return false;
+        const quint64 first = next + gap, last = first + length;
+        if (last > 0x10FFFF)
+            return false;
+        maps.runs.emplace_back(char32_t(first), char32_t(last));
+        next = last + 1;
     }
     return true;
 }
