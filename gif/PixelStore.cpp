@@ -53,27 +53,49 @@ PixelStore::~PixelStore()
 
 std::shared_ptr<uint8_t[]> PixelStore::Take(size_t bytes)
 {
-    if (bytes > LargestPiece)
-        return std::make_shared_for_overwrite<uint8_t[]>(bytes);
-    const size_t rounded = CountBytes + ((bytes + PieceAlignment - 1) & ~(PieceAlignment - 1));
-    BlockHeader* full = nullptr;  // let go of after the lock: its return takes the lock
-    BlockHeader* block = nullptr;
-    uint8_t* room = nullptr;
-    {
-        std::lock_guard guard(lock_);
-        if (!current_ || used_ + rounded > MappedBytes) {
-            full = std::exchange(current_, NewBlock());
-            used_ = PieceAlignment;  // the header's line
-        }
-        block = current_;
-        room = reinterpret_cast<uint8_t*>(block) + used_;
-        used_ += rounded;
-        block->holders.fetch_add(1, std::memory_order_relaxed);
+    std::shared_ptr<uint8_t[]> buffer;
+    Take(bytes, std::span(&buffer, 1));
+    return buffer;
+}
+
+void PixelStore::Take(size_t bytes, std::span<std::shared_ptr<uint8_t[]>> out)
+{
+    if (bytes > LargestPiece) {
+        for (auto& buffer : out)
+            buffer = std::make_shared_for_overwrite<uint8_t[]>(bytes);
+        return;
     }
-    if (full)
-        Release(full);
+    const size_t rounded = CountBytes + ((bytes + PieceAlignment - 1) & ~(PieceAlignment - 1));
+    // The blocks filled on the way are let go of after the lock, as their return takes it; room
+    // for all of them is made first, so that noting one never fails.
+    struct ReleaseAfter {
+        FullBlocks blocks;
+        ~ReleaseAfter()
+        {
+            for (BlockHeader* block : blocks)
+                Release(block);
+        }
+    } full;
+    full.blocks.reserve(out.size() / (BlockBytes / rounded) + 2);
+    std::lock_guard guard(lock_);
+    for (auto& buffer : out)
+        buffer = Carve(rounded, full.blocks);
+}
+
+std::shared_ptr<uint8_t[]> PixelStore::Carve(size_t rounded, FullBlocks& full)
+{
+    if (!current_ || used_ + rounded > MappedBytes) {
+        BlockHeader* fresh = NewBlock();
+        if (current_)
+            full.push_back(current_);
+        current_ = fresh;
+        used_ = PieceAlignment;  // the header's line
+    }
+    uint8_t* room = reinterpret_cast<uint8_t*>(current_) + used_;
+    used_ += rounded;
+    current_->holders.fetch_add(1, std::memory_order_relaxed);
     // A holder count of its own per buffer, so that copy-on-write sees who shares this buffer only.
-    return std::shared_ptr<uint8_t[]>(room + CountBytes, KeepPiece{}, CountRoom<uint8_t>(block, room, CountBytes));
+    return std::shared_ptr<uint8_t[]>(room + CountBytes, KeepPiece{}, CountRoom<uint8_t>(current_, room, CountBytes));
 }
 
 // Called with lock_ held.

@@ -1,9 +1,12 @@
 #pragma once
+#include "gif/InlineVector.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <vector>
 
 namespace gif {
@@ -31,6 +34,9 @@ public:
     // A buffer of `bytes` (> 0) bytes of unspecified content. Its use_count counts the holders of
     // this buffer alone, not of the block it lies in. Safe to call from any thread.
     std::shared_ptr<uint8_t[]> Take(size_t bytes);
+    // A buffer of `bytes` bytes for each element of `out`, as Take gives them, taken under one
+    // lock: a build that cuts its frames at once does not take the lock once a frame.
+    void Take(size_t bytes, std::span<std::shared_ptr<uint8_t[]>> out);
 
     size_t BlocksInUse() const;  // handed out, including the one being carved
     size_t SpareBlocks() const;  // back and waiting for the next build
@@ -54,6 +60,11 @@ private:
     using Block = std::unique_ptr<uint8_t[], Unmap>;
 
     BlockHeader* NewBlock();
+    using FullBlocks = InlineVector<BlockHeader*, 2>;
+    // With lock_ held: the next piece of `rounded` bytes, its holder count's room first, from
+    // the block being carved or a new one; a block full before it goes into `full`, which has
+    // room for it.
+    std::shared_ptr<uint8_t[]> Carve(size_t rounded, FullBlocks& full);
     void KeepOrFree(Block memory);
 
     mutable std::mutex lock_;
