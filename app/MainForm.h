@@ -99,7 +99,7 @@ public:
 
     // Bytes a build may take, asked before each build; none when unknown. A build estimated
     // beyond it is refused. Tests set a small one.
-    std::function<std::optional<uint64_t>()> MemoryBudget = sign::AvailableMemory;
+    std::function<std::optional<uint64_t>()> MemoryBudget = sign::MemoryGauge();
     // Shows an error the window reports itself (a failed sending): the standard error box.
     std::function<void(const QString&)> ShowError;
     // Asks for the sign to send to, "wled:HOST[:PORT]" or "awtrix:HOST[:PORT]", offering the

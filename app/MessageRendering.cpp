@@ -27,7 +27,10 @@ render::MessageFields TMainForm::LineFields(int index) const
 {
     // A kept name no longer offered is found by the line's columns, as a line without one.
     const QString font = ListBox->LineFont(index);
-    return render::ReadMessageLine(ListBox->Line(index), FontComboBox->Items().contains(font) ? font : QString());
+    // Looked up in the box, not in a copy of every family's name made for each line at each
+    // keystroke.
+    const bool offered = FontComboBox->findText(font, Qt::MatchFixedString | Qt::MatchCaseSensitive) >= 0;
+    return render::ReadMessageLine(ListBox->Line(index), offered ? font : QString());
 }
 
 render::Message TMainForm::ReadMessage(int index) const

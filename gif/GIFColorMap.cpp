@@ -21,19 +21,33 @@ surface::Color TGIFColorMap::Entry(int i) const
 {
     if (i < 0 || i >= Count()) {
         ReportWarning("Invalid color index");
-        if (entries_.empty())
+        if (count_ == 0)
             throw GIFException("Color table is empty");
         i = 0;
     }
-    return entries_[size_t(i)];
+    return Data()[i];
 }
 
 void TGIFColorMap::Reserve(int needed)
 {
     if (needed <= capacity_)
         return;
-    capacity_ = needed <= 16 ? 16 : std::min(MaxColors, (needed + 31) / 32 * 32);
-    entries_.reserve(size_t(capacity_));
+    const int capacity = needed <= SmallCapacity ? SmallCapacity : std::min(MaxColors, (needed + 31) / 32 * 32);
+    if (capacity > SmallCapacity) {
+        large_.reserve(size_t(capacity));
+        if (!OnHeap())
+            large_.assign(small_.begin(), small_.begin() + count_);
+    }
+    capacity_ = capacity;
+}
+
+void TGIFColorMap::SetEntries(const surface::Color* colors, int count)
+{
+    if (OnHeap())
+        large_.assign(colors, colors + count);
+    else
+        std::copy(colors, colors + count, small_.begin());
+    count_ = count;
 }
 
 int TGIFColorMap::Add(surface::Color c)
@@ -41,7 +55,11 @@ int TGIFColorMap::Add(surface::Color c)
     if (Count() >= MaxColors)
         throw GIFException("Color table overflow");
     Reserve(Count() + 1);
-    entries_.push_back(c);
+    if (OnHeap())
+        large_.push_back(c);
+    else
+        small_[size_t(count_)] = c;
+    ++count_;
     sorted_ = false;
     NotifyChanged();
     return Count() - 1;
@@ -49,12 +67,13 @@ int TGIFColorMap::Add(surface::Color c)
 
 int TGIFColorMap::IndexOf(surface::Color c) const
 {
+    const surface::Color* entries = Data();
     if (sorted_) {
-        const auto it = std::find(entries_.begin(), entries_.end(), c);
-        return it == entries_.end() ? -1 : int(it - entries_.begin());
+        const surface::Color* it = std::find(entries, entries + count_, c);
+        return it == entries + count_ ? -1 : int(it - entries);
     }
-    for (int i = Count() - 1; i >= 0; --i)
-        if (entries_[size_t(i)] == c)
+    for (int i = count_ - 1; i >= 0; --i)
+        if (entries[i] == c)
             return i;
     return -1;
 }
@@ -69,14 +88,19 @@ void TGIFColorMap::Delete(int i)
 {
     if (i < 0 || i >= Count())
         throw GIFException("Invalid color index");
-    entries_.erase(entries_.begin() + i);
+    if (OnHeap())
+        large_.erase(large_.begin() + i);
+    else
+        std::copy(small_.begin() + i + 1, small_.begin() + count_, small_.begin() + i);
+    --count_;
     sorted_ = false;
     NotifyChanged();
 }
 
 void TGIFColorMap::Clear()
 {
-    std::vector<surface::Color>().swap(entries_);
+    std::vector<surface::Color>().swap(large_);
+    count_ = 0;
     capacity_ = 0;
     sorted_ = false;
 }
@@ -85,10 +109,13 @@ void TGIFColorMap::Assign(const TGIFColorMap& source)
 {
     if (&source == this)
         return;
-    entries_.clear();
-    entries_.reserve(size_t(source.capacity_));
-    entries_.assign(source.entries_.begin(), source.entries_.end());
+    // The storage follows the source's capacity, as the capacity itself does.
+    if (source.OnHeap())
+        large_.reserve(size_t(source.capacity_));
+    else
+        std::vector<surface::Color>().swap(large_);
     capacity_ = source.capacity_;
+    SetEntries(source.Data(), source.count_);
     sorted_ = source.sorted_;
     NotifyChanged();
 }
@@ -100,7 +127,7 @@ void TGIFColorMap::ImportTriples(const surface::Color* colors, int n)
     if (n == 0)
         return;
     Reserve(n);
-    entries_.assign(colors, colors + n);
+    SetEntries(colors, n);
     NotifyChanged();
 }
 
@@ -111,9 +138,9 @@ void TGIFColorMap::ImportPalette(const surface::Palette& palette)
 
 std::shared_ptr<const surface::Palette> TGIFColorMap::MakePalette() const
 {
-    if (entries_.empty())
+    if (count_ == 0)
         return nullptr;
-    return std::make_shared<const surface::Palette>(entries_);
+    return std::make_shared<const surface::Palette>(std::vector<surface::Color>(Data(), Data() + count_));
 }
 
 void TGIFColorMap::ReportWarning(const char* text) const

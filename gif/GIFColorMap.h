@@ -3,6 +3,7 @@
 #include "surface/Bitmap.h"
 #include "surface/Geometry.h"
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -34,10 +35,10 @@ public:
     TGIFColorMap& operator=(const TGIFColorMap&) = delete;
 
     TGIFImage& Image() const { return *image_; }
-    int Count() const { return int(entries_.size()); }  // 0..256
+    int Count() const { return count_; }  // 0..256
     // Room for entries: 16 while 16 or fewer are needed, then multiples of 32, at most 256.
     int Capacity() const { return capacity_; }
-    const surface::Color* Data() const { return entries_.data(); }
+    const surface::Color* Data() const { return OnHeap() ? large_.data() : small_.data(); }
     // Entry i; out of range warns "Invalid color index" and gives entry 0, or raises
     // "Color table is empty" when there is none.
     surface::Color Entry(int i) const;
@@ -77,10 +78,19 @@ protected:
     void ReportWarning(const char* text) const;
 
 private:
+    // A map of up to 16 entries, as a frame's usually is, keeps them in the map itself: a build
+    // of thousands of frames makes no allocation for their maps. Larger ones live in large_.
+    static constexpr int SmallCapacity = 16;
+
+    bool OnHeap() const { return capacity_ > SmallCapacity; }
     void Reserve(int needed);
+    // `count` entries of colors in place of the entries there were, in the storage Reserve chose.
+    void SetEntries(const surface::Color* colors, int count);
 
     TGIFImage* image_;  // not owned
-    std::vector<surface::Color> entries_;
+    std::array<surface::Color, SmallCapacity> small_;
+    std::vector<surface::Color> large_;  // capacity_ entries reserved while OnHeap(), count_ used
+    int count_ = 0;
     int capacity_ = 0;
     bool sorted_ = false;
 };

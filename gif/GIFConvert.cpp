@@ -49,7 +49,8 @@ void TGIFSubImage::LoadFromBitmap(const surface::Bitmap& bitmap, const surface::
 }
 
 void TGIFSubImage::LoadFromBitmap(const surface::Bitmap& bitmap, const surface::Rect& area,
-                                  std::span<const surface::Color> table, int64_t ones)
+                                  std::span<const surface::Color> table, int64_t ones,
+                                  std::shared_ptr<uint8_t[]> pixels)
 {
     if (bitmap.PixelFormatOf() != surface::PixelFormat::Bits8)
         throw GIFException("Only 8-bit indexed pictures load by area");
@@ -58,7 +59,9 @@ void TGIFSubImage::LoadFromBitmap(const surface::Bitmap& bitmap, const surface::
         throw GIFException("Area outside the picture");
     ClearFrame();
     ChangeBounds(Left(), Top(), area.Width(), Height(), NewPixels::Unset);
-    ChangeBounds(Left(), Top(), Width(), area.Height(), NewPixels::Unset);
+    ChangeBounds(Left(), Top(), Width(), area.Height(), pixels ? NewPixels::None : NewPixels::Unset);
+    if (pixels)
+        data_ = std::move(pixels);
     const int colors = int(std::min(table.size(), size_t(TGIFColorMap::MaxColors)));
     colorMap_.ImportTriples(table.data(), colors);
     const size_t width = size_t(area.Width());

@@ -1,8 +1,9 @@
 #pragma once
+#include "gif/InlineVector.h"
+
 #include <cstddef>
 #include <memory>
 #include <utility>
-#include <vector>
 
 namespace gif {
 
@@ -13,7 +14,7 @@ class TGIFImage;
 template <class T>
 class TGIFList {
 public:
-    using Items = std::vector<std::unique_ptr<T>>;
+    using Items = InlineVector<std::unique_ptr<T>, 2>;
 
     explicit TGIFList(TGIFImage& image) : image_(&image) {}
     ~TGIFList() { Clear(); }
@@ -46,7 +47,7 @@ public:
     std::unique_ptr<T> Extract(int index)
     {
         auto item = std::move(items_[size_t(index)]);
-        items_.erase(items_.begin() + index);
+        items_.erase(size_t(index));
         return item;
     }
     void Delete(int index) { Extract(index).reset(); }

@@ -145,10 +145,11 @@ private:
     const uint8_t* CheckedRow(int y);
     void LoadIndexed(const surface::Bitmap& bitmap);
     // LoadFromBitmap by area with the bitmap's colour table read beforehand and, when not
-    // negative, the ones among the area's indices, all 0 or 1, counted beforehand.
+    // negative, the ones among the area's indices, all 0 or 1, counted beforehand; into
+    // `pixels` when given, a buffer of the area's size from this image's store.
     friend class IndexedCutter;
     void LoadFromBitmap(const surface::Bitmap& bitmap, const surface::Rect& area, std::span<const surface::Color> table,
-                        int64_t ones);
+                        int64_t ones, std::shared_ptr<uint8_t[]> pixels = nullptr);
     void BuildPicture();
     void BuildMask();
 

@@ -35,10 +35,16 @@ IndexedCutter::IndexedCutter(const surface::Bitmap& bitmap, int top, int bottom)
 
 void IndexedCutter::Cut(TGIFSubImage& frame, const surface::Rect& area) const
 {
+    Cut(frame, area, nullptr);
+}
+
+void IndexedCutter::Cut(TGIFSubImage& frame, const surface::Rect& area, std::shared_ptr<uint8_t[]> pixels) const
+{
     const bool counted = !onesBefore_.empty() && area.top == top_ && area.bottom == bottom_ && area.left >= 0 &&
                          area.left <= area.right && size_t(area.right) < onesBefore_.size();
     frame.LoadFromBitmap(bitmap_, area, colors_,
-                         counted ? onesBefore_[size_t(area.right)] - onesBefore_[size_t(area.left)] : -1);
+                         counted ? onesBefore_[size_t(area.right)] - onesBefore_[size_t(area.left)] : -1,
+                         std::move(pixels));
 }
 
 } // namespace gif

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -22,6 +23,9 @@ public:
     IndexedCutter(const surface::Bitmap& bitmap, int top, int bottom);
 
     void Cut(TGIFSubImage& frame, const surface::Rect& area) const;
+    // The same into `pixels`, a buffer of the area's size from the frame's image's store, as
+    // PixelStore::Take hands out many at once.
+    void Cut(TGIFSubImage& frame, const surface::Rect& area, std::shared_ptr<uint8_t[]> pixels) const;
 
 private:
     const surface::Bitmap& bitmap_;

@@ -51,11 +51,14 @@ void RotateIndexedStrip(EffectState& s, int64_t delay)
     const bool firstOfImage = s.image.Empty();
     const gif::IndexedCutter cutter(s.strip, s.source.top, s.source.bottom);
     std::vector<std::unique_ptr<gif::TGIFSubImage>> frames(static_cast<size_t>(count));
+    // Every frame's pixel buffer at once, under one lock of the store.
+    std::vector<std::shared_ptr<uint8_t[]>> pixels(frames.size());
+    s.image.FramePixels().Take(size_t(s.source.Width()) * size_t(s.source.Height()), pixels);
     const bool large = int64_t(count) * s.frameRect.Width() * s.frameRect.Height() >= gif::TwoThreadsFromPixels;
     gif::SplitInTwo(frames.size(), large, [&](size_t begin, size_t end) {
         for (size_t k = begin; k < end; ++k) {
             auto frame = std::make_unique<gif::TGIFSubImage>(s.image);
-            cutter.Cut(*frame, s.source.Translated(int(k) * s.step, 0));
+            cutter.Cut(*frame, s.source.Translated(int(k) * s.step, 0), std::move(pixels[k]));
             StampFrame(*frame, delay, firstOfImage && k == 0);
             frames[k] = std::move(frame);
         }

@@ -7,8 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
-#include <string>
+#include <span>
 #include <string_view>
 
 namespace sign {
@@ -20,24 +21,33 @@ constexpr uint64_t FrameBookkeeping = 1024;
 // Copies of the frames alive at once: the built image and the preview's copy.
 constexpr uint64_t Copies = 2;
 
-// The start of a file under /proc, with plain system calls: this runs on every keystroke, and
-// opening a QFile costs more than the kernel takes to write these few lines.
-std::optional<std::string> ProcText(const char* path, size_t most)
-{
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    std::string text(most, '\0');
-    size_t got = 0;
-    ssize_t n = 0;
-    while (got < most && (n = ::read(fd, text.data() + got, most - got)) > 0)
-        got += size_t(n);
-    ::close(fd);
-    if (n < 0)
-        return std::nullopt;
-    text.resize(got);
-    return text;
-}
+// A file under /proc, kept open: reading it again from the start gives its text as it is now.
+class ProcFile {
+public:
+    explicit ProcFile(const char* path) : fd_(::open(path, O_RDONLY | O_CLOEXEC)) {}
+    ~ProcFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    ProcFile(const ProcFile&) = delete;
+    ProcFile& operator=(const ProcFile&) = delete;
+
+    // The start of the text, up to the buffer's size, with one system call: the kernel writes
+    // these short files whole into a read that has room, and this runs on every keystroke.
+    std::optional<std::string_view> Read(std::span<char> buffer) const
+    {
+        if (fd_ < 0)
+            return std::nullopt;
+        const ssize_t n = ::pread(fd_, buffer.data(), buffer.size(), 0);
+        if (n < 0)
+            return std::nullopt;
+        return std::string_view(buffer.data(), size_t(n));
+    }
+
+private:
+    int fd_;
+};
 
 // The number after a field's name ("MemAvailable:     123 kB"), if the field is there.
 std::optional<uint64_t> FieldNumber(std::string_view text, std::string_view field)
@@ -56,28 +66,30 @@ std::optional<uint64_t> FieldNumber(std::string_view text, std::string_view fiel
     return value;
 }
 
-std::optional<uint64_t> MemAvailable()
+std::optional<uint64_t> MemAvailable(const ProcFile& meminfo)
 {
     // The field is among the first lines; the whole file is about 1.5 kB.
-    const std::optional<std::string> meminfo = ProcText("/proc/meminfo", 4096);
-    if (!meminfo)
+    std::array<char, 4096> buffer;
+    const std::optional<std::string_view> text = meminfo.Read(buffer);
+    if (!text)
         return std::nullopt;
-    const std::optional<uint64_t> kilobytes = FieldNumber(*meminfo, "MemAvailable:");
+    const std::optional<uint64_t> kilobytes = FieldNumber(*text, "MemAvailable:");
     return kilobytes ? std::optional(*kilobytes * 1024) : std::nullopt;
 }
 
 // What the address-space limit leaves above what the process has mapped now.
-std::optional<uint64_t> AddressSpaceLeft()
+std::optional<uint64_t> AddressSpaceLeft(const ProcFile& statm)
 {
     rlimit limit{};
     if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
         return std::nullopt;
-    const std::optional<std::string> statm = ProcText("/proc/self/statm", 256);
-    if (!statm)
+    std::array<char, 256> buffer;
+    const std::optional<std::string_view> text = statm.Read(buffer);
+    if (!text)
         return std::nullopt;
     uint64_t pages = 0;
-    const auto [stop, error] = std::from_chars(statm->data(), statm->data() + statm->size(), pages);
-    if (error != std::errc() || stop == statm->data())
+    const auto [stop, error] = std::from_chars(text->data(), text->data() + text->size(), pages);
+    if (error != std::errc() || stop == text->data())
         return std::nullopt;
     const uint64_t mapped = pages * uint64_t(::sysconf(_SC_PAGESIZE));
     return mapped < limit.rlim_cur ? limit.rlim_cur - mapped : 0;
@@ -127,13 +139,25 @@ uint64_t BuildBytes(int64_t frames, int width, int height)
     return uint64_t(std::max<int64_t>(frames, 0)) * Copies * (uint64_t(width) * uint64_t(height) + FrameBookkeeping);
 }
 
-std::optional<uint64_t> AvailableMemory()
+struct MemoryGauge::Files {
+    ProcFile meminfo{"/proc/meminfo"};
+    ProcFile statm{"/proc/self/statm"};
+};
+
+MemoryGauge::MemoryGauge() : files_(std::make_shared<const Files>()) {}
+
+std::optional<uint64_t> MemoryGauge::operator()() const
 {
-    const std::optional<uint64_t> system = MemAvailable();
-    const std::optional<uint64_t> addressSpace = AddressSpaceLeft();
+    const std::optional<uint64_t> system = MemAvailable(files_->meminfo);
+    const std::optional<uint64_t> addressSpace = AddressSpaceLeft(files_->statm);
     if (system && addressSpace)
         return std::min(*system, *addressSpace);
     return system ? system : addressSpace;
+}
+
+std::optional<uint64_t> AvailableMemory()
+{
+    return MemoryGauge()();
 }
 
 QString ApproximateSize(uint64_t bytes)

@@ -2,6 +2,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -40,6 +41,19 @@ uint64_t BuildBytes(int64_t frames, int width, int height);
 // Bytes the program may still take: the smaller of the system's available memory
 // (MemAvailable) and what the address-space limit leaves; none when neither is known.
 std::optional<uint64_t> AvailableMemory();
+
+// AvailableMemory() for a caller that asks again and again, as the window does before every
+// build: the files it reads under /proc are opened once, by the first gauge, and shared by its
+// copies.
+class MemoryGauge {
+public:
+    MemoryGauge();
+    std::optional<uint64_t> operator()() const;
+
+private:
+    struct Files;
+    std::shared_ptr<const Files> files_;
+};
 
 // "about 1.8 GB", "about 12 MB", "about 4 KB".
 QString ApproximateSize(uint64_t bytes);

@@ -40,6 +40,8 @@
 #include <new>
 #include <optional>
 
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace app::testing {
@@ -305,6 +307,40 @@ TEST(BuildTest, TheMemoryBudgetIsTheSystemsAvailableMemory)
     const std::optional<uint64_t> budget = sign::AvailableMemory();
     ASSERT_TRUE(budget.has_value());
     EXPECT_NEAR(double(*budget), stated, std::max(stated / 10, 64.0 * 1024 * 1024));
+}
+
+// The window keeps its /proc files open between builds, and each ask reads them afresh: under
+// an address-space limit, half a gigabyte mapped between two asks takes half a gigabyte off the
+// second answer.
+TEST(BuildTest, TheWindowsBudgetIsReadAgainOnEveryAsk)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve terabytes of address space, so no limit can be set";
+#endif
+    const auto form = ShowTestForm();
+    constexpr uint64_t Headroom = uint64_t(1) << 30, Mapped = uint64_t(1) << 29, Slack = uint64_t(64) << 20;
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_AS, &saved), 0);
+    const std::optional<uint64_t> before = form->MemoryBudget();
+    ASSERT_TRUE(before.has_value());
+    QFile status(QStringLiteral("/proc/self/status"));
+    ASSERT_TRUE(status.open(QIODevice::ReadOnly));
+    const QRegularExpressionMatch size =
+        QRegularExpression(QStringLiteral("^VmSize:\\s+(\\d+) kB$"), QRegularExpression::MultilineOption)
+            .match(QString::fromLatin1(status.readAll()));
+    ASSERT_TRUE(size.hasMatch());
+    const rlimit limit{rlim_t(size.captured(1).toULongLong() * 1024 + Headroom), saved.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
+    const std::optional<uint64_t> limited = form->MemoryBudget();
+    void* reserved = ::mmap(nullptr, Mapped, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    const std::optional<uint64_t> afterMapping = form->MemoryBudget();
+    if (reserved != MAP_FAILED)
+        ::munmap(reserved, Mapped);
+    ::setrlimit(RLIMIT_AS, &saved);
+    ASSERT_NE(reserved, MAP_FAILED);
+    ASSERT_TRUE(limited.has_value() && afterMapping.has_value());
+    EXPECT_NEAR(double(*limited), double(std::min(*before, Headroom)), double(Slack));
+    EXPECT_NEAR(double(*afterMapping), double(std::min(*before, Headroom - Mapped)), double(Slack));
 }
 
 TEST(BuildTest, RunningOutOfMemorySaysWhichBuildAndHowLargeAndKeepsThePreview)

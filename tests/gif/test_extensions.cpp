@@ -73,6 +73,45 @@ TEST(ControlExtension, DestroyingItLeavesTheFrameWithoutOne)
     EXPECT_EQ(frame.ControlExtension(), &kept);
 }
 
+// A frame's list keeps its first two blocks in itself and the rest on the heap: order, deletion
+// and extraction hold on both sides of that line.
+TEST(ExtensionList, KeepsItsOrderThroughDeletionAndExtractionAtEverySize)
+{
+    const auto texts = [](const gif::TGIFSubImage& frame) {
+        std::vector<std::string> out;
+        for (const auto& extension : frame.Extensions())
+            out.push_back(static_cast<const gif::TGIFCommentExtension&>(*extension).Text());
+        return out;
+    };
+    for (int count = 1; count <= 5; ++count) {
+        gif::TGIFImage image;
+        gif::TGIFSubImage frame(image);
+        std::vector<std::string> expected;
+        for (int i = 0; i < count; ++i) {
+            auto comment = std::make_unique<gif::TGIFCommentExtension>(frame);
+            comment->SetText(std::to_string(i));
+            EXPECT_EQ(frame.Extensions().Add(std::move(comment)), i);
+            expected.push_back(std::to_string(i));
+        }
+        ASSERT_EQ(texts(frame), expected) << count << " blocks";
+        const auto taken = frame.Extensions().Extract(0);
+        EXPECT_EQ(static_cast<const gif::TGIFCommentExtension&>(*taken).Text(), "0");
+        expected.erase(expected.begin());
+        EXPECT_EQ(texts(frame), expected) << count << " blocks";
+        if (count > 2) {
+            frame.Extensions().Delete(1);
+            expected.erase(expected.begin() + 1);
+            EXPECT_EQ(texts(frame), expected) << count << " blocks";
+        }
+        if (!frame.Extensions().IsEmpty()) {
+            EXPECT_EQ(frame.Extensions().IndexOf(&frame.Extensions()[frame.Extensions().Count() - 1]),
+                      frame.Extensions().Count() - 1);
+        }
+        frame.Extensions().Clear();
+        EXPECT_TRUE(frame.Extensions().IsEmpty());
+    }
+}
+
 TEST(ControlExtension, DelayKeepsTheLow16Bits)
 {
     gif::TGIFImage image;

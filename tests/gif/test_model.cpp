@@ -134,6 +134,46 @@ TEST(ColorMap, AssignCopiesEntriesCapacityAndSortedFlag)
     EXPECT_TRUE(frame.ColorMap().Sorted());
 }
 
+// A map keeps up to 16 entries in itself and more on the heap: entries, their order, deletion,
+// assignment and import hold across that line in both directions.
+TEST(ColorMap, EntriesHoldAcrossTheMapsOwnRoomAndTheHeap)
+{
+    gif::TGIFImage image;
+    gif::TGIFSubImage frame(image);
+    gif::TGIFColorMap& map = frame.ColorMap();
+    std::vector<Color> expected;
+    for (int i = 0; i < 20; ++i) {
+        const Color c{uint8_t(10 * i), uint8_t(i), 7};
+        EXPECT_EQ(map.Add(c), i);
+        expected.push_back(c);
+        ASSERT_EQ(EntriesOf(map), expected) << i + 1 << " entries";
+    }
+    map.Delete(3);
+    expected.erase(expected.begin() + 3);
+    EXPECT_EQ(EntriesOf(map), expected);
+    EXPECT_EQ(map.IndexOf(expected[15]), 15);
+
+    gif::TGIFColorMap& small = image.GlobalColorMap();
+    small.Add(Red);
+    small.Add(Grey);
+    map.Assign(small);
+    EXPECT_THAT(EntriesOf(map), ElementsAre(Red, Grey));
+    EXPECT_EQ(map.Capacity(), 16);
+    map.Delete(0);
+    EXPECT_THAT(EntriesOf(map), ElementsAre(Grey));
+
+    gif::TGIFSubImage large(image);
+    for (const Color& c : expected)
+        large.ColorMap().Add(c);
+    map.Assign(large.ColorMap());
+    EXPECT_EQ(EntriesOf(map), expected);
+    EXPECT_EQ(map.Capacity(), 32);
+    map.ImportTriples(expected.data() + 4, 3);
+    EXPECT_EQ(EntriesOf(map), std::vector<Color>(expected.begin() + 4, expected.begin() + 7));
+    EXPECT_EQ(map.Capacity(), 16);
+    EXPECT_EQ(map.MakePalette()->Entries(), EntriesOf(map));
+}
+
 TEST(ColorMap, ImportReplacesTheEntriesAndTakesAtMost256)
 {
     gif::TGIFImage image;

@@ -47,6 +47,36 @@ TEST(PixelStore, BuffersAreSeparateAlignedAndEachCountsOnlyItsOwnHolders)
     EXPECT_EQ(store->BlocksInUse(), 1u);
 }
 
+// Many at once, as a scroll's frames are taken: over several blocks, and above the largest piece.
+TEST(PixelStore, BuffersTakenAtOnceAreThoseTakenOneByOne)
+{
+    for (const size_t bytes : {Frame, PixelStore::LargestPiece + 1}) {
+        SCOPED_TRACE(bytes);
+        auto store = std::make_shared<PixelStore>();
+        const auto single = store->Take(bytes);
+        std::vector<std::shared_ptr<uint8_t[]>> frames(3 * PerBlock + 5);
+        store->Take(bytes, frames);
+        for (size_t i = 0; i < frames.size(); ++i) {
+            ASSERT_NE(frames[i], nullptr);
+            if (bytes <= PixelStore::LargestPiece) {
+                EXPECT_EQ(reinterpret_cast<uintptr_t>(frames[i].get()) % PixelStore::PieceAlignment, 0u);
+            }
+            std::memset(frames[i].get(), int(i % 251), bytes);
+        }
+        for (size_t i = 0; i < frames.size(); ++i) {
+            ASSERT_EQ(frames[i][0], i % 251) << i;
+            ASSERT_EQ(frames[i][bytes - 1], i % 251) << i;
+            ASSERT_EQ(frames[i].use_count(), 1) << i;
+        }
+        if (bytes <= PixelStore::LargestPiece) {
+            EXPECT_GE(store->BlocksInUse(), 4u);
+        }
+        frames.clear();
+        EXPECT_LE(store->SpareBlocks(), store->BlocksInUse());
+        EXPECT_EQ(single.use_count(), 1);
+    }
+}
+
 TEST(PixelStore, BlocksComeBackForTheNextPictureAndFollowItsSize)
 {
     auto store = std::make_shared<PixelStore>();
