@@ -11,15 +11,18 @@
 
 #include <QThread>
 
+#include <fontconfig/fontconfig.h>
+
 #include <thread>
 
 namespace app {
 namespace {
 
 // The form's first build needs the fonts' catalog, the offered families and the start font's
-// face: they are read on a thread of their own while the application object connects to the
-// display. What the thread learns stays in the font library; should it fail, the form asks
-// again and shows why.
+// face, and the toolkit's first text the desktop's font configuration: they are read on a
+// thread of their own while the application object connects to the display. What the thread
+// learns stays in the font library and in fontconfig; should it fail, the form asks again and
+// shows why.
 class FontsWarmedMeanwhile {
 public:
     FontsWarmedMeanwhile()
@@ -27,6 +30,7 @@ public:
         // Qt takes the first thread that uses it for its main thread: this one, before the other.
         QThread::currentThread();
         thread_ = std::thread([] {
+            FcInit();
             try {
                 const sign::FontSource fonts = sign::FontSource::Installed();
                 const QString first = fonts.Offered(sign::PreferredFonts).value(0);
