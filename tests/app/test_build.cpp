@@ -293,20 +293,31 @@ TEST(BuildTest, ABuildBeyondTheMemoryBudgetIsRefusedAndThePreviewAndListStay)
     EXPECT_EQ(form->Image->Picture()->FrameCount(), frames);
 }
 
+// A field of a /proc file given in kB ("MemAvailable:   123 kB"), in bytes, read the slow way;
+// none when the file or the field is missing.
+std::optional<uint64_t> ProcBytes(const char* path, const char* field)
+{
+    QFile file(QString::fromLatin1(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QRegularExpressionMatch line =
+        QRegularExpression(QStringLiteral("^%1:\\s+(\\d+) kB$").arg(QLatin1String(field)),
+                           QRegularExpression::MultilineOption)
+            .match(QString::fromLatin1(file.readAll()));
+    if (!line.hasMatch())
+        return std::nullopt;
+    return line.captured(1).toULongLong() * 1024;
+}
+
 // The window's own budget: the system's MemAvailable in bytes, as the file states it (read here
 // the slow way), give or take what other processes took or gave back in between.
 TEST(BuildTest, TheMemoryBudgetIsTheSystemsAvailableMemory)
 {
-    QFile meminfo(QStringLiteral("/proc/meminfo"));
-    ASSERT_TRUE(meminfo.open(QIODevice::ReadOnly));
-    const QRegularExpressionMatch field =
-        QRegularExpression(QStringLiteral("^MemAvailable:\\s+(\\d+) kB$"), QRegularExpression::MultilineOption)
-            .match(QString::fromLatin1(meminfo.readAll()));
-    ASSERT_TRUE(field.hasMatch());
-    const double stated = field.captured(1).toDouble() * 1024;
+    const std::optional<uint64_t> stated = ProcBytes("/proc/meminfo", "MemAvailable");
+    ASSERT_TRUE(stated.has_value());
     const std::optional<uint64_t> budget = sign::AvailableMemory();
     ASSERT_TRUE(budget.has_value());
-    EXPECT_NEAR(double(*budget), stated, std::max(stated / 10, 64.0 * 1024 * 1024));
+    EXPECT_NEAR(double(*budget), double(*stated), std::max(double(*stated) / 10, 64.0 * 1024 * 1024));
 }
 
 // The window keeps its /proc files open between builds, and each ask reads them afresh: under
@@ -323,13 +334,9 @@ TEST(BuildTest, TheWindowsBudgetIsReadAgainOnEveryAsk)
     ASSERT_EQ(::getrlimit(RLIMIT_AS, &saved), 0);
     const std::optional<uint64_t> before = form->MemoryBudget();
     ASSERT_TRUE(before.has_value());
-    QFile status(QStringLiteral("/proc/self/status"));
-    ASSERT_TRUE(status.open(QIODevice::ReadOnly));
-    const QRegularExpressionMatch size =
-        QRegularExpression(QStringLiteral("^VmSize:\\s+(\\d+) kB$"), QRegularExpression::MultilineOption)
-            .match(QString::fromLatin1(status.readAll()));
-    ASSERT_TRUE(size.hasMatch());
-    const rlimit limit{rlim_t(size.captured(1).toULongLong() * 1024 + Headroom), saved.rlim_max};
+    const std::optional<uint64_t> size = ProcBytes("/proc/self/status", "VmSize");
+    ASSERT_TRUE(size.has_value());
+    const rlimit limit{rlim_t(*size + Headroom), saved.rlim_max};
     ASSERT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
     const std::optional<uint64_t> limited = form->MemoryBudget();
     void* reserved = ::mmap(nullptr, Mapped, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
